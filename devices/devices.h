@@ -1,0 +1,88 @@
+// Output devices: the ports and printer drivers, the current selection,
+// readiness checks and opening the report stream, the printer setup menu.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/report_stream.h"
+
+namespace casepad {
+
+inline constexpr std::int16_t PORT_SCREEN = 0;
+inline constexpr std::int16_t PORT_LPT1 = 1;
+inline constexpr std::int16_t PORT_LPT2 = 2;
+inline constexpr std::int16_t PORT_DISK_FILE = 3;
+inline constexpr int PORT_COUNT = 4;
+
+inline constexpr std::int16_t DRIVER_SCREEN = 0;
+inline constexpr std::int16_t DRIVER_EPSON = 1;
+inline constexpr std::int16_t DRIVER_HP_LASERJET = 2;
+inline constexpr std::int16_t DRIVER_PLAIN = 3;
+inline constexpr int DRIVER_COUNT = 4;
+
+struct PrinterDriver {
+    std::int16_t spare_flag;
+    std::int16_t driver_type;
+    std::int16_t driver_number;
+    std::int16_t page_lines;
+    std::int16_t page_columns;
+    std::int16_t top_margin_lines;
+    std::int16_t bottom_margin_lines;
+    std::int16_t left_margin_columns;
+    std::int16_t right_margin_columns;
+    std::int16_t left_unprintable_columns;
+    std::int16_t right_unprintable_columns;
+    std::uint16_t left_unprintable;  // decipoints from here to right_margin
+    std::uint16_t right_unprintable;
+    std::uint16_t top_unprintable;
+    std::uint16_t bottom_unprintable;
+    std::uint16_t left_margin;
+    std::uint16_t right_margin;
+    std::int16_t pause_each_page;
+    std::int16_t printer_flag;
+    std::int16_t small_pitch;
+    std::int16_t condensed_pitch;
+    std::uint8_t expand_on_char;
+    std::uint8_t expand_off_char;
+    std::uint8_t line_feed_char;
+    std::uint8_t form_feed_char;
+    std::uint8_t rule_char;
+    std::uint8_t mark_char;
+    std::uint8_t box_char;
+    std::uint8_t escape_char;
+    std::uint8_t tab_char;
+};
+
+// Menu lists: element 0 is the title, element index + 1 the name.
+extern const std::array<const char*, 5> port_names;
+extern const std::array<const char*, 5> driver_names;
+
+extern std::array<std::int16_t, PORT_COUNT> port_driver_map;
+extern std::array<PrinterDriver, DRIVER_COUNT> driver_table;
+extern std::int16_t current_port;
+extern PrinterDriver* current_driver;
+extern ReportStream* report_stream;
+
+void init_drivers();
+// The tables as a fresh load of the program has them (tests start from here).
+void reset_devices();
+
+// ---- Readiness and opening -----------------------------------------------
+using PortStatus = std::int16_t;
+inline constexpr PortStatus PORT_READY = 0;
+inline constexpr PortStatus PORT_NO_DEVICE = 1;
+inline constexpr PortStatus PORT_NOT_DETECTED = 2;
+inline constexpr PortStatus PORT_BUSY = 3;
+
+inline constexpr int FILE_NAME_LENGTH = 63;
+
+PortStatus port_status(std::int16_t port);
+ReportStream* open_port_stream(std::int16_t port, const char* file_name);
+std::int16_t check_printer_ready(std::int16_t port);
+ReportStream* open_report_device(std::int16_t port);
+
+// ---- Printer setup menu --------------------------------------------------
+std::int16_t printer_setup(std::int16_t port);
+
+}  // namespace casepad

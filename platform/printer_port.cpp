@@ -1,0 +1,33 @@
+#include "platform/printer_port.h"
+
+#include <array>
+
+#include "platform/system_printer.h"
+
+namespace casepad {
+
+namespace {
+std::array<PrinterPort*, 2> installed{};
+
+PrinterPort* port_for(int printer) {
+    if (printer < 0 || printer > 1) return nullptr;
+    return installed[static_cast<std::size_t>(printer)] ? installed[static_cast<std::size_t>(printer)]
+                                                        : &system_printer_port(printer);
+}
+}  // namespace
+
+void set_printer_port(int printer, PrinterPort* port) {
+    if (printer >= 0 && printer <= 1) installed[static_cast<std::size_t>(printer)] = port;
+}
+
+std::uint8_t printer_status(int printer, std::uint8_t /*data*/) {
+    PrinterPort* port = port_for(printer);
+    return port ? port->status() : 0;
+}
+
+ReportStream* printer_open(int printer) {
+    PrinterPort* port = port_for(printer);
+    return port ? stream_open(port->open()) : nullptr;
+}
+
+}  // namespace casepad

@@ -1,0 +1,36 @@
+// The two parallel printers: the status service (interrupt 17h, service 2)
+// and the printer devices "lpt1" and "lpt2".  Tests put fake ports here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/report_stream.h"
+
+namespace casepad {
+
+// PC BIOS printer status bits.
+inline constexpr std::uint8_t PRINTER_NOT_BUSY = 0x80;
+inline constexpr std::uint8_t PRINTER_ACK = 0x40;
+inline constexpr std::uint8_t PRINTER_OUT_OF_PAPER = 0x20;
+inline constexpr std::uint8_t PRINTER_SELECTED = 0x10;
+inline constexpr std::uint8_t PRINTER_IO_ERROR = 0x08;
+inline constexpr std::uint8_t PRINTER_TIME_OUT = 0x01;
+
+struct PrinterPort {
+    virtual ~PrinterPort() = default;
+    // The BIOS status byte of the printer.
+    virtual std::uint8_t status() = 0;
+    // A sink for the printer's bytes, or nullptr when it cannot be opened.
+    virtual std::unique_ptr<StreamSink> open() = 0;
+};
+
+// printer 0 or 1.  nullptr puts the system's own port back.
+void set_printer_port(int printer, PrinterPort* port);
+
+// Status byte of printer 0 or 1; `data` is ignored by the status service.
+std::uint8_t printer_status(int printer, std::uint8_t data);
+// Opens printer 0 or 1 for writing, as "lpt1"/"lpt2" with mode "w".
+ReportStream* printer_open(int printer);
+
+}  // namespace casepad

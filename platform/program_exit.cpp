@@ -1,0 +1,26 @@
+#include "platform/program_exit.h"
+
+#include <cstdlib>
+
+#include "platform/report_stream.h"
+
+namespace casepad {
+
+namespace {
+ExitHandler exit_handler = nullptr;
+CleanupHook cleanup_hook = nullptr;
+}  // namespace
+
+void set_exit_handler(ExitHandler handler) { exit_handler = handler; }
+void set_exit_cleanup(CleanupHook hook) { cleanup_hook = hook; }
+
+void program_exit(int status) {
+    if (exit_handler) {
+        exit_handler(status);  // tests: does not return
+    }
+    streams_close_all();
+    if (cleanup_hook) cleanup_hook();
+    std::exit(status);
+}
+
+}  // namespace casepad

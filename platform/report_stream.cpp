@@ -1,0 +1,165 @@
+#include "platform/report_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/screen_model.h"
+#include "platform/signals.h"
+
+namespace casepad {
+
+namespace {
+
+// The console: bytes go straight onto the screen model.
+struct ConsoleSink final : StreamSink {
+    bool write(const std::uint8_t* data, std::size_t n) override {
+        for (std::size_t i = 0; i < n; ++i) video_teletype(data[i]);
+        return true;
+    }
+};
+
+struct FdSink final : StreamSink {
+    explicit FdSink(int descriptor) : fd(descriptor) {}
+    ~FdSink() override {
+        if (fd >= 0) ::close(fd);
+    }
+    bool write(const std::uint8_t* data, std::size_t n) override {
+        // A slow device may hold us here; let the screen show what is on it.
+        display_present_throttled();
+        while (n > 0) {
+            service_pending_signal();
+            const ssize_t done = ::write(fd, data, n);
+            if (done < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            data += done;
+            n -= static_cast<std::size_t>(done);
+        }
+        return true;
+    }
+    bool close() override {
+        const int result = ::close(fd);
+        fd = -1;
+        return result == 0 || errno == EINTR;
+    }
+    int fd;
+};
+
+std::vector<std::unique_ptr<ReportStream>>& open_streams() {
+    static std::vector<std::unique_ptr<ReportStream>> streams;
+    return streams;
+}
+
+ReportStream& the_console() {
+    static ReportStream console = [] {
+        ReportStream s;
+        s.sink = std::make_unique<ConsoleSink>();
+        s.unbuffered = true;
+        s.console = true;
+        return s;
+    }();
+    return console;
+}
+
+bool deliver(ReportStream* stream) {
+    if (stream->used == 0) return true;
+    const bool ok = stream->sink->write(stream->buffer.data(), stream->used);
+    stream->used = 0;
+    if (!ok) stream->error = true;
+    return ok;
+}
+
+bool put_raw(ReportStream* stream, std::uint8_t byte) {
+    if (stream->unbuffered) {
+        if (!stream->sink->write(&byte, 1)) {
+            stream->error = true;
+            return false;
+        }
+        return true;
+    }
+    if (stream->used == stream->buffer.size() && !deliver(stream)) return false;
+    stream->buffer[stream->used++] = byte;
+    return true;
+}
+
+}  // namespace
+
+ReportStream* console_stream() { return &the_console(); }
+
+ReportStream* stream_open(std::unique_ptr<StreamSink> sink) {
+    if (!sink) return nullptr;
+    auto stream = std::make_unique<ReportStream>();
+    stream->sink = std::move(sink);
+    open_streams().push_back(std::move(stream));
+    return open_streams().back().get();
+}
+
+ReportStream* stream_open_fd(int fd) {
+    if (fd < 0) return nullptr;
+    return stream_open(std::make_unique<FdSink>(fd));
+}
+
+ReportStream* stream_open_file(const char* path) {
+    if (path == nullptr || *path == '\0') return nullptr;
+    // Without O_NONBLOCK a FIFO with no reader would hold the program forever.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return stream_open_fd(fd);
+}
+
+int stream_putc(ReportStream* stream, std::uint8_t ch) {
+    if (ch == '\n' && !put_raw(stream, '\r')) return STREAM_EOF;
+    return put_raw(stream, ch) ? ch : STREAM_EOF;
+}
+
+int stream_puts(ReportStream* stream, std::string_view text) {
+    int result = 0;
+    for (const char c : text) {
+        if (stream_putc(stream, static_cast<std::uint8_t>(c)) == STREAM_EOF) result = STREAM_EOF;
+    }
+    return result;
+}
+
+int stream_printf(ReportStream* stream, const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n < 0) return STREAM_EOF;
+    const std::size_t len = std::min(static_cast<std::size_t>(n), sizeof text - 1);
+    return stream_puts(stream, std::string_view(text, len)) == 0 ? n : STREAM_EOF;
+}
+
+int stream_flush(ReportStream* stream) {
+    return deliver(stream) ? 0 : STREAM_EOF;
+}
+
+bool stream_error(const ReportStream* stream) { return stream->error; }
+
+int stream_close(ReportStream* stream) {
+    if (stream == nullptr || stream->console) return stream == nullptr ? STREAM_EOF : stream_flush(stream);
+    const bool flushed = deliver(stream);
+    const bool closed = stream->sink->close();
+    auto& streams = open_streams();
+    const auto it = std::find_if(streams.begin(), streams.end(),
+                                 [stream](const auto& s) { return s.get() == stream; });
+    if (it != streams.end()) streams.erase(it);
+    return flushed && closed ? 0 : STREAM_EOF;
+}
+
+void streams_close_all() {
+    while (!open_streams().empty()) stream_close(open_streams().back().get());
+}
+
+}  // namespace casepad

@@ -1,0 +1,64 @@
+// Buffered output streams in text mode, as the C runtime gives them under DOS:
+// every line-feed byte leaves as carriage return plus line feed, every other
+// byte unchanged.  The error indicator is sticky once a write has failed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace casepad {
+
+// Where a stream's bytes go: a file descriptor, the console, a print job.
+struct StreamSink {
+    virtual ~StreamSink() = default;
+    // Delivers all n bytes or reports failure.
+    virtual bool write(const std::uint8_t* data, std::size_t n) = 0;
+    // Ends the output; false when what was written did not all arrive.
+    virtual bool close() { return true; }
+};
+
+inline constexpr std::size_t STREAM_BUFFER_SIZE = 4096;
+
+struct ReportStream {
+    std::unique_ptr<StreamSink> sink;
+    std::array<std::uint8_t, STREAM_BUFFER_SIZE> buffer{};
+    std::size_t used = 0;
+    bool error = false;
+    bool unbuffered = false;  // the console: every byte is on the screen at once
+    bool console = false;
+};
+
+inline constexpr int STREAM_EOF = -1;
+
+// The console output stream: the program's standard output, drawn into the
+// screen model.  Never closed.
+ReportStream* console_stream();
+
+// Opens a stream over a sink (nullptr sink gives nullptr).  The stream lives
+// until stream_close.
+ReportStream* stream_open(std::unique_ptr<StreamSink> sink);
+// A disk file opened for writing ("w"): created when missing, emptied when
+// present.  nullptr when it cannot be opened.
+ReportStream* stream_open_file(const char* path);
+// A stream over an open descriptor, which the stream then owns.
+ReportStream* stream_open_fd(int fd);
+
+// Each returns the byte written or STREAM_EOF.
+int stream_putc(ReportStream* stream, std::uint8_t ch);
+// Returns 0 or STREAM_EOF.
+int stream_puts(ReportStream* stream, std::string_view text);
+int stream_printf(ReportStream* stream, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+// 0, or STREAM_EOF when the buffered bytes could not be delivered.
+int stream_flush(ReportStream* stream);
+// Flushes, ends the sink and frees the stream.  0 or STREAM_EOF.
+int stream_close(ReportStream* stream);
+bool stream_error(const ReportStream* stream);
+
+// At exit: flush and close every stream still open.
+void streams_close_all();
+
+}  // namespace casepad

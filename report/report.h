@@ -1,0 +1,64 @@
+// The report page engine: page geometry from driver, port pitch and paper,
+// the drivers' page set-up and tab-stop sequences, column padding and the
+// page end with its pause.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "devices/devices.h"
+#include "platform/report_stream.h"
+
+namespace casepad {
+
+struct PaperSize {
+    double paper_width;   // inches
+    double paper_length;  // inches
+    std::int16_t paper_id;
+};
+extern const std::array<PaperSize, 6> paper_sizes;
+
+// Decipoints (1/720 inch).
+struct PortPitch {
+    std::uint16_t char_height;
+    std::uint16_t leading;
+    std::uint16_t char_width;
+};
+extern const std::array<PortPitch, PORT_COUNT> port_pitch_table;
+
+struct PageLayout {
+    ReportStream* output_stream;
+    std::uint16_t margin_top;     // decipoints
+    std::uint16_t margin_bottom;  // decipoints
+    std::int16_t length_lines;
+    std::int16_t margin_top_lines;
+    std::int16_t margin_bottom_lines;
+};
+extern PageLayout page_layout;
+
+extern std::int16_t page_number;
+extern std::int16_t page_line;
+extern std::int16_t lines_per_page;
+extern std::int16_t body_lines;
+extern std::int16_t print_column;
+
+void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const PortPitch& pitch,
+                           const PaperSize& paper);
+
+// stops: columns ended by a negative value.
+std::int16_t send_page_setup(ReportStream* stream, const PrinterDriver& driver,
+                             const PageLayout& layout, const PaperSize& paper);
+std::int16_t send_tab_stops(ReportStream* stream, const PrinterDriver& driver,
+                            const std::int16_t* stops);
+
+void pad_to_column(ReportStream* stream, std::int16_t target, const std::int16_t* stops,
+                   const PrinterDriver& driver);
+// A line end of the page: one line-feed byte, and one more line on the page.
+void write_line_end(ReportStream* stream);
+void eject_page(ReportStream* stream, const PrinterDriver& driver);
+std::int16_t end_of_page(ReportStream* stream, const PrinterDriver& driver);
+
+// Program start state: layout and counters zero.
+void reset_report();
+
+}  // namespace casepad

@@ -1,0 +1,66 @@
+// The entry routine and the title screen.
+#include "devices/devices.h"
+#include "platform/program_exit.h"
+#include "platform/screen_model.h"
+#include "report/report.h"
+#include "screen/screen.h"
+#include "shell/notebook.h"
+
+namespace casepad {
+
+namespace {
+
+struct TitleLine {
+    std::int16_t row;
+    std::int16_t col;
+    const char* text;
+};
+
+constexpr std::array<TitleLine, 11> title_lines{{
+    {3, 25, "CASEPAD   V1.1"},
+    {9, 15, "I hope you enjoy this program.  It prints detective"},
+    {10, 15, "notebooks for either the Clue or Master Clue games."},
+    {11, 15, "They are redesigned to print two games per page and"},
+    {12, 15, "provide more room for notes.  The lists are in"},
+    {13, 15, "Suspect, Room, Weapon order to conform to the"},
+    {14, 15, "Master Clue computer game play order."},
+    {16, 15, "To use the program, turn on your Printer and insert"},
+    {17, 15, "paper.  Select the type of notebook to print and the"},
+    {18, 15, "number of pages you want. (No pause between pages.)"},
+    {19, 15, "The notebooks should print on any 80 column printer."},
+}};
+
+}  // namespace
+
+void show_title_screen() {
+    clear_screen();
+    draw_box(1, 1, 23, 78, double_box);
+    for (const TitleLine& line : title_lines) {
+        move_cursor(line.row, line.col);
+        console_write(line.text);
+        console_write("\n");
+    }
+    if (wait_key_prompt(22) == 0) {
+        clear_screen();
+        program_exit(0);
+    }
+}
+
+int casepad_main() {
+    init_drivers();
+    show_title_screen();
+    run_main_menu();
+    clear_screen();
+    return 0;
+}
+
+void reset_program_state() {
+    streams_close_all();
+    reset_screen_toolkit();
+    reset_devices();
+    reset_report();
+    reset_notebook();
+    screen_model_reset();
+}
+
+}  // namespace casepad
