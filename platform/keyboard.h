@@ -36,6 +36,9 @@ inline constexpr std::uint16_t KEY_DELETE = 0x5300;
 inline constexpr std::uint16_t KEY_CTRL_LEFT = 0x7300;
 inline constexpr std::uint16_t KEY_CTRL_RIGHT = 0x7400;
 inline constexpr std::uint16_t KEY_F1 = 0x3B00;  // F1..F10 are 0x3B00..0x4400
+// A key the keyboard layer does not know: an extended key (ASCII 0) whose
+// scan code no key of the program uses, so every screen ignores it.
+inline constexpr std::uint16_t KEY_UNKNOWN = 0xFF00;
 
 // The key word a PC keyboard gives for a printable ASCII character or a
 // control code (Ctrl+letter), e.g. 'a' -> 0x1E61, '1' -> 0x0231.
