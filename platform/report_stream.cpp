@@ -149,13 +149,15 @@ bool stream_error(const ReportStream* stream) { return stream->error; }
 
 int stream_close(ReportStream* stream) {
     if (stream == nullptr || stream->console) return stream == nullptr ? STREAM_EOF : stream_flush(stream);
+    const bool failed_before = stream->error;
     const bool flushed = deliver(stream);
     const bool closed = stream->sink->close();
     auto& streams = open_streams();
     const auto it = std::find_if(streams.begin(), streams.end(),
                                  [stream](const auto& s) { return s.get() == stream; });
     if (it != streams.end()) streams.erase(it);
-    return flushed && closed ? 0 : STREAM_EOF;
+    // Bytes lost to an earlier failed write make the whole output incomplete.
+    return flushed && closed && !failed_before ? 0 : STREAM_EOF;
 }
 
 void streams_close_all() {

@@ -1,8 +1,60 @@
-// PENDING: padding and page end
+// Column padding, the page end and the pause between pages.
 #include "report/report.h"
+#include "screen/screen.h"
+
 namespace casepad {
-void pad_to_column(ReportStream*, std::int16_t, const std::int16_t*, const PrinterDriver&) {}
-void write_line_end(ReportStream*) {}
-void eject_page(ReportStream*, const PrinterDriver&) {}
-std::int16_t end_of_page(ReportStream*, const PrinterDriver&) { return 0; }
+
+namespace {
+
+constexpr std::array<const char*, 3> pause_menu{"WAITING FOR YOUR COMMAND", "Cancel Report",
+                                                "Resume printing"};
+constexpr std::int16_t PAUSE_RESUME = 2;
+
+}  // namespace
+
+void pad_to_column(ReportStream* stream, std::int16_t target, const std::int16_t* stops,
+                   const PrinterDriver& driver) {
+    if (target <= print_column) return;
+    if (driver.driver_type == DRIVER_EPSON) {
+        // Only the Epson holds our stops; it jumps to each one with a tab.
+        const std::int16_t* stop = stops;
+        while (*stop >= 0 && *stop <= print_column) ++stop;
+        for (; *stop > 0 && *stop <= target; ++stop) {
+            stream_putc(stream, driver.tab_char);
+            print_column = *stop;
+        }
+    }
+    while (print_column < target) {
+        stream_putc(stream, ' ');
+        ++print_column;
+    }
+}
+
+void write_line_end(ReportStream* stream) {
+    stream_putc(stream, '\n');
+    ++page_line;
+}
+
+void eject_page(ReportStream* stream, const PrinterDriver& driver) {
+    if (driver.form_feed_char != 0) {
+        stream_putc(stream, driver.form_feed_char);
+    } else {
+        // No form feed: fill the sheet with the lines the page did not use.
+        while (page_line < lines_per_page) write_line_end(stream);
+    }
+    print_column = driver.left_margin_columns;
+    page_line = driver.top_margin_lines;
+}
+
+std::int16_t end_of_page(ReportStream* stream, const PrinterDriver& driver) {
+    if (page_number < 1) return 1;
+    if (driver.driver_type < DRIVER_EPSON) return wait_key_prompt(23);
+    eject_page(stream, driver);
+    // The printer gets the whole page before anyone is asked anything.
+    stream_flush(stream);
+    if (driver.pause_each_page != 1) return 1;
+    const std::int16_t choice = choose_from_list(2, 2, 16, 21, 24, 59, pause_menu);
+    return choice == PAUSE_RESUME ? 1 : 0;
+}
+
 }  // namespace casepad

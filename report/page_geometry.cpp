@@ -1,10 +1,107 @@
-// PENDING: page geometry
+// Page geometry: the driver's margins in lines and columns, the page length
+// and the page counters, from the driver, the port's pitch and the paper.
+#include <cmath>
+
 #include "report/report.h"
+
 namespace casepad {
-const std::array<PaperSize, 6> paper_sizes{};
-const std::array<PortPitch, PORT_COUNT> port_pitch_table{};
+
+const std::array<PaperSize, 6> paper_sizes{{
+    {8.5, 11.0, 1},
+    {8.5, 14.0, 2},
+    {14.0, 11.0, 3},
+    {7.5, 3.875, 4},
+    {9.5, 4.125, 5},
+    {17.0, 11.0, 6},
+}};
+
+// 6 lines and 10 columns to the inch on every port.
+const std::array<PortPitch, PORT_COUNT> port_pitch_table{{
+    {100, 20, 72},
+    {100, 20, 72},
+    {100, 20, 72},
+    {100, 20, 72},
+}};
+
 PageLayout page_layout{};
-std::int16_t page_number = 0, page_line = 0, lines_per_page = 0, body_lines = 0, print_column = 0;
-void compute_page_geometry(PrinterDriver&, PageLayout&, const PortPitch&, const PaperSize&) {}
-void reset_report() {}
+
+std::int16_t page_number = 0;
+std::int16_t page_line = 0;
+std::int16_t lines_per_page = 0;
+std::int16_t body_lines = 0;
+std::int16_t print_column = 0;
+
+std::int16_t truncate_to_int16(double value) {
+    if (!std::isfinite(value)) return 0;
+    // fmod is exact, so huge values keep their low 16 bits without ever
+    // converting an out-of-range double to an integer.
+    const double low = std::fmod(std::trunc(value), 65536.0);
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(low));
+}
+
+namespace {
+
+std::int16_t unsigned_quotient(std::uint16_t length, std::uint16_t unit) {
+    return static_cast<std::int16_t>(length / unit);
+}
+
+}  // namespace
+
+void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const PortPitch& pitch,
+                           const PaperSize& paper) {
+    const auto line_pitch = static_cast<std::uint16_t>(pitch.char_height + pitch.leading);
+    const std::uint16_t column_width = pitch.char_width;
+
+    driver.top_margin_lines = unsigned_quotient(driver.top_unprintable, line_pitch);
+    driver.bottom_margin_lines = unsigned_quotient(driver.bottom_unprintable, line_pitch);
+
+    layout.margin_top_lines = unsigned_quotient(layout.margin_top, line_pitch);
+    layout.margin_bottom_lines = unsigned_quotient(layout.margin_bottom, line_pitch);
+
+    if (driver.driver_type == DRIVER_SCREEN) {
+        // Room for the key prompt under the page.
+        layout.margin_top_lines = 0;
+        layout.margin_bottom_lines = 3;
+    }
+
+    if (driver.top_margin_lines > layout.margin_top_lines) {
+        layout.margin_top_lines = driver.top_margin_lines;
+    }
+    if (driver.bottom_margin_lines > layout.margin_bottom_lines) {
+        layout.margin_bottom_lines = driver.bottom_margin_lines;
+    }
+
+    if (driver.driver_type == DRIVER_HP_LASERJET) {
+        driver.top_margin_lines = layout.margin_top_lines;
+        driver.bottom_margin_lines = layout.margin_bottom_lines;
+    }
+
+    std::int16_t length = truncate_to_int16(paper.paper_length * 720.0);
+    if (length < 1) length = 7920;  // 11 inches
+    lines_per_page = static_cast<std::int16_t>(static_cast<int>(length) / static_cast<int>(line_pitch));
+    if (driver.driver_type == DRIVER_SCREEN) lines_per_page = 25;
+
+    layout.length_lines = lines_per_page;
+    body_lines = static_cast<std::int16_t>(lines_per_page - layout.margin_bottom_lines - 2);
+
+    page_number = 0;
+    page_line = driver.top_margin_lines;
+
+    driver.left_margin_columns = unsigned_quotient(driver.left_margin, column_width);
+    driver.right_margin_columns = unsigned_quotient(driver.right_margin, column_width);
+    driver.left_unprintable_columns = unsigned_quotient(driver.left_unprintable, column_width);
+    driver.right_unprintable_columns = unsigned_quotient(driver.right_unprintable, column_width);
+
+    print_column = driver.left_margin_columns;
+}
+
+void reset_report() {
+    page_layout = PageLayout{};
+    page_number = 0;
+    page_line = 0;
+    lines_per_page = 0;
+    body_lines = 0;
+    print_column = 0;
+}
+
 }  // namespace casepad

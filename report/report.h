@@ -44,6 +44,9 @@ extern std::int16_t print_column;
 
 void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const PortPitch& pitch,
                            const PaperSize& paper);
+// A floating-point length truncated toward zero and wrapped to 16 bits, as a
+// 16-bit integer conversion keeps it; NaN and infinities give 0.
+std::int16_t truncate_to_int16(double value);
 
 // stops: columns ended by a negative value.
 std::int16_t send_page_setup(ReportStream* stream, const PrinterDriver& driver,

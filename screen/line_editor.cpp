@@ -1,7 +1,226 @@
-// PENDING: line editor
+// The one-line field editor behind every typed entry: number prompts, the
+// menus' choice field and the file-name dialogue.
+#include <array>
+#include <cstring>
+
 #include "screen/screen.h"
+
 namespace casepad {
+
 std::int16_t insert_mode = 0;
-std::int16_t edit_number(char*, std::int16_t, std::int16_t) { return -1; }
-std::uint16_t edit_field(char*, std::int16_t, std::int16_t, const char*, const char*) { return 0x011B; }
+
+namespace {
+
+constexpr std::uint8_t SHADE = 177;
+constexpr std::uint8_t FIELD_ATTR = 112;
+constexpr std::size_t COPY_LIMIT = 80;  // longest initial text that Ctrl+Right can bring back
+
+constexpr std::uint8_t CODE_ENTER = 13;
+constexpr std::uint8_t CODE_ESCAPE = 27;
+constexpr std::uint8_t CODE_BACKSPACE = 8;
+
+constexpr std::uint8_t SCAN_LEFT = 0x4B;
+constexpr std::uint8_t SCAN_RIGHT = 0x4D;
+constexpr std::uint8_t SCAN_CTRL_LEFT = 0x73;
+constexpr std::uint8_t SCAN_CTRL_RIGHT = 0x74;
+constexpr std::uint8_t SCAN_HOME = 0x47;
+constexpr std::uint8_t SCAN_END = 0x4F;
+constexpr std::uint8_t SCAN_INSERT = 0x52;
+constexpr std::uint8_t SCAN_DELETE = 0x53;
+
+constexpr const char* MSG_WHOLE = " Enter a positive whole number without commas.";
+constexpr const char* MSG_ONE_POINT = " Only one decimal point in a number.";
+constexpr const char* MSG_DECIMAL = " Enter a positive number without commas.";
+
+// A byte in a zero-terminated list.  Zero is never a member: an extended
+// key's ASCII byte or an unknown scan code must not match the terminator.
+bool in_list(const char* list, std::uint8_t code) {
+    if (list == nullptr || code == 0) return false;
+    for (; *list != '\0'; ++list) {
+        if (static_cast<std::uint8_t>(*list) == code) return true;
+    }
+    return false;
+}
+
+struct Field {
+    char* text;
+    std::int16_t width;
+    std::int16_t start_row;
+    std::int16_t start_col;
+    std::int16_t length;
+    std::int16_t pos;
+};
+
+void cursor_to(const Field& f, std::int16_t offset) {
+    move_cursor(f.start_row, static_cast<std::int16_t>(f.start_col + offset));
+}
+
+void paint_bar(const Field& f) {
+    cursor_to(f, 0);
+    put_char_attr(SHADE, FIELD_ATTR, f.width);
+}
+
+// Bar and text again, then the cursor back on the edit position.
+void redraw(const Field& f) {
+    paint_bar(f);
+    console_write(f.text);
+    cursor_to(f, f.pos);
+}
+
+void remove_at(Field& f, std::int16_t at) {
+    std::memmove(f.text + at, f.text + at + 1, static_cast<std::size_t>(f.length - at));
+    --f.length;
+}
+
+// The complaint for a character the input type refuses, or nullptr.
+const char* refusal(const Field& f, std::uint8_t c, std::int16_t input_type) {
+    if (c >= '0' && c <= '9') return nullptr;
+    if (input_type == INPUT_WHOLE_NUMBER) return MSG_WHOLE;
+    if (input_type == INPUT_DECIMAL) {
+        if (c != '.') return MSG_DECIMAL;
+        if (std::strchr(f.text, '.') != nullptr) return MSG_ONE_POINT;
+    }
+    return nullptr;
+}
+
+void enter_char(Field& f, std::uint8_t c) {
+    if (f.length >= f.width && (insert_mode != 0 || f.pos == f.length)) {
+        beep(1);  // overtyping inside a full field is the only way in
+        return;
+    }
+    if (insert_mode == 1 && f.pos < f.length) {
+        std::memmove(f.text + f.pos + 1, f.text + f.pos, static_cast<std::size_t>(f.length - f.pos + 1));
+        ++f.length;
+        f.text[f.pos] = static_cast<char>(c);
+        ++f.pos;
+        redraw(f);
+        return;
+    }
+    console_putc(c);
+    f.text[f.pos] = static_cast<char>(c);
+    ++f.pos;
+    if (f.pos > f.length) {
+        f.length = f.pos;
+        f.text[f.length] = '\0';
+    }
+}
+
+struct EditEnd {
+    std::uint16_t key;     // the key word read last
+    std::uint8_t code;     // 13 or 27
+    std::int16_t length;
+};
+
+// Both variants: edit_number is this with no extra ending keys.
+EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const char* end_scans,
+                 const char* end_chars) {
+    if (width < 0) width = 0;  // a negative width would write before the buffer
+    text[width] = '\0';
+
+    Field f{text, width, 0, 0, static_cast<std::int16_t>(std::strlen(text)), 0};
+    std::array<char, COPY_LIMIT + 1> initial{};
+    const bool have_copy = static_cast<std::size_t>(f.length) <= COPY_LIMIT;
+    if (have_copy) std::memcpy(initial.data(), text, static_cast<std::size_t>(f.length) + 1);
+
+    console_putc(' ');
+    f.start_row = cursor_row();
+    f.start_col = cursor_col();
+    put_char_attr(SHADE, FIELD_ATTR, width);
+    console_write(text);
+    cursor_to(f, 0);
+
+    std::uint16_t key = 0;
+    std::uint8_t code = 0;
+    do {
+        key = read_key();
+        code = static_cast<std::uint8_t>(key & 0xFF);
+
+        if (code == 0) {
+            const auto scan = static_cast<std::uint8_t>(key >> 8);
+            switch (scan) {
+                case SCAN_LEFT:
+                    if (f.pos > 0) {
+                        cursor_back();
+                        --f.pos;
+                    }
+                    break;
+                case SCAN_RIGHT:
+                    if (f.pos < f.length) {
+                        cursor_advance();
+                        ++f.pos;
+                    }
+                    break;
+                case SCAN_CTRL_LEFT:
+                    paint_bar(f);
+                    f.length = 0;
+                    f.pos = 0;
+                    f.text[0] = '\0';
+                    break;
+                case SCAN_CTRL_RIGHT:
+                    if (have_copy) {
+                        std::memcpy(f.text, initial.data(), std::strlen(initial.data()) + 1);
+                        f.length = static_cast<std::int16_t>(std::strlen(f.text));
+                        f.pos = 0;
+                        redraw(f);
+                    }
+                    break;
+                case SCAN_HOME:
+                    f.pos = 0;
+                    cursor_to(f, 0);
+                    break;
+                case SCAN_END:
+                    f.pos = f.length;
+                    cursor_to(f, f.length);
+                    break;
+                case SCAN_INSERT:
+                    insert_mode = insert_mode == 1 ? 0 : 1;
+                    break;
+                case SCAN_DELETE:
+                    if (f.pos < f.length) {
+                        remove_at(f, f.pos);
+                        redraw(f);
+                    }
+                    break;
+                default:
+                    break;
+            }
+            if (in_list(end_scans, scan)) code = CODE_ENTER;
+        }
+
+        if (code == CODE_BACKSPACE && f.length > 0 && f.pos > 0) {
+            --f.pos;
+            remove_at(f, f.pos);
+            redraw(f);
+        }
+
+        if (in_list(end_chars, code)) code = CODE_ENTER;
+
+        // Control codes, and 128..255 as a signed byte, go no further.
+        if (static_cast<std::int8_t>(code) >= 32) {
+            if (const char* message = refusal(f, code, input_type)) {
+                show_message_line(0, message, 7, 7);
+                beep(1);
+            } else {
+                enter_char(f, code);
+            }
+        }
+    } while (code != CODE_ENTER && code != CODE_ESCAPE);
+
+    console_putc('\n');
+    show_message_line(0, "", 7, 7);
+    return EditEnd{key, code, f.length};
+}
+
+}  // namespace
+
+std::int16_t edit_number(char* text, std::int16_t width, std::int16_t input_type) {
+    const EditEnd end = run_edit(text, width, input_type, "", "");
+    return end.code == CODE_ENTER ? end.length : static_cast<std::int16_t>(-1);
+}
+
+std::uint16_t edit_field(char* text, std::int16_t width, std::int16_t input_type,
+                         const char* end_scans, const char* end_chars) {
+    return run_edit(text, width, input_type, end_scans, end_chars).key;
+}
+
 }  // namespace casepad

@@ -1,9 +1,99 @@
-// PENDING: notebook page
+// One notebook page: the heading and the suspects, rooms and weapons of the
+// game, each name twice on its line with a check box per game.
+#include <cstring>
+
+#include "devices/devices.h"
+#include "report/report.h"
 #include "shell/notebook.h"
+
 namespace casepad {
-std::int16_t print_notebook_page(ReportStream*) { return 0; }
-void print_page_heading(ReportStream*) {}
-void print_section_heading(ReportStream*, const char*) {}
-void print_name_row(ReportStream*, const char*) {}
-void print_rule(ReportStream*, std::int16_t) {}
+
+namespace {
+
+constexpr const char* NOTEBOOK_HEADING = "DETECTIVE NOTEBOOK";
+
+void pad(ReportStream* stream, std::int16_t target) {
+    pad_to_column(stream, target, column_stops.data(), *current_driver);
+}
+
+std::int16_t text_length(const char* text) {
+    return static_cast<std::int16_t>(std::strlen(text));
+}
+
+void write_check_box(ReportStream* stream) {
+    stream_putc(stream, current_driver->rule_char);
+    stream_putc(stream, current_driver->box_char);
+    stream_putc(stream, current_driver->rule_char);
+    print_column = static_cast<std::int16_t>(print_column + 3);
+}
+
+}  // namespace
+
+void print_rule(ReportStream* stream, std::int16_t count) {
+    for (std::int16_t i = 0; i < count; ++i) stream_putc(stream, '-');
+}
+
+void print_page_heading(ReportStream* stream) {
+    for (int i = 0; i < 3; ++i) write_line_end(stream);
+    print_column = 0;
+    print_rule(stream, RULE_LENGTH);
+    write_line_end(stream);
+    print_column = 0;
+    pad(stream, HEADING_COLUMN);
+    stream_puts(stream, NOTEBOOK_HEADING);
+    write_line_end(stream);
+    print_column = 0;
+}
+
+void print_section_heading(ReportStream* stream, const char* title) {
+    print_rule(stream, RULE_LENGTH);
+    write_line_end(stream);
+    stream_puts(stream, title);
+    print_column = text_length(title);
+    pad(stream, column_stops[2]);
+    stream_putc(stream, current_driver->rule_char);
+    print_column = static_cast<std::int16_t>(print_column + 1);
+    stream_puts(stream, title);
+    print_column = static_cast<std::int16_t>(print_column + text_length(title));
+    pad(stream, column_stops[4]);
+    stream_putc(stream, current_driver->rule_char);
+    write_line_end(stream);
+    print_rule(stream, RULE_LENGTH);
+    write_line_end(stream);
+    print_column = 0;
+}
+
+void print_name_row(ReportStream* stream, const char* name) {
+    stream_puts(stream, name);
+    print_column = text_length(name);
+    pad(stream, column_stops[1]);
+    write_check_box(stream);
+    pad(stream, column_stops[2]);
+    stream_putc(stream, current_driver->rule_char);
+    print_column = static_cast<std::int16_t>(print_column + 1);
+    stream_puts(stream, name);
+    print_column = static_cast<std::int16_t>(print_column + text_length(name));
+    pad(stream, column_stops[3]);
+    write_check_box(stream);
+    pad(stream, column_stops[4]);
+    stream_putc(stream, current_driver->rule_char);
+    write_line_end(stream);
+    print_column = 0;
+}
+
+std::int16_t print_notebook_page(ReportStream* stream) {
+    const GameLists lists = game_lists(notebook_type);
+    print_page_heading(stream);
+    print_section_heading(stream, "SUSPECTS");
+    for (const char* name : lists.suspects) print_name_row(stream, name);
+    print_section_heading(stream, "ROOMS");
+    for (const char* name : lists.rooms) print_name_row(stream, name);
+    print_section_heading(stream, "WEAPONS");
+    for (const char* name : lists.weapons) print_name_row(stream, name);
+    print_rule(stream, RULE_LENGTH);
+    write_line_end(stream);
+    // The page end goes to the stream the page went to.
+    return end_of_page(stream, *current_driver);
+}
+
 }  // namespace casepad

@@ -1,0 +1,313 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/devices.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "report/report.h"
+#include "screen/screen.h"
+#include "shell/notebook.h"
+#include "support/harness.h"
+
+namespace casepad::test {
+namespace {
+
+struct MemorySink final : StreamSink {
+    explicit MemorySink(std::string& out) : bytes(out) {}
+    bool write(const std::uint8_t* data, std::size_t n) override {
+        bytes.append(reinterpret_cast<const char*>(data), n);
+        return true;
+    }
+    std::string& bytes;
+};
+
+std::string buffered(const ReportStream* stream) {
+    return std::string(reinterpret_cast<const char*>(stream->buffer.data()), stream->used);
+}
+
+// Answers from the test's script, noting what the printer had received at
+// the moment the program first asked for a key.
+struct WatchingKeys final : KeySource {
+    WatchingKeys(ScriptedKeys& keys, const std::string& printer) : script(keys), received(printer) {}
+    std::uint16_t next_key() override {
+        if (requests++ == 0) received_at_first_key = received;
+        return script.next_key();
+    }
+    ScriptedKeys& script;
+    const std::string& received;
+    std::string received_at_first_key;
+    unsigned requests = 0;
+};
+
+class PageEnd : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        init_drivers();
+        stream = stream_open(std::make_unique<MemorySink>(delivered));
+    }
+    void TearDown() override {
+        heap_fail_after(-1);
+        ProgramTest::TearDown();
+    }
+    void geometry_for(std::int16_t driver) {
+        current_driver = &driver_table[static_cast<std::size_t>(driver)];
+        compute_page_geometry(*current_driver, page_layout, port_pitch_table[0], paper_sizes[0]);
+    }
+    std::string delivered;
+    ReportStream* stream = nullptr;
+};
+
+TEST_F(PageEnd, PadToColumn) {
+    struct Case {
+        std::int16_t driver;
+        std::int16_t from, target;
+        std::vector<std::int16_t> stops;
+        std::string bytes;
+        std::int16_t column;
+    };
+    const std::vector<std::int16_t> grid{0, 16, 39, 56, 78, -1};
+    const std::string sp15(15, ' ');
+    const Case cases[] = {
+        {DRIVER_EPSON, 12, 16, grid, "\t", 16},
+        {DRIVER_HP_LASERJET, 12, 16, grid, "    ", 16},
+        {DRIVER_SCREEN, 12, 16, grid, "    ", 16},
+        {DRIVER_PLAIN, 12, 16, grid, "    ", 16},
+        {DRIVER_EPSON, 0, 31, grid, "\t" + sp15, 31},
+        {DRIVER_HP_LASERJET, 0, 31, grid, std::string(31, ' '), 31},
+        {DRIVER_SCREEN, 0, 31, grid, std::string(31, ' '), 31},
+        {DRIVER_PLAIN, 0, 31, grid, std::string(31, ' '), 31},
+        // On a stop: that stop is not used again.
+        {DRIVER_EPSON, 16, 39, grid, "\t", 39},
+        // Already there, or past it: nothing.
+        {DRIVER_EPSON, 16, 16, grid, "", 16},
+        {DRIVER_HP_LASERJET, 39, 39, grid, "", 39},
+        {DRIVER_EPSON, 20, 16, grid, "", 20},
+        {DRIVER_PLAIN, 20, 16, grid, "", 20},
+        // Every stop on the way, then spaces.
+        {DRIVER_EPSON, 0, 78, grid, "\t\t\t\t", 78},
+        {DRIVER_EPSON, 5, 50, grid, "\t\t" + std::string(11, ' '), 50},
+        {DRIVER_EPSON, 40, 56, grid, "\t", 56},
+        // Beyond the last stop.
+        {DRIVER_EPSON, 60, 85, grid, "\t" + std::string(7, ' '), 85},
+        {DRIVER_EPSON, 79, 85, grid, std::string(6, ' '), 85},
+        // No stops at all.
+        {DRIVER_EPSON, 3, 10, {-1}, std::string(7, ' '), 10},
+        // A leading 0 is never a tab target.
+        {DRIVER_EPSON, -3, 2, grid, std::string(5, ' '), 2},
+        {DRIVER_HP_LASERJET, 0, 78, grid, std::string(78, ' '), 78},
+    };
+    for (const Case& c : cases) {
+        stream->used = 0;
+        print_column = c.from;
+        pad_to_column(stream, c.target, c.stops.data(), driver_table[static_cast<std::size_t>(c.driver)]);
+        EXPECT_EQ(buffered(stream), c.bytes)
+            << "driver " << c.driver << " from " << c.from << " to " << c.target;
+        EXPECT_EQ(print_column, c.column)
+            << "driver " << c.driver << " from " << c.from << " to " << c.target;
+    }
+}
+
+TEST_F(PageEnd, PadToColumnUsesTheDriversTabCharacter) {
+    PrinterDriver driver = driver_table[DRIVER_EPSON];
+    driver.tab_char = '>';
+    print_column = 0;
+    pad_to_column(stream, 40, column_stops.data(), driver);
+    EXPECT_EQ(buffered(stream), ">> ");
+    EXPECT_EQ(print_column, 40);
+}
+
+TEST_F(PageEnd, LineEndIsCrLfAndOneMoreLine) {
+    page_line = 7;
+    write_line_end(stream);
+    EXPECT_EQ(buffered(stream), "\r\n");
+    EXPECT_EQ(page_line, 8);
+}
+
+TEST_F(PageEnd, EjectWithFormFeedPutsTheCountersBackFromTheDriver) {
+    for (const std::int16_t d : {DRIVER_EPSON, DRIVER_HP_LASERJET}) {
+        stream->used = 0;
+        PrinterDriver driver = driver_table[static_cast<std::size_t>(d)];
+        driver.left_margin_columns = 4;
+        driver.top_margin_lines = 2;
+        lines_per_page = 66;
+        page_line = 45;
+        print_column = 30;
+        eject_page(stream, driver);
+        EXPECT_EQ(buffered(stream), "\x0c") << d;
+        EXPECT_EQ(page_line, 2);
+        EXPECT_EQ(print_column, 4);
+    }
+}
+
+TEST_F(PageEnd, EjectWithoutFormFeedFillsTheSheet) {
+    struct Case {
+        std::int16_t page_line;
+        std::size_t line_ends;
+    };
+    for (const Case c : {Case{45, 21}, Case{36, 30}, Case{0, 66}, Case{65, 1}, Case{66, 0}, Case{70, 0},
+                         Case{-2, 68}}) {
+        stream->used = 0;
+        lines_per_page = 66;
+        page_line = c.page_line;
+        print_column = 9;
+        eject_page(stream, driver_table[DRIVER_PLAIN]);
+        std::string expected;
+        for (std::size_t i = 0; i < c.line_ends; ++i) expected += "\r\n";
+        EXPECT_EQ(buffered(stream), expected) << c.page_line;
+        EXPECT_EQ(page_line, 0);
+        EXPECT_EQ(print_column, 0);
+    }
+}
+
+TEST_F(PageEnd, PrinterPagesEndWithFormFeedAndFlush) {
+    for (const std::int16_t d : {DRIVER_EPSON, DRIVER_HP_LASERJET}) {
+        delivered.clear();
+        geometry_for(d);
+        page_number = 1;
+        stream_puts(stream, "page");
+        page_line = 45;
+        EXPECT_EQ(end_of_page(stream, *current_driver), 1) << d;
+        EXPECT_EQ(delivered, "page\x0c") << d;
+        EXPECT_EQ(stream->used, 0u);
+        EXPECT_EQ(page_line, 0);
+        EXPECT_EQ(print_column, 0);
+    }
+    EXPECT_TRUE(script.screens.empty());
+}
+
+TEST_F(PageEnd, PlainPagesAreFilledTo66LinesAndFlushed) {
+    geometry_for(DRIVER_PLAIN);
+    page_number = 3;
+    for (int i = 0; i < 45; ++i) write_line_end(stream);
+    EXPECT_EQ(end_of_page(stream, *current_driver), 1);
+    std::string expected;
+    for (int i = 0; i < 66; ++i) expected += "\r\n";
+    EXPECT_EQ(delivered, expected);
+    EXPECT_EQ(stream->used, 0u);
+    EXPECT_EQ(page_line, 0);
+    EXPECT_TRUE(script.screens.empty());
+}
+
+TEST_F(PageEnd, ScreenPromptOnRow23) {
+    struct Case {
+        std::uint16_t key;
+        std::int16_t result;
+    };
+    for (const Case c : {Case{KEY_ESCAPE, 0}, Case{key_word_for_char('x'), 1}, Case{KEY_ENTER, 1},
+                         Case{KEY_DOWN, 1}}) {
+        script.keys = {c.key};
+        script.next = 0;
+        script.screens.clear();
+        geometry_for(DRIVER_SCREEN);
+        page_number = 1;
+        page_line = 45;
+        print_column = 5;
+        stream_putc(stream, 'p');
+        EXPECT_EQ(end_of_page(stream, *current_driver), c.result) << c.key;
+        ASSERT_EQ(script.screens.size(), 1u);
+        const ScreenModel& shown = script.screens[0];
+        EXPECT_EQ(row_text(shown, 23), std::string(18, ' ') + "Press ESC to stop, any other key to continue" +
+                                           std::string(18, ' '));
+        for (int col = 0; col < SCREEN_COLS; ++col) EXPECT_EQ(attr_at(shown, 23, col), ATTR_REVERSE);
+        // Nothing ejected or flushed, the counters left alone.
+        EXPECT_EQ(buffered(stream), "p");
+        EXPECT_EQ(delivered, "");
+        EXPECT_EQ(page_line, 45);
+        EXPECT_EQ(print_column, 5);
+        stream->used = 0;
+    }
+}
+
+TEST_F(PageEnd, BeforeTheFirstPageNothingHappens) {
+    PrinterDriver pausing = driver_table[DRIVER_EPSON];
+    pausing.pause_each_page = 1;
+    fill_screen_pattern();
+    const ScreenModel before = screen_model();
+    const std::initializer_list<const PrinterDriver*> drivers{
+        &driver_table[DRIVER_SCREEN], &driver_table[DRIVER_EPSON], &driver_table[DRIVER_HP_LASERJET],
+        &driver_table[DRIVER_PLAIN], &pausing};
+    for (const PrinterDriver* driver : drivers) {
+        current_driver = &driver_table[static_cast<std::size_t>(driver->driver_type)];
+        compute_page_geometry(*current_driver, page_layout, port_pitch_table[0], paper_sizes[0]);
+        ASSERT_EQ(page_number, 0);
+        stream_putc(stream, 'p');
+        page_line = 10;
+        print_column = 7;
+        EXPECT_EQ(end_of_page(stream, *driver), 1) << driver->driver_type;
+        EXPECT_EQ(buffered(stream), "p");
+        EXPECT_EQ(delivered, "");
+        EXPECT_EQ(page_line, 10);
+        EXPECT_EQ(print_column, 7);
+        stream->used = 0;
+    }
+    EXPECT_TRUE(script.screens.empty());
+    for (int r = 0; r < SCREEN_ROWS; ++r) EXPECT_EQ(row_text(r), row_text(before, r));
+}
+
+class PauseMenu : public PageEnd {
+protected:
+    // The pause menu's answer through end_of_page, on an Epson that pauses.
+    std::int16_t page_end_with(std::vector<std::uint16_t> keys_to_press) {
+        PrinterDriver pausing = driver_table[DRIVER_EPSON];
+        pausing.pause_each_page = 1;
+        compute_page_geometry(pausing, page_layout, port_pitch_table[0], paper_sizes[0]);
+        page_number = 2;
+        stream_puts(stream, "page");
+        script.keys = std::move(keys_to_press);
+        script.next = 0;
+        set_key_source(&watching);
+        return end_of_page(stream, pausing);
+    }
+    WatchingKeys watching{script, delivered};
+};
+
+TEST_F(PauseMenu, ResumeIsPreselected) {
+    EXPECT_EQ(page_end_with({KEY_ENTER}), 1);
+    // The page and its form feed were at the printer before the question.
+    EXPECT_EQ(watching.received_at_first_key, "page\x0c");
+    ASSERT_FALSE(script.screens.empty());
+    const ScreenModel& shown = script.screens[0];
+    EXPECT_EQ(row_text(shown, 16, 27, 24), "WAITING FOR YOUR COMMAND");
+    EXPECT_EQ(row_text(shown, 18, 23, 18), "  1  Cancel Report");
+    EXPECT_EQ(row_text(shown, 19, 23, 20), "  2  Resume printing");
+    EXPECT_EQ(attr_at(shown, 19, 22), ATTR_REVERSE);
+    EXPECT_EQ(attr_at(shown, 18, 22), ATTR_NORMAL);
+}
+
+TEST_F(PauseMenu, CancelReportStops) {
+    EXPECT_EQ(page_end_with({KEY_UP, KEY_ENTER}), 0);
+    EXPECT_EQ(watching.received_at_first_key, "page\x0c");
+}
+
+TEST_F(PauseMenu, TypedOneStops) {
+    EXPECT_EQ(page_end_with(keys({typed("1"), {KEY_ENTER}})), 0);
+}
+
+TEST_F(PauseMenu, EscapeStops) {
+    EXPECT_EQ(page_end_with({KEY_ESCAPE}), 0);
+    EXPECT_EQ(watching.received_at_first_key, "page\x0c");
+    EXPECT_EQ(watching.requests, 1u);
+}
+
+TEST_F(PauseMenu, NoWindowStops) {
+    heap_fail_after(0);
+    EXPECT_EQ(page_end_with({KEY_ENTER}), 0);
+    EXPECT_EQ(watching.requests, 0u);
+    EXPECT_EQ(delivered, "page\x0c");
+}
+
+TEST_F(PauseMenu, OnlyAPauseFlagOfOneAsks) {
+    PrinterDriver driver = driver_table[DRIVER_HP_LASERJET];
+    for (const std::int16_t flag : {0, 2, -1}) {
+        driver.pause_each_page = flag;
+        page_number = 1;
+        EXPECT_EQ(end_of_page(stream, driver), 1) << flag;
+    }
+    EXPECT_TRUE(script.screens.empty());
+    EXPECT_EQ(delivered, "\x0c\x0c\x0c");
+}
+
+}  // namespace
+}  // namespace casepad::test

@@ -1,0 +1,219 @@
+#include <memory>
+#include <string>
+
+#include "devices/devices.h"
+#include "report/report.h"
+#include "shell/notebook.h"
+#include "support/harness.h"
+
+namespace casepad::test {
+namespace {
+
+// Keeps what the stream delivers, so buffered and flushed bytes can be told apart.
+struct MemorySink final : StreamSink {
+    explicit MemorySink(std::string& out) : bytes(out) {}
+    bool write(const std::uint8_t* data, std::size_t n) override {
+        bytes.append(reinterpret_cast<const char*>(data), n);
+        return true;
+    }
+    std::string& bytes;
+};
+
+std::string buffered(const ReportStream* stream) {
+    return std::string(reinterpret_cast<const char*>(stream->buffer.data()), stream->used);
+}
+
+class PageSetup : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        init_drivers();
+        stream = stream_open(std::make_unique<MemorySink>(delivered));
+        layout = PageLayout{};
+    }
+    // A stream whose error indicator is set: a flush to /dev/full has failed.
+    static ReportStream* failed_stream() {
+        ReportStream* s = stream_open_file("/dev/full");
+        if (s == nullptr) return nullptr;
+        stream_putc(s, 'x');
+        stream_flush(s);
+        return s;
+    }
+    std::string delivered;
+    ReportStream* stream = nullptr;
+    PageLayout layout{};
+};
+
+const std::string HP_LETTER_SETUP(
+    "\x1b&l2A"
+    "\x1b&l0O"
+    "\x1b&l6D"
+    "\x1b&l0E"
+    "\x1b&l66F");
+
+TEST_F(PageSetup, HpLetterIsThe26BytesAndIsNotFlushed) {
+    const std::string expected{0x1B, 0x26, 0x6C, 0x32, 0x41, 0x1B, 0x26, 0x6C, 0x30,
+                               0x4F, 0x1B, 0x26, 0x6C, 0x36, 0x44, 0x1B, 0x26, 0x6C,
+                               0x30, 0x45, 0x1B, 0x26, 0x6C, 0x36, 0x36, 0x46};
+    ASSERT_EQ(expected.size(), 26u);
+    ASSERT_EQ(HP_LETTER_SETUP, expected);
+    EXPECT_EQ(send_page_setup(stream, driver_table[DRIVER_HP_LASERJET], layout, paper_sizes[0]), 1);
+    EXPECT_EQ(buffered(stream), expected);
+    EXPECT_EQ(delivered, "");
+}
+
+TEST_F(PageSetup, HpMarginsInWholeLines) {
+    struct Case {
+        std::uint16_t top, bottom;
+        std::string margin, length;
+    };
+    const Case cases[] = {
+        {240, 0, "\x1b&l2E", "\x1b&l64F"},
+        {250, 0, "\x1b&l2E", "\x1b&l64F"},    // the remainder is dropped
+        {0, 360, "\x1b&l0E", "\x1b&l63F"},
+        {119, 119, "\x1b&l0E", "\x1b&l66F"},
+        {600, 480, "\x1b&l5E", "\x1b&l57F"},
+        {65535, 0, "\x1b&l546E", "\x1b&l-480F"},  // longer than the page: a negative length
+    };
+    for (const Case& c : cases) {
+        delivered.clear();
+        stream->used = 0;
+        layout.margin_top = c.top;
+        layout.margin_bottom = c.bottom;
+        EXPECT_EQ(send_page_setup(stream, driver_table[DRIVER_HP_LASERJET], layout, paper_sizes[0]), 1);
+        EXPECT_EQ(buffered(stream), "\x1b&l2A\x1b&l0O\x1b&l6D" + c.margin + c.length) << c.top << "/" << c.bottom;
+    }
+}
+
+TEST_F(PageSetup, HpPageSizeCodesForEachPaper) {
+    struct Case {
+        std::size_t paper;
+        std::string size_command;
+        std::string length;
+    };
+    const Case cases[] = {
+        {0, "\x1b&l2A", "66"},   // Letter
+        {1, "\x1b&l3A", "84"},   // Legal
+        {2, "", "66"},           // 14 x 11: PCL has no code for it
+        {3, "\x1b&l80A", "23"},  // Monarch envelope, 3.875 in: 23.25 lines
+        {4, "\x1b&l81A", "24"},  // Com-10 envelope, 4.125 in: 24.75 lines
+        {5, "\x1b&l6A", "66"},   // Ledger
+    };
+    for (const Case& c : cases) {
+        stream->used = 0;
+        EXPECT_EQ(send_page_setup(stream, driver_table[DRIVER_HP_LASERJET], layout, paper_sizes[c.paper]), 1);
+        EXPECT_EQ(buffered(stream), c.size_command + "\x1b&l0O\x1b&l6D\x1b&l0E\x1b&l" + c.length + "F")
+            << "paper_id " << paper_sizes[c.paper].paper_id;
+    }
+    // A paper that is not in the table gets no page-size command either.
+    stream->used = 0;
+    send_page_setup(stream, driver_table[DRIVER_HP_LASERJET], layout, PaperSize{8.5, 11.0, 0});
+    EXPECT_EQ(buffered(stream), "\x1b&l0O\x1b&l6D\x1b&l0E\x1b&l66F");
+}
+
+TEST_F(PageSetup, HpResultFollowsTheErrorIndicator) {
+    ReportStream* const full = failed_stream();
+    ASSERT_NE(full, nullptr);
+    ASSERT_TRUE(stream_error(full));
+    EXPECT_EQ(send_page_setup(full, driver_table[DRIVER_HP_LASERJET], layout, paper_sizes[0]), 0);
+    EXPECT_EQ(buffered(full), HP_LETTER_SETUP);
+
+    // Not flushed, so a fresh stream onto /dev/full has not failed yet.
+    ReportStream* const fresh = stream_open_file("/dev/full");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(send_page_setup(fresh, driver_table[DRIVER_HP_LASERJET], layout, paper_sizes[0]), 1);
+}
+
+TEST_F(PageSetup, EpsonLineSpacingWhateverTheStream) {
+    EXPECT_EQ(send_page_setup(stream, driver_table[DRIVER_EPSON], layout, paper_sizes[0]), 1);
+    EXPECT_EQ(buffered(stream), "\x1b" "2");
+    EXPECT_EQ(delivered, "");
+
+    ReportStream* const full = failed_stream();
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(send_page_setup(full, driver_table[DRIVER_EPSON], layout, paper_sizes[0]), 1);
+    EXPECT_EQ(buffered(full), "\x1b" "2");
+}
+
+TEST_F(PageSetup, ScreenAndPlainGetNothing) {
+    ReportStream* const full = failed_stream();
+    ASSERT_NE(full, nullptr);
+    for (const std::int16_t d : {DRIVER_SCREEN, DRIVER_PLAIN}) {
+        layout.margin_top = 240;
+        EXPECT_EQ(send_page_setup(stream, driver_table[static_cast<std::size_t>(d)], layout, paper_sizes[0]), 1);
+        EXPECT_EQ(send_tab_stops(stream, driver_table[static_cast<std::size_t>(d)], column_stops.data()), 1);
+        EXPECT_EQ(send_page_setup(full, driver_table[static_cast<std::size_t>(d)], layout, paper_sizes[0]), 1);
+        EXPECT_EQ(send_tab_stops(full, driver_table[static_cast<std::size_t>(d)], column_stops.data()), 1);
+    }
+    EXPECT_EQ(stream->used, 0u);
+    EXPECT_EQ(delivered, "");
+    EXPECT_EQ(full->used, 0u);
+}
+
+TEST_F(PageSetup, EpsonTabStopsAreTheSevenBytesAndFlushed) {
+    stream_putc(stream, 'R');  // something already buffered goes out with them
+    EXPECT_EQ(send_tab_stops(stream, driver_table[DRIVER_EPSON], column_stops.data()), 1);
+    EXPECT_EQ(delivered, std::string("R\x1b\x44\x10\x27\x38\x4e", 7) + std::string(1, '\0'));
+    EXPECT_EQ(stream->used, 0u);
+}
+
+TEST_F(PageSetup, TabStopListsOfOtherShapes) {
+    struct Case {
+        std::vector<std::int16_t> stops;
+        std::string bytes;
+    };
+    const std::string esc_d = "\x1b" "D";
+    const std::string nul(1, '\0');
+    const Case cases[] = {
+        {{16, 39, -1}, esc_d + "\x10\x27" + nul},        // a positive first stop is sent
+        {{0, 5, 0, 9, -1}, esc_d + "\x05" + nul},         // a later 0 ends the list
+        {{0, 300, -1}, esc_d + "\x2c" + nul},             // the low 8 bits of each stop
+        {{0, -1}, ""},
+        {{-1}, ""},
+        {{0, 0, 16, -1}, ""},                             // only one leading 0 is skipped
+        {{-5, 16, -1}, ""},
+    };
+    for (const Case& c : cases) {
+        delivered.clear();
+        stream_putc(stream, 'R');
+        EXPECT_EQ(send_tab_stops(stream, driver_table[DRIVER_EPSON], c.stops.data()), 1);
+        // Flushed even when there is nothing to send.
+        EXPECT_EQ(delivered, "R" + c.bytes) << c.stops.size();
+        EXPECT_EQ(stream->used, 0u);
+    }
+}
+
+TEST_F(PageSetup, TabStopsOpenWithTheDriversEscape) {
+    PrinterDriver driver = driver_table[DRIVER_EPSON];
+    driver.escape_char = 0x7E;
+    send_tab_stops(stream, driver, column_stops.data());
+    EXPECT_EQ(delivered, std::string("\x7e\x44\x10\x27\x38\x4e", 6) + std::string(1, '\0'));
+}
+
+TEST_F(PageSetup, TabStopsResultFollowsTheErrorIndicator) {
+    // A stream onto /dev/full fails at the flush of the tab stops themselves.
+    ReportStream* const full = stream_open_file("/dev/full");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(send_tab_stops(full, driver_table[DRIVER_EPSON], column_stops.data()), 0);
+    EXPECT_TRUE(stream_error(full));
+
+    // An HP stream is neither written nor flushed nor looked at.
+    ReportStream* const failed = failed_stream();
+    ASSERT_NE(failed, nullptr);
+    stream_putc(failed, 'y');
+    EXPECT_EQ(send_tab_stops(failed, driver_table[DRIVER_HP_LASERJET], column_stops.data()), 1);
+    EXPECT_EQ(buffered(failed), "y");
+
+    // A failed HP set-up does not stop the run; a failed Epson set-up does.
+    ReportStream* const hp = failed_stream();
+    ASSERT_NE(hp, nullptr);
+    EXPECT_EQ(send_page_setup(hp, driver_table[DRIVER_HP_LASERJET], layout, paper_sizes[0]), 0);
+    EXPECT_EQ(send_tab_stops(hp, driver_table[DRIVER_HP_LASERJET], column_stops.data()), 1);
+    ReportStream* const epson = failed_stream();
+    ASSERT_NE(epson, nullptr);
+    EXPECT_EQ(send_page_setup(epson, driver_table[DRIVER_EPSON], layout, paper_sizes[0]), 1);
+    EXPECT_EQ(send_tab_stops(epson, driver_table[DRIVER_EPSON], column_stops.data()), 0);
+}
+
+}  // namespace
+}  // namespace casepad::test

@@ -1,0 +1,190 @@
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/report_stream.h"
+#include "platform/screen_model.h"
+#include "screen/screen.h"
+#include "support/harness.h"
+
+namespace casepad::test {
+namespace {
+
+// Delivers into a string; fails the writes and the close it is told to.
+struct ScriptedSink final : StreamSink {
+    ScriptedSink(std::string& out, int failing_writes, bool close_ok)
+        : bytes(out), writes_to_fail(failing_writes), close_result(close_ok) {}
+    bool write(const std::uint8_t* data, std::size_t n) override {
+        if (writes_to_fail > 0) {
+            --writes_to_fail;
+            return false;
+        }
+        bytes.append(reinterpret_cast<const char*>(data), n);
+        return true;
+    }
+    bool close() override { return close_result; }
+    std::string& bytes;
+    int writes_to_fail;
+    bool close_result;
+};
+
+class ReportStreamTest : public ProgramTest {
+protected:
+    std::string temp_path(const char* name) {
+        std::string path = ::testing::TempDir() + "casepad_stream_" + std::to_string(::getpid()) + "_" + name;
+        paths.push_back(path);
+        return path;
+    }
+    void TearDown() override {
+        for (const std::string& p : paths) ::unlink(p.c_str());
+        ProgramTest::TearDown();
+    }
+    std::vector<std::string> paths;
+};
+
+TEST_F(ReportStreamTest, LineFeedsLeaveAsCrLfAndEverythingElseUnchanged) {
+    const std::string path = temp_path("text");
+    ReportStream* const s = stream_open_file(path.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(stream_puts(s, "AB\nC"), 0);
+    EXPECT_EQ(stream_putc(s, '\n'), '\n');
+    EXPECT_EQ(stream_putc(s, 0x0C), 0x0C);
+    EXPECT_EQ(stream_putc(s, 0xB3), 0xB3);
+    EXPECT_EQ(stream_putc(s, '\r'), '\r');
+    EXPECT_EQ(stream_putc(s, 0x00), 0x00);
+    EXPECT_EQ(stream_printf(s, "%dE\n", -480), 6);  // characters formatted
+    EXPECT_EQ(stream_close(s), 0);
+    EXPECT_EQ(read_file(path), std::string("AB\r\nC\r\n\x0c\xb3\r", 10) + std::string(1, '\0') + "-480E\r\n");
+}
+
+TEST_F(ReportStreamTest, BytesWaitInTheBufferUntilFlushed) {
+    const std::string path = temp_path("buffered");
+    ReportStream* const s = stream_open_file(path.c_str());
+    ASSERT_NE(s, nullptr);
+    stream_puts(s, "abc");
+    EXPECT_EQ(read_file(path), "");
+    EXPECT_EQ(stream_flush(s), 0);
+    EXPECT_EQ(read_file(path), "abc");
+    EXPECT_EQ(stream_flush(s), 0);  // nothing left: still fine
+    EXPECT_EQ(stream_close(s), 0);
+    EXPECT_EQ(read_file(path), "abc");
+}
+
+TEST_F(ReportStreamTest, MoreThanABufferArrivesWhole) {
+    const std::string path = temp_path("long");
+    ReportStream* const s = stream_open_file(path.c_str());
+    ASSERT_NE(s, nullptr);
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        stream_puts(s, "xy\n");
+        expected += "xy\r\n";
+    }
+    EXPECT_FALSE(stream_error(s));
+    EXPECT_EQ(stream_close(s), 0);
+    EXPECT_EQ(read_file(path), expected);
+}
+
+TEST_F(ReportStreamTest, OpeningAFileEmptiesIt) {
+    const std::string path = temp_path("again");
+    ReportStream* s = stream_open_file(path.c_str());
+    ASSERT_NE(s, nullptr);
+    stream_puts(s, "a long first report");
+    ASSERT_EQ(stream_close(s), 0);
+    s = stream_open_file(path.c_str());
+    ASSERT_NE(s, nullptr);
+    stream_puts(s, "short");
+    ASSERT_EQ(stream_close(s), 0);
+    EXPECT_EQ(read_file(path), "short");
+}
+
+TEST_F(ReportStreamTest, NoStreamForAPathThatCannotBeOpened) {
+    EXPECT_EQ(stream_open_file("/nonexistent-dir/report.txt"), nullptr);
+    EXPECT_EQ(stream_open_file(""), nullptr);
+    EXPECT_EQ(stream_open_file(nullptr), nullptr);
+    EXPECT_EQ(stream_open_fd(-1), nullptr);
+    EXPECT_EQ(stream_open(nullptr), nullptr);
+}
+
+TEST_F(ReportStreamTest, TheErrorIndicatorSticksAfterAFailedWrite) {
+    ReportStream* const s = stream_open_file("/dev/full");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(stream_putc(s, 'x'), 'x');  // only buffered so far
+    EXPECT_FALSE(stream_error(s));
+    EXPECT_EQ(stream_flush(s), STREAM_EOF);
+    EXPECT_TRUE(stream_error(s));
+    stream_puts(s, "more");
+    EXPECT_TRUE(stream_error(s));
+    EXPECT_EQ(stream_close(s), STREAM_EOF);
+}
+
+TEST_F(ReportStreamTest, AFullBufferThatCannotBeDeliveredFailsThePut) {
+    ReportStream* const s = stream_open_file("/dev/full");
+    ASSERT_NE(s, nullptr);
+    for (std::size_t i = 0; i < STREAM_BUFFER_SIZE; ++i) ASSERT_EQ(stream_putc(s, 'z'), 'z');
+    EXPECT_FALSE(stream_error(s));
+    EXPECT_EQ(stream_putc(s, 'z'), STREAM_EOF);
+    EXPECT_TRUE(stream_error(s));
+    EXPECT_EQ(stream_puts(s, "abc\n"), 0);  // room again; the error stays
+    EXPECT_TRUE(stream_error(s));
+    EXPECT_EQ(stream_close(s), STREAM_EOF);
+}
+
+TEST_F(ReportStreamTest, ALaterGoodWriteDoesNotClearTheError) {
+    std::string got;
+    ReportStream* const s = stream_open(std::make_unique<ScriptedSink>(got, 1, true));
+    stream_putc(s, 'a');
+    EXPECT_EQ(stream_flush(s), STREAM_EOF);
+    stream_putc(s, 'b');
+    EXPECT_EQ(stream_flush(s), 0);
+    EXPECT_EQ(got, "b");
+    EXPECT_TRUE(stream_error(s));
+    // The 'a' is lost, so the output as a whole did not arrive.
+    EXPECT_EQ(stream_close(s), STREAM_EOF);
+}
+
+TEST_F(ReportStreamTest, CloseReportsAFailedEnd) {
+    std::string got;
+    ReportStream* s = stream_open(std::make_unique<ScriptedSink>(got, 0, false));
+    stream_puts(s, "page");
+    EXPECT_EQ(stream_close(s), STREAM_EOF);
+    EXPECT_EQ(got, "page");
+
+    got.clear();
+    s = stream_open(std::make_unique<ScriptedSink>(got, 1, true));
+    stream_puts(s, "lost");
+    EXPECT_EQ(stream_close(s), STREAM_EOF);  // the last flush failed
+    EXPECT_EQ(got, "");
+
+    got.clear();
+    s = stream_open(std::make_unique<ScriptedSink>(got, 0, true));
+    stream_puts(s, "fine\n");
+    EXPECT_EQ(stream_close(s), 0);
+    EXPECT_EQ(got, "fine\r\n");
+}
+
+TEST_F(ReportStreamTest, CloseAllDeliversWhatIsBuffered) {
+    std::string first, second;
+    stream_puts(stream_open(std::make_unique<ScriptedSink>(first, 0, true)), "one\n");
+    stream_puts(stream_open(std::make_unique<ScriptedSink>(second, 0, true)), "two");
+    streams_close_all();
+    EXPECT_EQ(first, "one\r\n");
+    EXPECT_EQ(second, "two");
+}
+
+TEST_F(ReportStreamTest, TheConsoleShowsEachByteAtOnceWithLineEnds) {
+    ReportStream* const console = console_stream();
+    move_cursor(3, 70);
+    stream_puts(console, "ab\ncd");
+    EXPECT_EQ(console->used, 0u);
+    EXPECT_EQ(row_text(3, 70, 2), "ab");
+    EXPECT_EQ(row_text(4, 0, 2), "cd");
+    EXPECT_EQ(cursor_row(), 4);
+    EXPECT_EQ(cursor_col(), 2);
+    EXPECT_EQ(stream_close(console), 0);  // the console stays open
+    stream_putc(console, 'e');
+    EXPECT_EQ(row_text(4, 2, 1), "e");
+}
+
+}  // namespace
+}  // namespace casepad::test
