@@ -25,6 +25,11 @@ std::uint8_t printer_status(int printer, std::uint8_t /*data*/) {
     return port ? port->status() : 0;
 }
 
+bool printer_is_print_device(int printer) {
+    PrinterPort* port = port_for(printer);
+    return port != nullptr && port->is_print_device();
+}
+
 ReportStream* printer_open(int printer) {
     PrinterPort* port = port_for(printer);
     return port ? stream_open(port->open()) : nullptr;

@@ -23,6 +23,9 @@ struct PrinterPort {
     virtual std::uint8_t status() = 0;
     // A sink for the printer's bytes, or nullptr when it cannot be opened.
     virtual std::unique_ptr<StreamSink> open() = 0;
+    // False when the port leads to something that is no printer, or to one
+    // this user may not use; the BIOS status byte has no way to say so.
+    virtual bool is_print_device() { return true; }
 };
 
 // printer 0 or 1.  nullptr puts the system's own port back.
@@ -30,6 +33,8 @@ void set_printer_port(int printer, PrinterPort* port);
 
 // Status byte of printer 0 or 1; `data` is ignored by the status service.
 std::uint8_t printer_status(int printer, std::uint8_t data);
+// Whether printer 0 or 1 leads to a printer at all.
+bool printer_is_print_device(int printer);
 // Opens printer 0 or 1 for writing, as "lpt1"/"lpt2" with mode "w".
 ReportStream* printer_open(int printer);
 

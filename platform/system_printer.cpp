@@ -1,14 +1,52 @@
-// PENDING: Linux printer ports
+// The two parallel printers of this machine on Linux: a device node of the
+// kernel's printer drivers when one is there, otherwise the fall-back.
 #include "platform/system_printer.h"
+
+#include <array>
+
+#include "platform/lp_status.h"
+#include "platform/printer_node.h"
+#include "platform/printer_paths.h"
+
 namespace casepad {
+
 namespace {
-struct NoPrinter final : PrinterPort {
-    std::uint8_t status() override { return 0; }
+
+// No printer to be found: answers as the BIOS does for an absent printer,
+// so the user may switch one on and try again.
+struct AbsentPrinter final : PrinterPort {
+    std::uint8_t status() override { return BIOS_STATUS_ABSENT; }
     std::unique_ptr<StreamSink> open() override { return nullptr; }
 };
+
+// Looked up afresh on every use: a USB printer's node comes and goes as the
+// printer is switched on and off.
+struct MachinePrinter final : PrinterPort {
+    explicit MachinePrinter(int number) : printer(number) {}
+
+    std::uint8_t status() override { return route().status(); }
+    bool is_print_device() override { return route().is_print_device(); }
+    std::unique_ptr<StreamSink> open() override { return route().open(); }
+
+    // The one place that decides where the printer is.
+    PrinterPort& route() {
+        if (const char* node = first_existing_path(printer_node_paths(printer), printer_node_exists)) {
+            device.path = node;
+            return device;
+        }
+        return fallback;
+    }
+
+    int printer;
+    PrinterNodePort device;
+    AbsentPrinter fallback;
+};
+
 }  // namespace
+
 PrinterPort& system_printer_port(int printer) {
-    static NoPrinter ports[2];
+    static std::array<MachinePrinter, 2> ports{MachinePrinter(0), MachinePrinter(1)};
     return ports[printer == 1 ? 1 : 0];
 }
+
 }  // namespace casepad

@@ -1,5 +1,62 @@
-// PENDING: print run
+// The print run: open the port, set up the printer, write the pages, close.
+#include <cstring>
+
+#include "devices/devices.h"
+#include "platform/report_stream.h"
+#include "platform/screen_model.h"
+#include "report/report.h"
+#include "screen/screen.h"
 #include "shell/notebook.h"
+
 namespace casepad {
-void print_notebooks() {}
+
+namespace {
+
+void set_status(const char* text) {
+    status_message.fill('\0');
+    std::strncpy(status_message.data(), text, status_message.size() - 1);
+}
+
+}  // namespace
+
+void print_notebooks() {
+    // Stays on the next main-menu screen unless the printer takes the set-up.
+    set_status(PRINTER_NOT_READY);
+    report_stream = open_report_device(current_port);
+    if (report_stream == nullptr) return;
+
+    compute_page_geometry(*current_driver, page_layout,
+                          port_pitch_table[static_cast<std::size_t>(current_port)], paper_sizes[0]);
+    send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0]);
+
+    bool got_to_print = false;
+    bool output_failed = false;
+    if (send_tab_stops(report_stream, *current_driver, column_stops.data()) != 0) {
+        got_to_print = true;
+        status_message.fill('\0');
+        clear_line(22, 2, ATTR_NORMAL);
+        console_printf("Printing... %d pages\n", page_count);
+        for (page_number = 1; page_number <= page_count; ++page_number) {
+            const std::int16_t go_on = print_notebook_page(report_stream);
+            // The page end has flushed the page: a full disk or an unplugged
+            // printer shows here, and the pages after it would be lost too.
+            if (stream_error(report_stream)) {
+                output_failed = true;
+                break;
+            }
+            if (go_on == 0) break;
+        }
+    }
+
+    // The console is the Screen port's stream and stays open.
+    if (current_port > PORT_SCREEN) {
+        // A run that never got to print keeps its "Printer not ready".
+        if (stream_close(report_stream) != 0 && got_to_print) output_failed = true;
+        // The stream is gone; leave nothing pointing at it.
+        report_stream = nullptr;
+        page_layout.output_stream = nullptr;
+    }
+    if (output_failed) set_status(OUTPUT_ERROR);
+}
+
 }  // namespace casepad

@@ -1,5 +1,8 @@
 #include "support/harness.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +21,7 @@ constexpr unsigned MAX_EXTRA_ESCAPES = 200;
 struct FakeSink final : StreamSink {
     explicit FakeSink(FakePrinter& p) : printer(p) {}
     bool write(const std::uint8_t* data, std::size_t n) override {
+        ++printer.writes;
         for (std::size_t i = 0; i < n; ++i) {
             if (printer.fail_after_bytes >= 0 &&
                 printer.received.size() >= static_cast<std::size_t>(printer.fail_after_bytes)) {
@@ -131,6 +135,59 @@ std::string read_file(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+ScreenModel blank_screen() { return ScreenModel{}; }
+
+void put_text(ScreenModel& screen, int row, int col, std::string_view text, std::uint8_t attr) {
+    for (const char c : text) {
+        if (row < 0 || row >= SCREEN_ROWS || col < 0 || col >= SCREEN_COLS) return;
+        screen.cells[static_cast<std::size_t>(row * SCREEN_COLS + col)] =
+            Cell{static_cast<std::uint8_t>(c), attr};
+        ++col;
+    }
+}
+
+void put_attr(ScreenModel& screen, int row, int col, int count, std::uint8_t attr) {
+    for (int i = 0; i < count && col + i < SCREEN_COLS; ++i) {
+        screen.cells[static_cast<std::size_t>(row * SCREEN_COLS + col + i)].attr = attr;
+    }
+}
+
+std::string screen_differences(const ScreenModel& actual, const ScreenModel& expected) {
+    std::ostringstream out;
+    int differing = 0;
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        for (int c = 0; c < SCREEN_COLS; ++c) {
+            const Cell& a = actual.cells[static_cast<std::size_t>(r * SCREEN_COLS + c)];
+            const Cell& e = expected.cells[static_cast<std::size_t>(r * SCREEN_COLS + c)];
+            if (a.ch == e.ch && a.attr == e.attr) continue;
+            if (++differing <= 12) {
+                out << "cell " << r << "," << c << ": char " << int{a.ch} << " attr " << int{a.attr}
+                    << ", expected char " << int{e.ch} << " attr " << int{e.attr} << "\n";
+            }
+        }
+    }
+    if (differing > 12) out << "... " << differing << " cells differ in all\n";
+    if (actual.cursor_row != expected.cursor_row || actual.cursor_col != expected.cursor_col) {
+        out << "cursor " << int{actual.cursor_row} << "," << int{actual.cursor_col} << ", expected "
+            << int{expected.cursor_row} << "," << int{expected.cursor_col} << "\n";
+    }
+    return out.str();
+}
+
+TempDir::TempDir() {
+    // Short, so that a file name inside it still fits a 63-character field.
+    static unsigned counter = 0;
+    const std::string name = "casepad_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+    path = (std::filesystem::path(::testing::TempDir()) / name).string();
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
 }
 
 }  // namespace casepad::test

@@ -50,6 +50,8 @@ struct FakePrinter final : PrinterPort {
     std::string received;
     unsigned opens = 0;
     unsigned closes = 0;
+    // Deliveries from the stream (each flush of its buffer is one).
+    unsigned writes = 0;
     std::uint8_t status() override;
     std::unique_ptr<StreamSink> open() override;
 };
@@ -77,5 +79,27 @@ std::uint8_t attr_at(int row, int col);
 // restores can be checked cell by cell.
 void fill_screen_pattern();
 std::string read_file(const std::string& path);
+
+// ---- Screens built by hand, temporary folders ------------------------------
+// A blank screen as a cleared display has it: spaces in attribute 7, cursor home.
+ScreenModel blank_screen();
+// Writes the bytes of text into the cells from (row, col) on, in attr.
+void put_text(ScreenModel& screen, int row, int col, std::string_view text,
+              std::uint8_t attr = ATTR_NORMAL);
+// Gives count cells from (row, col) on the attribute attr, keeping their characters.
+void put_attr(ScreenModel& screen, int row, int col, int count, std::uint8_t attr);
+// The cells (and cursor) in which two screens differ, described for a failure
+// message; empty when they agree.  Bells and change counts are not compared.
+std::string screen_differences(const ScreenModel& actual, const ScreenModel& expected);
+
+// A fresh empty folder under the test temporary directory, removed with
+// everything in it when the object goes.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path;
+};
 
 }  // namespace casepad::test

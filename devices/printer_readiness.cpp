@@ -1,0 +1,80 @@
+// Whether a port can take a report now, and the dialogues that hold the
+// user until a parallel printer is ready or the user gives up.
+#include <string_view>
+
+#include "devices/devices.h"
+#include "platform/printer_port.h"
+#include "screen/screen.h"
+
+namespace casepad {
+
+namespace {
+
+// The status service ignores the data byte.
+constexpr std::uint8_t STATUS_DATA = 99;
+constexpr std::int16_t PROMPT_ROW = 10;
+
+struct DialogueLine {
+    std::int16_t row;
+    std::int16_t col;
+    std::string_view text;
+};
+
+struct Dialogue {
+    DialogueLine first;
+    DialogueLine second;
+};
+
+constexpr Dialogue NO_DEVICE{{5, 17, "Device doesn't exist, or is not a print device"},
+                             {6, 27, "Please pick another printer"}};
+constexpr Dialogue NOT_DETECTED{{5, 28, "Unable to detect printer"}, {6, 29, "Please turn on printer"}};
+constexpr Dialogue BUSY{{5, 19, "Printer is busy, off line, or out of paper"},
+                        {6, 27, "Please correct problem now"}};
+
+void write_line(const DialogueLine& line) {
+    move_cursor(line.row, line.col);
+    console_write(line.text);
+    console_putc('\n');
+}
+
+// 0 when the user pressed Escape.
+std::int16_t show_dialogue(const Dialogue& dialogue) {
+    clear_screen();
+    write_line(dialogue.first);
+    write_line(dialogue.second);
+    return wait_key_prompt(PROMPT_ROW);
+}
+
+}  // namespace
+
+PortStatus port_status(std::int16_t port) {
+    if (port == PORT_SCREEN || port == PORT_DISK_FILE) return PORT_READY;
+    if (port != PORT_LPT1 && port != PORT_LPT2) return PORT_NO_DEVICE;
+    const int printer = port - 1;
+    // A node that is no printer has no status byte worth reading.
+    if (!printer_is_print_device(printer)) return PORT_NO_DEVICE;
+    const std::uint8_t status = printer_status(printer, STATUS_DATA);
+    if (status < 16) return PORT_NOT_DETECTED;
+    if ((status & PRINTER_NOT_BUSY) != 0) return PORT_READY;
+    return PORT_BUSY;
+}
+
+std::int16_t check_printer_ready(std::int16_t port) {
+    if (port == PORT_DISK_FILE) return 1;
+    const PortStatus status = port_status(port);
+    if (status == PORT_READY) return 1;
+    if (status == PORT_NO_DEVICE) {
+        show_dialogue(NO_DEVICE);
+        return 0;
+    }
+    // Every key asks the printer again.
+    while (port_status(port) == PORT_NOT_DETECTED) {
+        if (show_dialogue(NOT_DETECTED) == 0) return 0;
+    }
+    while (port_status(port) != PORT_READY) {
+        if (show_dialogue(BUSY) == 0) return 0;
+    }
+    return 1;
+}
+
+}  // namespace casepad

@@ -1,0 +1,105 @@
+#include "platform/printer_node.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/display.h"
+#include "platform/signals.h"
+
+namespace casepad {
+
+namespace {
+
+constexpr int NODE_FLAGS = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+int open_node(const char* path) {
+    int fd = -1;
+    do {
+        fd = ::open(path, NODE_FLAGS);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+LpDriver driver_of(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) return lp_driver_for_major(major(st.st_rdev));
+    return LpDriver::parallel;
+}
+
+// The printer's bytes, written straight to the device.
+struct NodeSink final : StreamSink {
+    explicit NodeSink(int descriptor) : fd(descriptor) {}
+    ~NodeSink() override {
+        if (fd >= 0) ::close(fd);
+    }
+    NodeSink(const NodeSink&) = delete;
+    NodeSink& operator=(const NodeSink&) = delete;
+    bool write(const std::uint8_t* data, std::size_t n) override {
+        // The printer may take its time; let the screen show what is on it.
+        display_present_throttled();
+        while (n > 0) {
+            service_pending_signal();
+            const ssize_t done = ::write(fd, data, n);
+            if (done < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            data += done;
+            n -= static_cast<std::size_t>(done);
+        }
+        return true;
+    }
+    bool close() override {
+        const int result = ::close(fd);
+        fd = -1;
+        return result == 0 || errno == EINTR;
+    }
+    int fd;
+};
+
+}  // namespace
+
+bool printer_node_exists(const char* path) {
+    struct stat st {};
+    return path != nullptr && ::stat(path, &st) == 0;
+}
+
+LpAnswer query_printer_node(const char* path) {
+    LpQuery query{0, 0, 0};
+    const int fd = open_node(path);
+    if (fd < 0) return lp_answer(LpDriver::parallel, LpQuery{errno, 0, 0});
+    const LpDriver driver = driver_of(fd);
+    int raw = 0;
+    int result = -1;
+    do {
+        result = ::ioctl(fd, LPGETSTATUS, &raw);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) query.ioctl_error = errno;
+    query.raw = raw;
+    ::close(fd);
+    return lp_answer(driver, query);
+}
+
+std::uint8_t PrinterNodePort::status() { return query_printer_node(path.c_str()).status; }
+
+bool PrinterNodePort::is_print_device() { return query_printer_node(path.c_str()).print_device; }
+
+std::unique_ptr<StreamSink> PrinterNodePort::open() {
+    const int fd = open_node(path.c_str());
+    if (fd < 0) return nullptr;
+    const int flags = ::fcntl(fd, F_GETFL);
+    // Left non-blocking, a full printer buffer would read as a write error.
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<NodeSink>(fd);
+}
+
+}  // namespace casepad
