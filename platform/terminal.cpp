@@ -1,0 +1,102 @@
+// Taking the terminal over and giving it back.
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <clocale>
+#include <initializer_list>
+#include <cstring>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+
+// After our headers: curses names its own keys KEY_UP, terminfo has a bell.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+
+namespace casepad {
+
+namespace {
+
+SCREEN* the_screen = nullptr;
+
+std::array<char, 512> restore_bytes{};
+std::size_t restore_length = 0;
+
+int append_restore_byte(int ch) {
+    if (restore_length < restore_bytes.size()) restore_bytes[restore_length++] = static_cast<char>(ch);
+    return ch;
+}
+
+void append_capability(const char* name) {
+    const char* s = tigetstr(name);
+    if (s != nullptr && s != reinterpret_cast<char*>(-1)) tputs(s, 1, append_restore_byte);
+}
+
+// What the crash handler sends: plain attributes and colours, the cursor
+// shown, the alternate screen left.
+void prepare_crash_restore() {
+    restore_length = 0;
+    for (const char* name : {"sgr0", "op", "cnorm", "rmcup"}) append_capability(name);
+    terminal_crash_prepare(restore_bytes.data(), restore_length);
+}
+
+// Ctrl+letters are keys, as on the PC; only Ctrl+C stays a signal (the
+// break).  So Ctrl+\ and Ctrl+Z neither kill nor suspend, and Ctrl+S and
+// Ctrl+Q do not stop the output.
+void keep_control_keys() {
+    struct termios modes {};
+    if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &modes) == 0) def_prog_mode();
+}
+
+}  // namespace
+
+int terminal_start() {
+    if (the_screen != nullptr) return 1;
+    std::setlocale(LC_ALL, "");
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    // Before curses, which then leaves these signals to us.
+    terminal_signals_install();
+    the_screen = newterm(nullptr, stdout, stdin);
+    if (the_screen == nullptr) return 0;
+    set_term(the_screen);
+    // Without cursor addressing the screens cannot be drawn at all.
+    const char* address = tigetstr("cup");
+    if (address == nullptr || address == reinterpret_cast<char*>(-1)) {
+        terminal_restore();
+        return 0;
+    }
+    prepare_crash_restore();
+    terminal_crash_arm(true);
+    // Signals stay on for Ctrl+C; keys are decoded by us, not by curses.
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);
+    keep_control_keys();
+    terminal_display_setup(utf8);
+    terminal_keyboard_setup(utf8);
+    terminal_stderr_capture();
+    return 1;
+}
+
+void terminal_restore() {
+    if (the_screen == nullptr) return;
+    if (current_display() == &terminal_display()) set_display(nullptr);
+    if (current_key_source() == &terminal_key_source()) set_key_source(nullptr);
+    terminal_crash_arm(false);
+    endwin();
+    delscreen(the_screen);
+    the_screen = nullptr;
+    terminal_stderr_release();
+}
+
+}  // namespace casepad

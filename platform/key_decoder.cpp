@@ -1,0 +1,246 @@
+#include "platform/key_decoder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+
+namespace casepad {
+
+namespace {
+
+constexpr std::uint8_t ESC = 0x1B;
+// Longer than any key sequence a terminal sends; past it we stop waiting.
+constexpr std::size_t MAX_SEQUENCE = 32;
+
+using Bytes = std::span<const std::uint8_t>;
+
+DecodedKey wait_for_more(std::size_t have, bool complete) {
+    return complete ? DecodedKey{have, KEY_UNKNOWN} : DecodedKey{0, 0};
+}
+
+bool is_parameter(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
+bool is_intermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
+// rxvt ends its shifted keys with '$', which is an intermediate byte in ECMA-48.
+bool is_final(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || b == '$'; }
+
+struct Parameters {
+    bool valid = true;
+    int count = 0;
+    int first = 1;     // key number, 1 when left out
+    int modifier = 1;  // xterm modifier: 1 none, 5 Ctrl
+};
+
+// "n" or "n;m", digits only; private markers and sub-parameters are not keys.
+Parameters parse_parameters(Bytes params) {
+    Parameters p;
+    std::array<int, 2> values{-1, -1};
+    int index = 0;
+    for (const std::uint8_t b : params) {
+        if (b == ';') {
+            if (++index >= 2) p.valid = false;
+            continue;
+        }
+        if (b < '0' || b > '9' || index >= 2) {
+            p.valid = false;
+            continue;
+        }
+        int& v = values[static_cast<std::size_t>(index)];
+        v = (v < 0 ? 0 : v) * 10 + (b - '0');
+        if (v > 999) p.valid = false;
+    }
+    p.count = params.empty() ? 0 : index + 1;
+    if (values[0] >= 0) p.first = values[0];
+    if (values[1] >= 0) p.modifier = values[1];
+    return p;
+}
+
+std::uint16_t arrow_key(std::uint8_t final, int modifier) {
+    if (modifier == 5) {
+        if (final == 'D') return KEY_CTRL_LEFT;
+        if (final == 'C') return KEY_CTRL_RIGHT;
+        return KEY_UNKNOWN;
+    }
+    if (modifier != 1) return KEY_UNKNOWN;
+    switch (final) {
+        case 'A': return KEY_UP;
+        case 'B': return KEY_DOWN;
+        case 'C': return KEY_RIGHT;
+        case 'D': return KEY_LEFT;
+        default: return KEY_UNKNOWN;
+    }
+}
+
+std::uint16_t function_key(int n) { return static_cast<std::uint16_t>(KEY_F1 + (n - 1) * 0x100); }
+
+// ESC [ params final
+std::uint16_t csi_key(Bytes params, std::uint8_t final) {
+    Parameters p = parse_parameters(params);
+    if (!p.valid) return KEY_UNKNOWN;
+    // Older xterms and rxvt put the Ctrl modifier first: ESC [ 5 D.
+    if (p.count == 1 && p.first == 5 && (final == 'C' || final == 'D')) return arrow_key(final, 5);
+    switch (final) {
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+            return p.first == 1 ? arrow_key(final, p.modifier) : KEY_UNKNOWN;
+        case 'H':
+            return p.first == 1 && p.modifier == 1 ? KEY_HOME : KEY_UNKNOWN;
+        case 'F':
+            return p.first == 1 && p.modifier == 1 ? KEY_END : KEY_UNKNOWN;
+        case '~':
+            break;
+        default:
+            return KEY_UNKNOWN;
+    }
+    if (p.modifier != 1) return KEY_UNKNOWN;
+    switch (p.first) {
+        case 1: case 7: return KEY_HOME;  // 7 and 8: rxvt
+        case 2: return KEY_INSERT;
+        case 3: return KEY_DELETE;
+        case 4: case 8: return KEY_END;
+        case 5: return KEY_PAGE_UP;
+        case 6: return KEY_PAGE_DOWN;
+        case 11: case 12: case 13: case 14: case 15: return function_key(p.first - 10);
+        case 17: case 18: case 19: case 20: case 21: return function_key(p.first - 11);
+        default: return KEY_UNKNOWN;
+    }
+}
+
+// ESC O params final
+std::uint16_t ss3_key(Bytes params, std::uint8_t final) {
+    const Parameters p = parse_parameters(params);
+    if (!p.valid) return KEY_UNKNOWN;
+    // A lone digit here is the modifier (ESC O 5 D), not a key number.
+    const int modifier = p.count == 1 ? p.first : p.modifier;
+    if (p.count > 1 && p.first != 1) return KEY_UNKNOWN;
+    if (final >= 'A' && final <= 'D') return arrow_key(final, modifier);
+    if (modifier != 1) return KEY_UNKNOWN;
+    switch (final) {
+        case 'H': return KEY_HOME;
+        case 'F': return KEY_END;
+        case 'P': case 'Q': case 'R': case 'S': return function_key(final - 'P' + 1);
+        case 'M': return KEY_ENTER;  // keypad Enter
+        case 'd': return KEY_CTRL_LEFT;  // rxvt
+        case 'c': return KEY_CTRL_RIGHT;
+        default: return KEY_UNKNOWN;
+    }
+}
+
+// A control sequence from `start` (just past ESC [ or ESC O) up to its final byte.
+DecodedKey decode_sequence(Bytes in, std::size_t start, bool complete, bool csi) {
+    std::size_t i = start;
+    while (i < in.size() && i < MAX_SEQUENCE && is_parameter(in[i])) ++i;
+    while (i < in.size() && i < MAX_SEQUENCE && is_intermediate(in[i]) && in[i] != '$') ++i;
+    if (i >= MAX_SEQUENCE) return {i, KEY_UNKNOWN};
+    if (i == in.size()) return wait_for_more(in.size(), complete);
+    // A byte that cannot end a sequence ends it unfinished; it starts the next key.
+    if (!is_final(in[i])) return {i, KEY_UNKNOWN};
+    const Bytes params = in.subspan(start, i - start);
+    return {i + 1, csi ? csi_key(params, in[i]) : ss3_key(params, in[i])};
+}
+
+DecodedKey decode_csi(Bytes in, bool complete) {
+    if (in.size() == 2) return wait_for_more(2, complete);
+    if (in[2] == '[') {
+        // Linux console: ESC [ [ A .. E are F1 .. F5.
+        if (in.size() == 3) return wait_for_more(3, complete);
+        const std::uint8_t k = in[3];
+        return {4, k >= 'A' && k <= 'E' ? function_key(k - 'A' + 1) : KEY_UNKNOWN};
+    }
+    if (in[2] == 'M') {
+        // X10 mouse report: three raw bytes follow.
+        if (in.size() < 6) return wait_for_more(in.size(), complete);
+        return {6, KEY_UNKNOWN};
+    }
+    return decode_sequence(in, 2, complete, true);
+}
+
+std::size_t utf8_length(std::uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+DecodedKey decode_utf8(Bytes in, bool complete) {
+    const std::size_t length = utf8_length(in[0]);
+    if (length == 0) return {1, KEY_UNKNOWN};
+    for (std::size_t k = 1; k < length; ++k) {
+        if (k >= in.size()) return wait_for_more(in.size(), complete);
+        if ((in[k] & 0xC0) != 0x80) return {k, KEY_UNKNOWN};
+    }
+    char32_t cp = in[0] & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) cp = cp << 6 | (in[k] & 0x3F);
+    const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {length, KEY_UNKNOWN};
+    const int byte = cp437_from_unicode(cp);
+    return {length, byte < 0 ? KEY_UNKNOWN : key_word_for_char(static_cast<unsigned char>(byte))};
+}
+
+// The longest terminal sequence that the input starts with; length 0 when
+// none matches yet but one might once more bytes arrive.
+DecodedKey match_terminal_key(Bytes in, bool complete, std::span<const KeySequence> keys,
+                              bool& may_follow) {
+    DecodedKey best{0, 0};
+    may_follow = false;
+    for (const KeySequence& k : keys) {
+        if (k.bytes.size() < 2 || static_cast<std::uint8_t>(k.bytes[0]) != ESC) continue;
+        const std::size_t n = std::min(k.bytes.size(), in.size());
+        bool same = true;
+        for (std::size_t i = 0; i < n && same; ++i) same = static_cast<std::uint8_t>(k.bytes[i]) == in[i];
+        if (!same) continue;
+        if (k.bytes.size() <= in.size()) {
+            if (k.bytes.size() > best.length) best = {k.bytes.size(), k.key};
+        } else if (!complete) {
+            may_follow = true;
+        }
+    }
+    return best;
+}
+
+DecodedKey decode_escape(Bytes in, bool complete, bool utf8, std::span<const KeySequence> keys) {
+    bool may_follow = false;
+    const DecodedKey own = match_terminal_key(in, complete, keys, may_follow);
+    if (may_follow) return {0, 0};
+    if (own.length > 0) return own;
+    if (in.size() == 1) return complete ? DecodedKey{1, KEY_ESCAPE} : DecodedKey{0, 0};
+    switch (in[1]) {
+        case '[':
+            return decode_csi(in, complete);
+        case 'O':
+            if (in.size() == 2) return wait_for_more(2, complete);
+            return decode_sequence(in, 2, complete, false);
+        case ESC: {
+            // Escape pressed twice, or Alt with a key sequence (rxvt: ESC ESC [ A).
+            if (in.size() == 2) return complete ? DecodedKey{1, KEY_ESCAPE} : DecodedKey{0, 0};
+            if (in[2] != '[' && in[2] != 'O') return {1, KEY_ESCAPE};
+            const DecodedKey rest = decode_escape(in.subspan(1), complete, utf8, {});
+            return rest.length == 0 ? rest : DecodedKey{rest.length + 1, KEY_UNKNOWN};
+        }
+        default:
+            break;
+    }
+    // Alt with a character: the whole character goes.
+    if (in[1] >= 0x80 && utf8) {
+        const DecodedKey ch = decode_utf8(in.subspan(1), complete);
+        return ch.length == 0 ? ch : DecodedKey{ch.length + 1, KEY_UNKNOWN};
+    }
+    return {2, KEY_UNKNOWN};
+}
+
+}  // namespace
+
+DecodedKey decode_key(std::span<const std::uint8_t> input, bool complete, bool utf8,
+                      std::span<const KeySequence> terminal_keys) {
+    if (input.empty()) return {0, 0};
+    const std::uint8_t first = input[0];
+    if (first == ESC) return decode_escape(input, complete, utf8, terminal_keys);
+    if (first < 0x80) return {1, key_word_for_char(first)};
+    if (!utf8) return {1, KEY_UNKNOWN};
+    return decode_utf8(input, complete);
+}
+
+}  // namespace casepad

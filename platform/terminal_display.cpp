@@ -1,0 +1,213 @@
+// The screen model drawn in the terminal through ncursesw.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cwchar>
+
+#include "platform/attribute_colours.h"
+#include "platform/cp437.h"
+#include "platform/display.h"
+#include "platform/screen_model.h"
+#include "platform/terminal.h"
+
+// After our headers: curses names its own keys KEY_UP and so on.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace casepad {
+
+namespace {
+
+struct Glyph {
+    wchar_t ch = L' ';
+    attr_t attrs = A_NORMAL;  // A_ALTCHARSET for line drawing
+};
+
+struct Look {
+    bool known = false;
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+};
+
+std::array<Glyph, 256> glyphs{};
+std::array<Look, 256> looks{};
+ColourMode colour_mode = ColourMode::NONE;
+// Colour pairs are made as attributes first appear: foreground * 8 + background.
+std::array<short, 16 * 8> pairs{};
+int next_pair = 1;
+
+bool too_small = false;
+bool redraw_all = true;
+unsigned shown_changes = 0;
+
+const cchar_t* wide_acs(AcsGlyph g) {
+    switch (g) {
+        case AcsGlyph::ULCORNER: return WACS_ULCORNER;
+        case AcsGlyph::URCORNER: return WACS_URCORNER;
+        case AcsGlyph::LLCORNER: return WACS_LLCORNER;
+        case AcsGlyph::LRCORNER: return WACS_LRCORNER;
+        case AcsGlyph::HLINE: return WACS_HLINE;
+        case AcsGlyph::VLINE: return WACS_VLINE;
+        case AcsGlyph::LTEE: return WACS_LTEE;
+        case AcsGlyph::RTEE: return WACS_RTEE;
+        case AcsGlyph::TTEE: return WACS_TTEE;
+        case AcsGlyph::BTEE: return WACS_BTEE;
+        case AcsGlyph::PLUS: return WACS_PLUS;
+        case AcsGlyph::CKBOARD: return WACS_CKBOARD;
+        case AcsGlyph::BLOCK: return WACS_BLOCK;
+        case AcsGlyph::BULLET: return WACS_BULLET;
+        case AcsGlyph::DIAMOND: return WACS_DIAMOND;
+        case AcsGlyph::DEGREE: return WACS_DEGREE;
+        case AcsGlyph::PLMINUS: return WACS_PLMINUS;
+        case AcsGlyph::LEQUAL: return WACS_LEQUAL;
+        case AcsGlyph::GEQUAL: return WACS_GEQUAL;
+        case AcsGlyph::PI: return WACS_PI;
+        case AcsGlyph::STERLING: return WACS_STERLING;
+        case AcsGlyph::UARROW: return WACS_UARROW;
+        case AcsGlyph::DARROW: return WACS_DARROW;
+        case AcsGlyph::LARROW: return WACS_LARROW;
+        case AcsGlyph::RARROW: return WACS_RARROW;
+        case AcsGlyph::NONE: break;
+    }
+    return nullptr;
+}
+
+bool terminal_has_line_drawing() {
+    const char* acsc = tigetstr("acsc");
+    return acsc != nullptr && acsc != reinterpret_cast<char*>(-1) && *acsc != '\0';
+}
+
+Glyph narrow_glyph(std::uint8_t byte, bool line_drawing) {
+    const NarrowGlyph n = cp437_narrow(byte);
+    if (line_drawing && n.acs != AcsGlyph::NONE) {
+        wchar_t text[CCHARW_MAX + 1] = {};
+        attr_t attrs = A_NORMAL;
+        short pair = 0;
+        if (getcchar(wide_acs(n.acs), text, &attrs, &pair, nullptr) != ERR && text[0] != 0) {
+            return {text[0], attrs & A_ALTCHARSET};
+        }
+    }
+    return {static_cast<wchar_t>(n.ascii), A_NORMAL};
+}
+
+short pair_for(short fore, short back) {
+    short& pair = pairs[static_cast<std::size_t>(fore * 8 + back)];
+    if (pair == 0 && next_pair < COLOR_PAIRS && init_pair(static_cast<short>(next_pair), fore, back) == OK) {
+        pair = static_cast<short>(next_pair++);
+    }
+    return pair;  // 0, the terminal's own colours, once the pairs run out
+}
+
+const Look& look_for(std::uint8_t attr) {
+    Look& look = looks[attr];
+    if (look.known) return look;
+    const CellColours c = colours_for_attribute(attr, colour_mode);
+    look.attrs = A_NORMAL;
+    if (c.bold) look.attrs |= A_BOLD;
+    if (c.reverse) look.attrs |= A_REVERSE;
+    if (c.blink) look.attrs |= A_BLINK;
+    look.pair = c.foreground >= 0 ? pair_for(c.foreground, c.background) : 0;
+    look.known = true;
+    return look;
+}
+
+void draw_model(const ScreenModel& model) {
+    std::array<cchar_t, SCREEN_COLS + 1> line{};
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        for (int col = 0; col < SCREEN_COLS; ++col) {
+            const Cell& cell = model.cells[static_cast<std::size_t>(row * SCREEN_COLS + col)];
+            const Glyph& glyph = glyphs[cell.ch];
+            const Look& look = look_for(cell.attr);
+            const wchar_t text[2] = {glyph.ch, L'\0'};
+            setcchar(&line[static_cast<std::size_t>(col)], text, glyph.attrs | look.attrs, look.pair, nullptr);
+        }
+        // Puts the cells without moving the cursor, so the bottom-right one
+        // cannot scroll the terminal.
+        mvwadd_wchnstr(stdscr, row, 0, line.data(), SCREEN_COLS);
+    }
+    if (model.cursor_row < SCREEN_ROWS && model.cursor_col < SCREEN_COLS) {
+        wmove(stdscr, model.cursor_row, model.cursor_col);
+        curs_set(1);
+    } else {
+        curs_set(0);
+    }
+}
+
+void draw_notice(int rows, int cols) {
+    werase(stdscr);
+    char size[64];
+    std::snprintf(size, sizeof size, "Please enlarge it (now %dx%d).", cols, rows);
+    const char* notice[] = {"CASEPAD needs a terminal of 80x25.", size, "Ctrl+C ends the program."};
+    for (int i = 0; i < 3 && i < rows; ++i) mvwaddnstr(stdscr, i, 0, notice[i], cols);
+    curs_set(0);
+}
+
+void apply_resize() {
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resize_term(size.ws_row, size.ws_col);
+    }
+    // The terminal may have reflowed what it showed: paint every cell again.
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    redraw_all = true;
+}
+
+struct TerminalDisplay final : Display {
+    void present(const ScreenModel& model) override {
+        if (terminal_take_resize()) apply_resize();
+        if (!redraw_all && model.changes == shown_changes) return;
+        redraw_all = false;
+        shown_changes = model.changes;
+        int rows = 0;
+        int cols = 0;
+        getmaxyx(stdscr, rows, cols);
+        too_small = rows < SCREEN_ROWS || cols < SCREEN_COLS;
+        if (too_small) {
+            draw_notice(rows, cols);
+        } else {
+            draw_model(model);
+        }
+        wrefresh(stdscr);
+    }
+    void bell() override { beep(); }
+};
+
+TerminalDisplay the_display;
+
+}  // namespace
+
+Display& terminal_display() { return the_display; }
+
+void terminal_display_setup(bool utf8) {
+    colour_mode = ColourMode::NONE;
+    if (has_colors() && start_color() == OK) {
+        if (COLORS >= 16) {
+            colour_mode = ColourMode::SIXTEEN;
+        } else if (COLORS >= 8) {
+            colour_mode = ColourMode::EIGHT;
+        }
+    }
+    const bool line_drawing = terminal_has_line_drawing();
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        const auto wide = static_cast<wchar_t>(cp437_to_unicode(byte));
+        glyphs[byte] = utf8 && wcwidth(wide) == 1 ? Glyph{wide, A_NORMAL} : narrow_glyph(byte, line_drawing);
+    }
+    looks = {};
+    pairs = {};
+    next_pair = 1;
+    redraw_all = true;
+}
+
+void terminal_display_check_resize() {
+    if (!terminal_take_resize()) return;
+    apply_resize();
+    the_display.present(screen_model());
+}
+
+bool terminal_display_too_small() { return too_small; }
+
+}  // namespace casepad

@@ -1,0 +1,140 @@
+// Keys from the terminal: a blocking wait on standard input and the signal
+// wake-up, the bytes decoded into BIOS key words.
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
+
+// After our headers: curses names its own keys KEY_UP and so on.
+#include <term.h>
+
+namespace casepad {
+
+namespace {
+
+// Long enough for the rest of a key sequence to arrive, short enough that
+// a lone Escape answers at once.
+constexpr int ESCAPE_WAIT_MS = 25;
+
+bool utf8_input = true;
+std::vector<std::string> sequence_bytes;
+std::vector<KeySequence> sequences;
+
+struct Capability {
+    const char* name;
+    std::uint16_t key;
+};
+
+constexpr std::array<Capability, 23> key_capabilities{{
+    {"kcuu1", KEY_UP},       {"kcud1", KEY_DOWN},      {"kcub1", KEY_LEFT},
+    {"kcuf1", KEY_RIGHT},    {"khome", KEY_HOME},      {"kend", KEY_END},
+    {"kich1", KEY_INSERT},   {"kdch1", KEY_DELETE},    {"kpp", KEY_PAGE_UP},
+    {"knp", KEY_PAGE_DOWN},  {"kent", KEY_ENTER},      {"kLFT5", KEY_CTRL_LEFT},
+    {"kRIT5", KEY_CTRL_RIGHT}, {"kf1", KEY_F1},        {"kf2", 0x3C00},
+    {"kf3", 0x3D00},         {"kf4", 0x3E00},          {"kf5", 0x3F00},
+    {"kf6", 0x4000},         {"kf7", 0x4100},          {"kf8", 0x4200},
+    {"kf9", 0x4300},         {"kf10", 0x4400},
+}};
+
+struct TerminalKeys final : KeySource {
+    std::uint16_t next_key() override;
+
+    // Whether input has arrived; false when the wait timed out.
+    bool wait_input(int timeout_ms);
+    void take(std::size_t n) {
+        std::memmove(buffer.data(), buffer.data() + n, used - n);
+        used -= n;
+    }
+
+    std::array<std::uint8_t, 256> buffer{};
+    std::size_t used = 0;
+};
+
+TerminalKeys the_keys;
+
+// The terminal has gone (end of input): as if it had hung up.
+void terminal_gone() { pending_signal = SIGHUP; }
+
+bool TerminalKeys::wait_input(int timeout_ms) {
+    std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {terminal_wakeup_fd(), POLLIN, 0}}};
+    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+    const int ready = poll(fds.data(), count, timeout_ms);
+    if (ready < 0) {
+        if (errno != EINTR && errno != EAGAIN) terminal_gone();
+        return true;
+    }
+    if (ready == 0) return false;
+    if (count == 2 && fds[1].revents != 0) terminal_wakeup_drain();
+    if (fds[0].revents != 0) {
+        if (used == buffer.size()) return true;
+        const ssize_t got = read(STDIN_FILENO, buffer.data() + used, buffer.size() - used);
+        if (got > 0) {
+            used += static_cast<std::size_t>(got);
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            terminal_gone();
+        }
+    }
+    return true;
+}
+
+std::uint16_t TerminalKeys::next_key() {
+    bool rest_overdue = false;
+    for (;;) {
+        service_pending_signal();
+        terminal_display_check_resize();
+        int timeout = -1;
+        if (used > 0) {
+            const DecodedKey d = decode_key({buffer.data(), used}, rest_overdue || used == buffer.size(),
+                                            utf8_input, sequences);
+            if (d.length > 0) {
+                take(d.length);
+                rest_overdue = false;
+                if (d.key == KEY_CTRL_C) {
+                    // Ctrl+C as a byte (the terminal's interrupt key is set
+                    // to another): still the break.
+                    pending_signal = SIGINT;
+                    continue;
+                }
+                // The screen is not shown: a key would act blind.
+                if (terminal_display_too_small()) continue;
+                return d.key;
+            }
+            timeout = ESCAPE_WAIT_MS;
+        }
+        const std::size_t before = used;
+        if (!wait_input(timeout)) {
+            rest_overdue = true;
+        } else if (used != before) {
+            rest_overdue = false;
+        }
+    }
+}
+
+}  // namespace
+
+KeySource& terminal_key_source() { return the_keys; }
+
+void terminal_keyboard_setup(bool utf8) {
+    utf8_input = utf8;
+    sequence_bytes.clear();
+    sequences.clear();
+    // Reserved, so the views stay on strings that never move.
+    sequence_bytes.reserve(key_capabilities.size());
+    for (const Capability& cap : key_capabilities) {
+        const char* s = tigetstr(cap.name);
+        if (s == nullptr || s == reinterpret_cast<char*>(-1) || s[0] != '\x1b' || s[1] == '\0') continue;
+        sequences.push_back({sequence_bytes.emplace_back(s), cap.key});
+    }
+}
+
+}  // namespace casepad
