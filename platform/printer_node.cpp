@@ -9,8 +9,7 @@
 
 #include <cerrno>
 
-#include "platform/display.h"
-#include "platform/signals.h"
+#include "platform/report_stream.h"
 
 namespace casepad {
 
@@ -31,37 +30,6 @@ LpDriver driver_of(int fd) {
     if (::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) return lp_driver_for_major(major(st.st_rdev));
     return LpDriver::parallel;
 }
-
-// The printer's bytes, written straight to the device.
-struct NodeSink final : StreamSink {
-    explicit NodeSink(int descriptor) : fd(descriptor) {}
-    ~NodeSink() override {
-        if (fd >= 0) ::close(fd);
-    }
-    NodeSink(const NodeSink&) = delete;
-    NodeSink& operator=(const NodeSink&) = delete;
-    bool write(const std::uint8_t* data, std::size_t n) override {
-        // The printer may take its time; let the screen show what is on it.
-        display_present_throttled();
-        while (n > 0) {
-            service_pending_signal();
-            const ssize_t done = ::write(fd, data, n);
-            if (done < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            data += done;
-            n -= static_cast<std::size_t>(done);
-        }
-        return true;
-    }
-    bool close() override {
-        const int result = ::close(fd);
-        fd = -1;
-        return result == 0 || errno == EINTR;
-    }
-    int fd;
-};
 
 }  // namespace
 
@@ -99,7 +67,7 @@ std::unique_ptr<StreamSink> PrinterNodePort::open() {
         ::close(fd);
         return nullptr;
     }
-    return std::make_unique<NodeSink>(fd);
+    return make_fd_sink(fd);
 }
 
 }  // namespace casepad

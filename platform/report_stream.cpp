@@ -102,9 +102,11 @@ ReportStream* stream_open(std::unique_ptr<StreamSink> sink) {
     return open_streams().back().get();
 }
 
+std::unique_ptr<StreamSink> make_fd_sink(int fd) { return std::make_unique<FdSink>(fd); }
+
 ReportStream* stream_open_fd(int fd) {
     if (fd < 0) return nullptr;
-    return stream_open(std::make_unique<FdSink>(fd));
+    return stream_open(make_fd_sink(fd));
 }
 
 ReportStream* stream_open_file(const char* path) {

@@ -45,6 +45,9 @@ ReportStream* stream_open(std::unique_ptr<StreamSink> sink);
 ReportStream* stream_open_file(const char* path);
 // A stream over an open descriptor, which the stream then owns.
 ReportStream* stream_open_fd(int fd);
+// The sink behind stream_open_fd: writes to the descriptor (waiting out a
+// slow device, noting signals) and closes it at the end.
+std::unique_ptr<StreamSink> make_fd_sink(int fd);
 
 // Each returns the byte written or STREAM_EOF.
 int stream_putc(ReportStream* stream, std::uint8_t ch);
