@@ -11,18 +11,10 @@
 #include "devices/devices.h"
 #include "report/report.h"
 #include "shell/notebook.h"
+#include "support/memory_sink.h"
 
 namespace casepad {
 namespace {
-
-struct CaptureSink final : StreamSink {
-    explicit CaptureSink(std::string& out) : bytes(out) {}
-    bool write(const std::uint8_t* data, std::size_t n) override {
-        bytes.append(reinterpret_cast<const char*>(data), n);
-        return true;
-    }
-    std::string& bytes;
-};
 
 // A run's state at its first page.  The Screen's page end is a key prompt,
 // not bytes, so its pages are written without one.
@@ -38,7 +30,7 @@ void start_run(std::int16_t driver) {
 std::string page_bytes(std::int16_t driver) {
     std::string bytes;
     start_run(driver);
-    ReportStream* const stream = stream_open(std::make_unique<CaptureSink>(bytes));
+    ReportStream* const stream = stream_open(std::make_unique<test::MemorySink>(bytes));
     print_notebook_page(stream);
     stream_close(stream);
     return bytes;

@@ -8,22 +8,10 @@
 #include "screen/screen.h"
 #include "shell/notebook.h"
 #include "support/harness.h"
+#include "support/memory_sink.h"
 
 namespace casepad::test {
 namespace {
-
-struct MemorySink final : StreamSink {
-    explicit MemorySink(std::string& out) : bytes(out) {}
-    bool write(const std::uint8_t* data, std::size_t n) override {
-        bytes.append(reinterpret_cast<const char*>(data), n);
-        return true;
-    }
-    std::string& bytes;
-};
-
-std::string buffered(const ReportStream* stream) {
-    return std::string(reinterpret_cast<const char*>(stream->buffer.data()), stream->used);
-}
 
 std::string fixture(const std::string& name) {
     const std::string bytes = read_file(std::string(CASEPAD_FIXTURES) + "/" + name);

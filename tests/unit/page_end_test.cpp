@@ -9,22 +9,10 @@
 #include "screen/screen.h"
 #include "shell/notebook.h"
 #include "support/harness.h"
+#include "support/memory_sink.h"
 
 namespace casepad::test {
 namespace {
-
-struct MemorySink final : StreamSink {
-    explicit MemorySink(std::string& out) : bytes(out) {}
-    bool write(const std::uint8_t* data, std::size_t n) override {
-        bytes.append(reinterpret_cast<const char*>(data), n);
-        return true;
-    }
-    std::string& bytes;
-};
-
-std::string buffered(const ReportStream* stream) {
-    return std::string(reinterpret_cast<const char*>(stream->buffer.data()), stream->used);
-}
 
 // Answers from the test's script, noting what the printer had received at
 // the moment the program first asked for a key.

@@ -5,23 +5,10 @@
 #include "report/report.h"
 #include "shell/notebook.h"
 #include "support/harness.h"
+#include "support/memory_sink.h"
 
 namespace casepad::test {
 namespace {
-
-// Keeps what the stream delivers, so buffered and flushed bytes can be told apart.
-struct MemorySink final : StreamSink {
-    explicit MemorySink(std::string& out) : bytes(out) {}
-    bool write(const std::uint8_t* data, std::size_t n) override {
-        bytes.append(reinterpret_cast<const char*>(data), n);
-        return true;
-    }
-    std::string& bytes;
-};
-
-std::string buffered(const ReportStream* stream) {
-    return std::string(reinterpret_cast<const char*>(stream->buffer.data()), stream->used);
-}
 
 class PageSetup : public ProgramTest {
 protected:
