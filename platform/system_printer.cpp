@@ -1,9 +1,11 @@
 // The two parallel printers of this machine on Linux: a device node of the
-// kernel's printer drivers when one is there, otherwise the fall-back.
+// kernel's printer drivers when one is there, otherwise a CUPS destination,
+// otherwise no printer.
 #include "platform/system_printer.h"
 
 #include <array>
 
+#include "platform/cups_printer.h"
 #include "platform/lp_status.h"
 #include "platform/printer_node.h"
 #include "platform/printer_paths.h"
@@ -34,6 +36,7 @@ struct MachinePrinter final : PrinterPort {
             device.path = node;
             return device;
         }
+        if (PrinterPort* cups = cups_printer_port(printer)) return *cups;
         return fallback;
     }
 

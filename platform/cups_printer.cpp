@@ -1,0 +1,318 @@
+#include "platform/cups_printer.h"
+
+#if CASEPAD_HAVE_CUPS
+#include <cups/cups.h>
+#include <strings.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+#endif
+
+namespace casepad {
+
+namespace {
+
+// A printer-state-reasons keyword without its severity suffix.
+std::string_view reason_base(std::string_view keyword) {
+    for (const std::string_view suffix : {"-error", "-warning", "-report"}) {
+        if (keyword.size() > suffix.size() && keyword.substr(keyword.size() - suffix.size()) == suffix) {
+            return keyword.substr(0, keyword.size() - suffix.size());
+        }
+    }
+    return keyword;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::uint8_t cups_status_byte(const CupsDestinationState& destination) {
+    if (!destination.found) return 0;
+    bool offline = false;
+    bool no_paper = false;
+    std::string_view rest = destination.reasons;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view base = reason_base(trimmed(rest.substr(0, comma)));
+        if (base == "offline") offline = true;
+        if (base == "media-empty" || base == "media-needed") no_paper = true;
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    }
+    const bool working = destination.state == CUPS_STATE_IDLE || destination.state == CUPS_STATE_PROCESSING;
+    if (working && destination.accepting && !offline && !no_paper) return PRINTER_NOT_BUSY | PRINTER_SELECTED;
+    std::uint8_t status = PRINTER_SELECTED;
+    if (no_paper) status |= PRINTER_OUT_OF_PAPER;
+    if (offline) status |= PRINTER_IO_ERROR;
+    return status;
+}
+
+#if CASEPAD_HAVE_CUPS
+
+namespace {
+
+// Every wait on the scheduler is bounded, so that a server that has stopped
+// answering never freezes the readiness dialogue or the print run.
+constexpr int CONNECT_MSEC = 2000;
+constexpr double QUERY_SECONDS = 2.0;
+// The job's data may wait longer: that is the spooler taking its time.
+constexpr double JOB_SECONDS = 10.0;
+
+constexpr const char* JOB_TITLE = "casepad notebook";
+
+struct HttpClose {
+    void operator()(http_t* http) const { httpClose(http); }
+};
+using Connection = std::unique_ptr<http_t, HttpClose>;
+
+struct DestsFree {
+    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+struct IppFree {
+    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+
+// No password prompts: a server that wants one refuses the request instead of
+// reading the terminal under the program's screen.
+const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+Connection connect_server(double io_seconds) {
+    cupsSetPasswordCB2(no_password, nullptr);
+    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 CONNECT_MSEC, nullptr));
+    if (http) httpSetTimeout(http.get(), io_seconds, nullptr, nullptr);
+    return http;
+}
+
+struct Destination {
+    std::string name;
+    int state = 0;
+    bool accepting = false;
+    std::string reasons;
+};
+
+// The user's default destination with its state, as lp would choose it.
+std::optional<Destination> default_destination(http_t* http) {
+    const std::unique_ptr<cups_dest_t, DestsFree> dest(cupsGetNamedDest(http, nullptr, nullptr));
+    if (!dest) return std::nullopt;
+    Destination out;
+    out.name = dest->name;
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+    out.state = state ? std::atoi(state) : 0;
+    out.accepting = accepting && std::string_view(accepting) == "true";
+    out.reasons = reasons ? reasons : "";
+    return out;
+}
+
+// The server's destinations, in the order it lists them.
+std::vector<Destination> server_destinations(http_t* http) {
+    static const char* const wanted[] = {"printer-name", "printer-state", "printer-is-accepting-jobs",
+                                         "printer-state-reasons"};
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(wanted)), nullptr, wanted);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    const std::unique_ptr<ipp_t, IppFree> response(cupsDoRequest(http, request, "/"));
+
+    std::vector<Destination> out;
+    if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return out;
+    Destination current;
+    const auto finish = [&] {
+        if (!current.name.empty()) out.push_back(current);
+        current = Destination{};
+    };
+    for (ipp_attribute_t* attr = ippFirstAttribute(response.get()); attr;
+         attr = ippNextAttribute(response.get())) {
+        const char* name = ippGetName(attr);
+        if (ippGetGroupTag(attr) != IPP_TAG_PRINTER || !name) {
+            finish();
+            continue;
+        }
+        const std::string_view key = name;
+        if (key == "printer-name") {
+            current.name = ippGetString(attr, 0, nullptr);
+        } else if (key == "printer-state") {
+            current.state = ippGetInteger(attr, 0);
+        } else if (key == "printer-is-accepting-jobs") {
+            current.accepting = ippGetBoolean(attr, 0) != 0;
+        } else if (key == "printer-state-reasons") {
+            for (int i = 0; i < ippGetCount(attr); ++i) {
+                if (i > 0) current.reasons += ',';
+                current.reasons += ippGetString(attr, i, nullptr);
+            }
+        }
+    }
+    finish();
+    return out;
+}
+
+// Jobs of failed runs whose cancel did not reach the server.  They hold no
+// document, so they cannot print, but they would wait in the queue for good.
+struct UnfinishedJob {
+    std::string destination;
+    int id = 0;
+};
+std::vector<UnfinishedJob> unfinished_jobs;
+
+// Only a job that is still our empty one: after a restart from an empty
+// spool the number may belong to someone else's job.
+bool still_our_waiting_job(http_t* http, int id) {
+    static const char* const wanted[] = {"job-state", "job-name", "job-originating-user-name"};
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(wanted)), nullptr, wanted);
+    const std::unique_ptr<ipp_t, IppFree> response(cupsDoRequest(http, request, "/"));
+    if (!response) return false;
+    ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+    ipp_attribute_t* name = ippFindAttribute(response.get(), "job-name", IPP_TAG_NAME);
+    ipp_attribute_t* user = ippFindAttribute(response.get(), "job-originating-user-name", IPP_TAG_NAME);
+    if (!state || !name || !user) return false;
+    const int value = ippGetInteger(state, 0);
+    return value < IPP_JSTATE_PROCESSING &&  // pending or held
+           std::string_view(ippGetString(name, 0, nullptr)) == JOB_TITLE &&
+           std::string_view(ippGetString(user, 0, nullptr)) == cupsUser();
+}
+
+void cancel_unfinished_jobs(http_t* http) {
+    while (!unfinished_jobs.empty()) {
+        const UnfinishedJob& job = unfinished_jobs.back();
+        if (still_our_waiting_job(http, job.id)) cupsCancelJob2(http, job.destination.c_str(), job.id, 0);
+        if (httpError(http) != 0) return;  // the server went again: keep it for next time
+        unfinished_jobs.pop_back();
+    }
+}
+
+// Printer 0 is the default destination, printer 1 the first other one.
+std::optional<Destination> port_destination(http_t* http, int printer) {
+    std::optional<Destination> default_dest = default_destination(http);
+    if (printer == 0) return default_dest;
+    // No default is an answer; a server that failed to answer gets no second wait.
+    if (!default_dest && httpError(http) != 0) return std::nullopt;
+    for (Destination& dest : server_destinations(http)) {
+        if (!default_dest || strcasecmp(dest.name.c_str(), default_dest->name.c_str()) != 0) {
+            return std::move(dest);
+        }
+    }
+    return std::nullopt;
+}
+
+// One raw job, created with the first bytes and handed over at close.  Any
+// failure cancels it, so that the printer never gets half a report.
+class CupsJobSink final : public StreamSink {
+public:
+    CupsJobSink(Connection http, std::string destination)
+        : http_(std::move(http)), destination_(std::move(destination)) {}
+    CupsJobSink(const CupsJobSink&) = delete;
+    CupsJobSink& operator=(const CupsJobSink&) = delete;
+    ~CupsJobSink() override {
+        if (job_id_ != 0 && !handed_over_) cancel();
+    }
+
+    bool write(const std::uint8_t* data, std::size_t n) override {
+        if (failed_) return false;
+        if (n == 0) return true;
+        if (job_id_ == 0 && !start_job()) return fail();
+        if (cupsWriteRequestData(http_.get(), reinterpret_cast<const char*>(data), n) != HTTP_STATUS_CONTINUE) {
+            return fail();
+        }
+        return true;
+    }
+
+    bool close() override {
+        if (failed_) return false;
+        if (job_id_ == 0) return true;  // nothing was written, so there is no job
+        if (cupsFinishDocument(http_.get(), destination_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) return fail();
+        handed_over_ = true;
+        return true;
+    }
+
+private:
+    bool start_job() {
+        job_id_ = cupsCreateJob(http_.get(), destination_.c_str(), JOB_TITLE, 0, nullptr);
+        if (job_id_ == 0) return false;
+        return cupsStartDocument(http_.get(), destination_.c_str(), job_id_, JOB_TITLE, CUPS_FORMAT_RAW, 1) ==
+               HTTP_STATUS_CONTINUE;
+    }
+
+    bool fail() {
+        failed_ = true;
+        cancel();
+        return false;
+    }
+
+    // The connection may be stuck in the middle of the document, so the
+    // cancel goes over a fresh one; a server that has gone gets it later.
+    void cancel() {
+        http_.reset();
+        if (job_id_ != 0) {
+            const Connection http = connect_server(QUERY_SECONDS);
+            if (!http || (cupsCancelJob2(http.get(), destination_.c_str(), job_id_, 0) != IPP_STATUS_OK &&
+                          httpError(http.get()) != 0)) {
+                unfinished_jobs.push_back({destination_, job_id_});
+            }
+        }
+        job_id_ = 0;
+    }
+
+    Connection http_;
+    std::string destination_;
+    int job_id_ = 0;
+    bool failed_ = false;
+    bool handed_over_ = false;
+};
+
+class CupsPort final : public PrinterPort {
+public:
+    explicit CupsPort(int printer) : printer_(printer) {}
+
+    std::uint8_t status() override {
+        const Connection http = connect_server(QUERY_SECONDS);
+        if (!http) return cups_status_byte({});
+        cancel_unfinished_jobs(http.get());
+        const std::optional<Destination> dest = port_destination(http.get(), printer_);
+        if (!dest) return cups_status_byte({});
+        return cups_status_byte({true, dest->state, dest->accepting, dest->reasons});
+    }
+
+    std::unique_ptr<StreamSink> open() override {
+        Connection http = connect_server(QUERY_SECONDS);
+        if (!http) return nullptr;
+        cancel_unfinished_jobs(http.get());
+        std::optional<Destination> dest = port_destination(http.get(), printer_);
+        if (!dest) return nullptr;
+        httpSetTimeout(http.get(), JOB_SECONDS, nullptr, nullptr);
+        return std::make_unique<CupsJobSink>(std::move(http), std::move(dest->name));
+    }
+
+private:
+    int printer_;
+};
+
+}  // namespace
+
+PrinterPort* cups_printer_port(int printer) {
+    static CupsPort ports[2] = {CupsPort(0), CupsPort(1)};
+    if (printer < 0 || printer > 1) return nullptr;
+    return &ports[printer];
+}
+
+#else
+
+PrinterPort* cups_printer_port(int /*printer*/) { return nullptr; }
+
+#endif
+
+}  // namespace casepad

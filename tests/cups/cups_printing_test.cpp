@@ -1,0 +1,449 @@
+// Whole-program runs on the parallel ports through a real CUPS scheduler:
+// a private cupsd with raw queues whose devices are sockets on this machine.
+#include <cups/cups.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cups_server.h"
+#include "devices/devices.h"
+#include "platform/cups_printer.h"
+#include "platform/printer_paths.h"
+#include "platform/printer_port.h"
+#include "platform/system_printer.h"
+#include "program/print_run_support.h"
+#include "shell/notebook.h"
+
+namespace casepad::test {
+namespace {
+
+constexpr const char* JOB_TITLE = "casepad notebook";
+constexpr const char* OUTPUT_ERROR = "Output error: report incomplete";
+
+bool shows_busy(const ScreenModel& s) {
+    return row_text(s, 5, 19, 42) == "Printer is busy, off line, or out of paper" &&
+           row_text(s, 6, 27, 26) == "Please correct problem now";
+}
+
+bool shows_not_detected(const ScreenModel& s) {
+    return row_text(s, 5, 28, 24) == "Unable to detect printer" && row_text(s, 6, 29, 22) == "Please turn on printer";
+}
+
+// Keys from the script; the first time the screen at a key request matches,
+// for the nth time, the action runs before the key is given.
+struct KeysWithAction final : KeySource {
+    KeysWithAction(ScriptedKeys& keys_in, std::function<bool(const ScreenModel&)> when_in, int nth_in,
+                   std::function<void()> action_in)
+        : keys(keys_in), when(std::move(when_in)), nth(nth_in), action(std::move(action_in)) {}
+    std::uint16_t next_key() override {
+        if (when(screen_model()) && ++seen == nth) action();
+        return keys.next_key();
+    }
+    ScriptedKeys& keys;
+    std::function<bool(const ScreenModel&)> when;
+    int nth;
+    std::function<void()> action;
+    int seen = 0;
+};
+
+// A port that passes everything to another one and runs an action at a
+// chosen point: after the open, or before the write that carries byte
+// number `after_bytes` on.
+struct InterruptedPort final : PrinterPort {
+    struct Sink final : StreamSink {
+        Sink(InterruptedPort& p, std::unique_ptr<StreamSink> s) : port(p), inner(std::move(s)) {}
+        bool write(const std::uint8_t* data, std::size_t n) override {
+            if (!port.done && port.after_bytes >= 0 && sent + n > static_cast<std::size_t>(port.after_bytes)) {
+                port.done = true;
+                port.action();
+            }
+            sent += n;
+            return inner->write(data, n);
+        }
+        bool close() override { return inner->close(); }
+        InterruptedPort& port;
+        std::unique_ptr<StreamSink> inner;
+        std::size_t sent = 0;
+    };
+    std::uint8_t status() override { return inner->status(); }
+    std::unique_ptr<StreamSink> open() override {
+        std::unique_ptr<StreamSink> sink = inner->open();
+        if (!sink) return nullptr;
+        if (after_bytes < 0 && !done) {
+            done = true;
+            action();
+        }
+        return std::make_unique<Sink>(*this, std::move(sink));
+    }
+    PrinterPort* inner = nullptr;
+    long after_bytes = -1;  // negative: right after the open
+    std::function<void()> action;
+    bool done = false;
+};
+
+class CupsPrinting : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        cups_test_dir();
+        if (!cups_printer_port(0)) GTEST_SKIP() << "built without libcups";
+        const int started = server.start(extra_conf());
+        if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
+        ASSERT_EQ(started, 0) << "the private cupsd did not start";
+        // The CUPS ports themselves, whatever device nodes this machine has.
+        set_printer_port(0, cups_printer_port(0));
+        set_printer_port(1, cups_printer_port(1));
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        server.stop();
+    }
+    virtual std::string extra_conf() const { return ""; }
+
+    void add_queue(const std::string& name, const RawPrinter& printer) {
+        ASSERT_TRUE(server.add_queue(name, printer)) << "lpadmin -p " << name;
+    }
+    void cups(const std::vector<std::string>& argv) {
+        ASSERT_EQ(server.command(argv), 0) << argv[0] << " " << (argv.size() > 1 ? argv[1] : "");
+    }
+    // The destination's jobs, once the scheduler has finished with them.
+    std::vector<CupsJob> jobs_of(const std::string& destination) const {
+        std::vector<CupsJob> out;
+        for (const CupsJob& j : server.finished_jobs()) {
+            if (j.destination == destination) out.push_back(j);
+        }
+        return out;
+    }
+
+    PrivateCups server;
+    RawPrinter alpha_printer;
+    RawPrinter bravo_printer;
+    RawPrinter charlie_printer;
+};
+
+// ---- Whole runs: the bytes a queue delivers are the disk file's -------------
+
+struct RunCase {
+    const char* name;
+    const char* driver;  // fixtures' name
+    int driver_item;
+    bool clue;
+    int pages;
+};
+// Names the case in test listings, rather than its bytes.
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class CupsRun : public CupsPrinting, public ::testing::WithParamInterface<RunCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(CupsRun, DefaultDestinationGetsOneRawJobWithTheDiskFileBytes) {
+    const RunCase& c = GetParam();
+    add_queue("alpha", alpha_printer);
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "bravo"});
+    const std::string path = dir.path + "/notebook.bin";
+    ASSERT_LT(path.size(), 63u);
+
+    auto k = keys({{KEY_ENTER}});
+    if (c.clue) k = keys({k, pick_clue()});
+    k = keys({k, set_pages(c.pages), setup_keys(ITEM_DISK_FILE, c.driver_item), choose(MENU_PRINT), file_name(path),
+              setup_keys(ITEM_LPT1, c.driver_item), choose(MENU_PRINT)});
+    const std::size_t after = k.size();
+    EXPECT_EQ(run(k), 0);
+
+    const std::string file = read_file(path);
+    const std::string start = std::string(c.driver) == "epson" ? EPSON_START : HP_START;
+    EXPECT_EQ(file, start + repeated(golden_page(c.driver, c.clue ? "clue" : "master_clue"), c.pages));
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(1)) << "bravo never printed";
+    ASSERT_EQ(bravo_printer.jobs().size(), 1u);
+    EXPECT_EQ(bravo_printer.jobs()[0], file);
+    EXPECT_EQ(alpha_printer.bytes_received(), 0u);
+
+    const std::vector<CupsJob> jobs = jobs_of("bravo");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, JOB_TITLE);
+    EXPECT_EQ(jobs[0].format, CUPS_FORMAT_RAW);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_COMPLETED);
+    EXPECT_TRUE(jobs_of("alpha").empty());
+
+    EXPECT_TRUE(is_main_menu(screen_at(after)));
+    EXPECT_EQ(bar_message(screen_at(after)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CupsRun,
+                         ::testing::Values(RunCase{"epson_clue_2_pages", "epson", ITEM_EPSON, true, 2},
+                                           RunCase{"epson_master_clue_1_page", "epson", ITEM_EPSON, false, 1},
+                                           RunCase{"hp_master_clue_3_pages", "hp", ITEM_HP, false, 3},
+                                           RunCase{"hp_clue_0_pages", "hp", ITEM_HP, true, 0}),
+                         [](const ::testing::TestParamInfo<RunCase>& param_info) { return std::string(param_info.param.name); });
+
+// ---- Which destination each port reaches ------------------------------------
+
+TEST_F(CupsPrinting, UserDefaultIsPrinter1AndTheFirstOtherIsPrinter2) {
+    add_queue("alpha", alpha_printer);
+    add_queue("bravo", bravo_printer);
+    add_queue("charlie", charlie_printer);
+    cups({"lpadmin", "-d", "charlie"});
+    // The user's choice wins over the server's.
+    cups({"lpoptions", "-d", "bravo"});
+
+    const auto k = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT), setup_keys(ITEM_LPT2), set_pages(2),
+                         choose(MENU_PRINT)});
+    EXPECT_EQ(run(k), 0);
+    EXPECT_EQ(bar_message(screen_at(k.size())), "");
+
+    const std::string page = golden_page("hp", "master_clue");
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(1));
+    ASSERT_TRUE(alpha_printer.wait_for_jobs(1));
+    EXPECT_EQ(bravo_printer.jobs(), std::vector<std::string>{HP_START + page});
+    EXPECT_EQ(alpha_printer.jobs(), std::vector<std::string>{HP_START + page + page});
+    EXPECT_EQ(charlie_printer.bytes_received(), 0u);
+}
+
+TEST_F(CupsPrinting, ServerDefaultIsPrinter1WithoutAUserChoice) {
+    add_queue("alpha", alpha_printer);
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "alpha"});
+    EXPECT_EQ(printer_status(0, 99), 0x90);
+    EXPECT_EQ(printer_status(1, 99), 0x90);
+
+    const auto k = keys({{KEY_ENTER}, setup_keys(ITEM_LPT2), choose(MENU_PRINT)});
+    EXPECT_EQ(run(k), 0);
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(1));
+    EXPECT_EQ(bravo_printer.jobs(), std::vector<std::string>{HP_START + golden_page("hp", "master_clue")});
+    EXPECT_EQ(alpha_printer.bytes_received(), 0u);
+}
+
+// ---- Readiness --------------------------------------------------------------
+
+struct HoldCase {
+    const char* name;
+    const char* hold;     // the CUPS command that stops the queue taking the job
+    const char* release;  // and the one that lets it
+};
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
+
+class CupsQueueHeld : public CupsPrinting, public ::testing::WithParamInterface<HoldCase> {};
+
+// The dialogue asks again after each key: one key while the queue is still
+// held brings the dialogue back, the next one after the release prints.
+TEST_P(CupsQueueHeld, BusyDialogueUntilReleasedThenAKeyPrints) {
+    const HoldCase& c = GetParam();
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "bravo"});
+    cups({c.hold, "bravo"});
+    EXPECT_EQ(printer_status(0, 99), 0x10);
+
+    KeysWithAction source(script, shows_busy, 2, [&] { cups({c.release, "bravo"}); });
+    set_key_source(&source);
+    const auto to_dialogue = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
+    const auto k = keys({to_dialogue, {KEY_ENTER}, {KEY_ENTER}});
+    EXPECT_EQ(run(k), 0);
+
+    EXPECT_TRUE(shows_busy(screen_at(to_dialogue.size())));
+    EXPECT_TRUE(shows_busy(screen_at(to_dialogue.size() + 1)));
+    EXPECT_EQ(source.seen, 2);
+    EXPECT_TRUE(is_main_menu(screen_at(k.size())));
+    EXPECT_EQ(bar_message(screen_at(k.size())), "");
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(1));
+    EXPECT_EQ(bravo_printer.jobs(), std::vector<std::string>{HP_START + golden_page("hp", "master_clue")});
+}
+
+TEST_P(CupsQueueHeld, EscapeInTheBusyDialogueLeavesPrinterNotReady) {
+    const HoldCase& c = GetParam();
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "bravo"});
+    cups({c.hold, "bravo"});
+
+    const auto to_dialogue = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
+    const auto k = keys({to_dialogue, {KEY_ESCAPE}});
+    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {KEY_ESCAPE}})), 0);
+
+    EXPECT_TRUE(shows_busy(screen_at(to_dialogue.size())));
+    EXPECT_EQ(bar_message(screen_at(k.size())), "Printer not ready");
+    EXPECT_TRUE(server.jobs().empty());
+    EXPECT_EQ(bravo_printer.bytes_received(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CupsQueueHeld,
+                         ::testing::Values(HoldCase{"paused", "cupsdisable", "cupsenable"},
+                                           HoldCase{"rejecting", "cupsreject", "cupsaccept"}),
+                         [](const ::testing::TestParamInfo<HoldCase>& param_info) { return std::string(param_info.param.name); });
+
+// No destination for the port, or no server: "Unable to detect printer".
+struct AbsentCase {
+    const char* name;
+    int port_item;
+};
+void PrintTo(const AbsentCase& c, std::ostream* os) { *os << c.name << (c.port_item == ITEM_LPT1 ? " lpt1" : " lpt2"); }
+
+class CupsNoDestination : public CupsPrinting, public ::testing::WithParamInterface<AbsentCase> {};
+
+TEST_P(CupsNoDestination, UnableToDetectThenEscapeLeavesPrinterNotReady) {
+    const AbsentCase& c = GetParam();
+    const std::string how = c.name;
+    if (how == "no_default") {
+        add_queue("alpha", alpha_printer);  // a queue, but nobody chose a default
+    } else if (how == "no_second_queue") {
+        add_queue("alpha", alpha_printer);
+        cups({"lpadmin", "-d", "alpha"});  // the only queue is printer 1's
+    } else if (how == "default_removed") {
+        add_queue("alpha", alpha_printer);
+        add_queue("bravo", bravo_printer);
+        cups({"lpoptions", "-d", "bravo"});
+        cups({"lpadmin", "-x", "bravo"});
+    } else if (how == "no_server") {
+        server.stop();
+    }
+    const int printer = c.port_item == ITEM_LPT1 ? 0 : 1;
+    EXPECT_EQ(printer_status(printer, 99), 0x00);
+
+    const auto to_dialogue = keys({{KEY_ENTER}, setup_keys(c.port_item), choose(MENU_PRINT)});
+    const auto k = keys({to_dialogue, {KEY_ESCAPE}});
+    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {KEY_ESCAPE}})), 0);
+
+    EXPECT_TRUE(shows_not_detected(screen_at(to_dialogue.size())));
+    EXPECT_EQ(bar_message(screen_at(k.size())), "Printer not ready");
+    EXPECT_EQ(alpha_printer.bytes_received() + bravo_printer.bytes_received(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CupsNoDestination,
+                         ::testing::Values(AbsentCase{"no_queue", ITEM_LPT1}, AbsentCase{"no_default", ITEM_LPT1},
+                                           AbsentCase{"default_removed", ITEM_LPT1},
+                                           AbsentCase{"no_second_queue", ITEM_LPT2},
+                                           AbsentCase{"no_server", ITEM_LPT1}, AbsentCase{"no_server", ITEM_LPT2}),
+                         [](const ::testing::TestParamInfo<AbsentCase>& param_info) {
+                             return std::string(param_info.param.name) + (param_info.param.port_item == ITEM_LPT1 ? "_lpt1" : "_lpt2");
+                         });
+
+// A printer "switched on" while the dialogue waits: a key goes straight on.
+TEST_F(CupsPrinting, QueueAddedDuringUnableToDetectPrintsAfterAKey) {
+    KeysWithAction source(script, shows_not_detected, 1, [&] {
+        add_queue("alpha", alpha_printer);
+        cups({"lpadmin", "-d", "alpha"});
+    });
+    set_key_source(&source);
+    const auto to_dialogue = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
+    const auto k = keys({to_dialogue, {KEY_ENTER}});
+    EXPECT_EQ(run(k), 0);
+    EXPECT_TRUE(shows_not_detected(screen_at(to_dialogue.size())));
+    EXPECT_EQ(bar_message(screen_at(k.size())), "");
+    ASSERT_TRUE(alpha_printer.wait_for_jobs(1));
+    EXPECT_EQ(alpha_printer.jobs(), std::vector<std::string>{HP_START + golden_page("hp", "master_clue")});
+}
+
+// A server that takes the connection and never answers must not freeze the
+// dialogue: the status request gives up after a few seconds.
+TEST_F(CupsPrinting, HungServerAnswersUnableToDetectWithoutHanging) {
+    server.stop();
+    const SilentSocket hung(server.socket_path());
+    ASSERT_TRUE(hung.listening());
+    for (const int printer : {0, 1}) {
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(printer_status(printer, 99), 0x00) << "printer " << printer;
+        EXPECT_TRUE(cups_printer_port(printer)->open() == nullptr);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_LT(seconds, 15.0) << "printer " << printer;
+    }
+}
+
+// ---- Failures while the job is sent -----------------------------------------
+
+// The server goes away after the first page has left: the run stops with the
+// output error, and the job, which never got its document, is cancelled as
+// soon as the server is back rather than left waiting.
+TEST_F(CupsPrinting, ServerStoppedMidRunGivesOutputErrorAndNoHalfJob) {
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "bravo"});
+    InterruptedPort port;
+    port.inner = cups_printer_port(0);
+    port.after_bytes = static_cast<long>(HP_START.size() + golden_page("hp", "master_clue").size());
+    port.action = [&] { server.stop(); };
+    set_printer_port(0, &port);
+
+    const auto k = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), set_pages(8), choose(MENU_PRINT)});
+    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {KEY_ESCAPE}})), 0);
+    EXPECT_TRUE(port.done);
+    EXPECT_TRUE(is_main_menu(screen_at(k.size())));
+    EXPECT_EQ(bar_message(screen_at(k.size())), OUTPUT_ERROR);
+    EXPECT_EQ(bravo_printer.bytes_received(), 0u);
+
+    ASSERT_EQ(server.start("", false), 0);
+    EXPECT_EQ(printer_status(0, 99), 0x90);
+    const std::vector<CupsJob> jobs = jobs_of("bravo");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, JOB_TITLE);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);
+    EXPECT_EQ(bravo_printer.bytes_received(), 0u);
+}
+
+// The queue starts rejecting jobs between the readiness check and the job.
+TEST_F(CupsPrinting, JobRefusedGivesOutputErrorAndNothingPrinted) {
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "bravo"});
+    InterruptedPort port;
+    port.inner = cups_printer_port(0);
+    port.action = [&] { cups({"cupsreject", "bravo"}); };
+    set_printer_port(0, &port);
+
+    const auto k = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), set_pages(2), choose(MENU_PRINT)});
+    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {KEY_ESCAPE}})), 0);
+    EXPECT_TRUE(port.done);
+    EXPECT_EQ(bar_message(screen_at(k.size())), OUTPUT_ERROR);
+    EXPECT_TRUE(server.jobs().empty());
+    EXPECT_EQ(bravo_printer.bytes_received(), 0u);
+}
+
+// A scheduler that takes small requests only refuses the document part-way:
+// the job it had created is cancelled, not printed with what arrived.
+class CupsSmallRequests : public CupsPrinting {
+protected:
+    std::string extra_conf() const override { return "MaxRequestSize 6k"; }
+};
+
+TEST_F(CupsSmallRequests, DocumentRefusedWhileSentCancelsTheJob) {
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "bravo"});
+    const auto k = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), set_pages(4), choose(MENU_PRINT)});
+    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {KEY_ESCAPE}})), 0);
+    EXPECT_EQ(bar_message(screen_at(k.size())), OUTPUT_ERROR);
+    const std::vector<CupsJob> jobs = jobs_of("bravo");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);
+    EXPECT_EQ(bravo_printer.bytes_received(), 0u);
+}
+
+// ---- The machine's own ports ------------------------------------------------
+
+// Without a printer device node the parallel ports are the CUPS ones.
+TEST_F(CupsPrinting, SystemPortsWithoutDeviceNodeReachCups) {
+    for (const int printer : {0, 1}) {
+        for (const char* path : printer_node_paths(printer)) {
+            std::error_code ignored;
+            if (std::filesystem::exists(path, ignored)) GTEST_SKIP() << path << " exists on this machine";
+        }
+    }
+    set_printer_port(0, nullptr);
+    set_printer_port(1, nullptr);
+    add_queue("alpha", alpha_printer);
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "bravo"});
+    cups({"cupsdisable", "alpha"});
+    ASSERT_EQ(printer_status(0, 99), 0x90);
+    ASSERT_EQ(printer_status(1, 99), 0x10);
+    EXPECT_TRUE(printer_is_print_device(0));
+
+    const auto k = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1, ITEM_EPSON), choose(MENU_PRINT)});
+    EXPECT_EQ(run(k), 0);
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(1));
+    EXPECT_EQ(bravo_printer.jobs(), std::vector<std::string>{EPSON_START + golden_page("epson", "master_clue")});
+}
+
+}  // namespace
+}  // namespace casepad::test
