@@ -9,7 +9,10 @@ namespace casepad {
 namespace {
 ExitHandler exit_handler = nullptr;
 CleanupHook cleanup_hook = nullptr;
+bool exiting = false;
 }  // namespace
+
+bool program_exiting() { return exiting; }
 
 void set_exit_handler(ExitHandler handler) { exit_handler = handler; }
 void set_exit_cleanup(CleanupHook hook) { cleanup_hook = hook; }
@@ -18,6 +21,7 @@ void program_exit(int status) {
     if (exit_handler) {
         exit_handler(status);  // tests: does not return
     }
+    exiting = true;
     streams_close_all();
     if (cleanup_hook) cleanup_hook();
     std::exit(status);

@@ -15,6 +15,10 @@ using CleanupHook = void (*)();
 // handler installed by tests (which must not return).
 [[noreturn]] void program_exit(int status);
 
+// True once program_exit has begun: the last flush must not start the exit
+// again, and a further signal gives up on a device that takes no more.
+bool program_exiting();
+
 void set_exit_handler(ExitHandler handler);
 void set_exit_cleanup(CleanupHook hook);
 

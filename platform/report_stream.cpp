@@ -1,6 +1,7 @@
 #include "platform/report_stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/program_exit.h"
 #include "platform/screen_model.h"
 #include "platform/signals.h"
 
@@ -25,32 +27,72 @@ struct ConsoleSink final : StreamSink {
     }
 };
 
+// Page ends flush a printer so it has the whole page; a disk file gains
+// nothing from a write per page, so its bytes go out in large blocks.
+constexpr std::size_t DISK_FILE_BLOCK = 64 * 1024;
+
 struct FdSink final : StreamSink {
-    explicit FdSink(int descriptor) : fd(descriptor) {}
+    explicit FdSink(int descriptor) : fd(descriptor) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) held.reserve(DISK_FILE_BLOCK);
+        disk_file = held.capacity() > 0;
+    }
     ~FdSink() override {
         if (fd >= 0) ::close(fd);
     }
+    FdSink(const FdSink&) = delete;
+    FdSink& operator=(const FdSink&) = delete;
+
     bool write(const std::uint8_t* data, std::size_t n) override {
+        if (!disk_file) return write_out(data, n, true);
+        // Before any of this chunk is taken: the exit flush hands it over again.
+        service_pending_signal();
+        held.insert(held.end(), data, data + n);
+        if (held.size() < DISK_FILE_BLOCK) return true;
+        // Whole blocks only: the file system takes aligned blocks fastest.
+        const std::size_t whole = held.size() - held.size() % DISK_FILE_BLOCK;
+        const bool ok = write_out(held.data(), whole, false);
+        held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(whole));
+        return ok;
+    }
+    bool close() override {
+        const bool written = write_held();
+        const int result = ::close(fd);
+        fd = -1;
+        return written && (result == 0 || errno == EINTR);
+    }
+
+private:
+    bool write_held() {
+        const bool ok = write_out(held.data(), held.size(), false);
+        held.clear();
+        return ok;
+    }
+    bool write_out(const std::uint8_t* data, std::size_t n, bool may_end) {
         // A slow device may hold us here; let the screen show what is on it.
         display_present_throttled();
+        bool started = false;
         while (n > 0) {
-            service_pending_signal();
+            // Only before the first byte: the exit flush writes the whole
+            // chunk again, so a chunk begun is finished first.
+            if (may_end && !started) service_pending_signal();
             const ssize_t done = ::write(fd, data, n);
             if (done < 0) {
-                if (errno == EINTR) continue;
-                return false;
+                if (errno != EINTR) return false;
+                // A signal during the exit flush: the device takes no more.
+                if (program_exiting()) return false;
+                continue;
             }
+            started = true;
             data += done;
             n -= static_cast<std::size_t>(done);
         }
         return true;
     }
-    bool close() override {
-        const int result = ::close(fd);
-        fd = -1;
-        return result == 0 || errno == EINTR;
-    }
+
     int fd;
+    bool disk_file = false;
+    std::vector<std::uint8_t> held;
 };
 
 std::vector<std::unique_ptr<ReportStream>>& open_streams() {
@@ -119,15 +161,61 @@ ReportStream* stream_open_file(const char* path) {
     return stream_open_fd(fd);
 }
 
-int stream_putc(ReportStream* stream, std::uint8_t ch) {
+int stream_putc_slow(ReportStream* stream, std::uint8_t ch) {
     if (ch == '\n' && !put_raw(stream, '\r')) return STREAM_EOF;
     return put_raw(stream, ch) ? ch : STREAM_EOF;
 }
 
-int stream_puts(ReportStream* stream, std::string_view text) {
+namespace {
+
+// Bytes without line ends into the buffer, delivering it as it fills.
+bool put_block(ReportStream* stream, const std::uint8_t* data, std::size_t n) {
+    bool ok = true;
+    while (n > 0) {
+        if (stream->used == stream->buffer.size() && !deliver(stream)) ok = false;
+        const std::size_t room = std::min(n, stream->buffer.size() - stream->used);
+        std::copy_n(data, room, stream->buffer.data() + stream->used);
+        stream->used += room;
+        data += room;
+        n -= room;
+    }
+    return ok;
+}
+
+}  // namespace
+
+int stream_puts_slow(ReportStream* stream, std::string_view text) {
     int result = 0;
-    for (const char c : text) {
-        if (stream_putc(stream, static_cast<std::uint8_t>(c)) == STREAM_EOF) result = STREAM_EOF;
+    if (stream->unbuffered) {
+        for (const char c : text) {
+            if (stream_putc(stream, static_cast<std::uint8_t>(c)) == STREAM_EOF) result = STREAM_EOF;
+        }
+        return result;
+    }
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        if (!put_block(stream, reinterpret_cast<const std::uint8_t*>(text.data()), end)) result = STREAM_EOF;
+        if (end == text.size()) break;
+        if (stream_putc(stream, '\n') == STREAM_EOF) result = STREAM_EOF;
+        text.remove_prefix(end + 1);
+    }
+    return result;
+}
+
+int stream_put_repeated_slow(ReportStream* stream, std::uint8_t ch, std::size_t count) {
+    int result = 0;
+    if (stream->unbuffered || ch == '\n') {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (stream_putc(stream, ch) == STREAM_EOF) result = STREAM_EOF;
+        }
+        return result;
+    }
+    while (count > 0) {
+        if (stream->used == stream->buffer.size() && !deliver(stream)) result = STREAM_EOF;
+        const std::size_t room = std::min(count, stream->buffer.size() - stream->used);
+        std::fill_n(stream->buffer.data() + stream->used, room, ch);
+        stream->used += room;
+        count -= room;
     }
     return result;
 }

@@ -50,9 +50,48 @@ ReportStream* stream_open_fd(int fd);
 std::unique_ptr<StreamSink> make_fd_sink(int fd);
 
 // Each returns the byte written or STREAM_EOF.
-int stream_putc(ReportStream* stream, std::uint8_t ch);
-// Returns 0 or STREAM_EOF.
-int stream_puts(ReportStream* stream, std::string_view text);
+int stream_putc_slow(ReportStream* stream, std::uint8_t ch);
+// A byte into a buffer with room is the common case of every page; it stays inline.
+inline int stream_putc(ReportStream* stream, std::uint8_t ch) {
+    if (!stream->unbuffered) {
+        if (ch != '\n') {
+            if (stream->used < STREAM_BUFFER_SIZE) {
+                stream->buffer[stream->used++] = ch;
+                return ch;
+            }
+        } else if (stream->used + 2 <= STREAM_BUFFER_SIZE) {
+            stream->buffer[stream->used++] = '\r';
+            stream->buffer[stream->used++] = '\n';
+            return ch;
+        }
+    }
+    return stream_putc_slow(stream, ch);
+}
+
+// Both return 0 or STREAM_EOF.
+int stream_puts_slow(ReportStream* stream, std::string_view text);
+inline int stream_puts(ReportStream* stream, std::string_view text) {
+    if (!stream->unbuffered && text.size() <= STREAM_BUFFER_SIZE - stream->used &&
+        text.find('\n') == std::string_view::npos) {
+        text.copy(reinterpret_cast<char*>(stream->buffer.data() + stream->used), text.size());
+        stream->used += text.size();
+        return 0;
+    }
+    return stream_puts_slow(stream, text);
+}
+
+// count copies of ch, as count stream_putc calls would write them.
+int stream_put_repeated_slow(ReportStream* stream, std::uint8_t ch, std::size_t count);
+inline int stream_put_repeated(ReportStream* stream, std::uint8_t ch, std::size_t count) {
+    if (!stream->unbuffered && ch != '\n' && count <= STREAM_BUFFER_SIZE - stream->used) {
+        std::uint8_t* at = stream->buffer.data() + stream->used;
+        for (std::size_t i = 0; i < count; ++i) at[i] = ch;
+        stream->used += count;
+        return 0;
+    }
+    return stream_put_repeated_slow(stream, ch, count);
+}
+
 int stream_printf(ReportStream* stream, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 // 0, or STREAM_EOF when the buffered bytes could not be delivered.

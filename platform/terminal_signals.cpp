@@ -92,6 +92,9 @@ void terminal_signals_install() {
     // writer serves the break.
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) handle(sig, on_ending_signal, 0);
     handle(SIGWINCH, on_resize, SA_RESTART);
+    // A reader that goes away (a FIFO as the disk file) is an output error,
+    // not the end of the program.
+    handle(SIGPIPE, SIG_IGN, 0);
     for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) {
         handle(sig, on_crash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
     }

@@ -24,15 +24,10 @@ void pad_to_column(ReportStream* stream, std::int16_t target, const std::int16_t
             print_column = *stop;
         }
     }
-    while (print_column < target) {
-        stream_putc(stream, ' ');
-        ++print_column;
+    if (print_column < target) {
+        stream_put_repeated(stream, ' ', static_cast<std::size_t>(target - print_column));
+        print_column = target;
     }
-}
-
-void write_line_end(ReportStream* stream) {
-    stream_putc(stream, '\n');
-    ++page_line;
 }
 
 void eject_page(ReportStream* stream, const PrinterDriver& driver) {

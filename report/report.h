@@ -57,7 +57,10 @@ std::int16_t send_tab_stops(ReportStream* stream, const PrinterDriver& driver,
 void pad_to_column(ReportStream* stream, std::int16_t target, const std::int16_t* stops,
                    const PrinterDriver& driver);
 // A line end of the page: one line-feed byte, and one more line on the page.
-void write_line_end(ReportStream* stream);
+inline void write_line_end(ReportStream* stream) {
+    stream_putc(stream, '\n');
+    ++page_line;
+}
 void eject_page(ReportStream* stream, const PrinterDriver& driver);
 std::int16_t end_of_page(ReportStream* stream, const PrinterDriver& driver);
 

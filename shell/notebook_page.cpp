@@ -1,6 +1,6 @@
 // One notebook page: the heading and the suspects, rooms and weapons of the
 // game, each name twice on its line with a check box per game.
-#include <cstring>
+#include <string_view>
 
 #include "devices/devices.h"
 #include "report/report.h"
@@ -16,9 +16,7 @@ void pad(ReportStream* stream, std::int16_t target) {
     pad_to_column(stream, target, column_stops.data(), *current_driver);
 }
 
-std::int16_t text_length(const char* text) {
-    return static_cast<std::int16_t>(std::strlen(text));
-}
+std::int16_t text_length(std::string_view text) { return static_cast<std::int16_t>(text.size()); }
 
 void write_check_box(ReportStream* stream) {
     stream_putc(stream, current_driver->rule_char);
@@ -30,7 +28,7 @@ void write_check_box(ReportStream* stream) {
 }  // namespace
 
 void print_rule(ReportStream* stream, std::int16_t count) {
-    for (std::int16_t i = 0; i < count; ++i) stream_putc(stream, '-');
+    if (count > 0) stream_put_repeated(stream, '-', static_cast<std::size_t>(count));
 }
 
 void print_page_heading(ReportStream* stream) {
@@ -45,7 +43,8 @@ void print_page_heading(ReportStream* stream) {
     print_column = 0;
 }
 
-void print_section_heading(ReportStream* stream, const char* title) {
+void print_section_heading(ReportStream* stream, const char* title_text) {
+    const std::string_view title(title_text);
     print_rule(stream, RULE_LENGTH);
     write_line_end(stream);
     stream_puts(stream, title);
@@ -63,7 +62,8 @@ void print_section_heading(ReportStream* stream, const char* title) {
     print_column = 0;
 }
 
-void print_name_row(ReportStream* stream, const char* name) {
+void print_name_row(ReportStream* stream, const char* name_text) {
+    const std::string_view name(name_text);
     stream_puts(stream, name);
     print_column = text_length(name);
     pad(stream, column_stops[1]);

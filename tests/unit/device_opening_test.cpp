@@ -481,19 +481,27 @@ TEST_F(DeviceOpening, ExistingFileIsEmptied) {
     EXPECT_EQ(read_file(path), "new");
 }
 
-TEST_F(DeviceOpening, EpsonResetReachesTheFileAtOnce) {
+TEST_F(DeviceOpening, EpsonResetIsFlushedToTheFile) {
     port_driver_map[PORT_DISK_FILE] = DRIVER_EPSON;
     const std::string path = dir.path + "/epson.prn";
     ReportStream* s = open(PORT_DISK_FILE, name_keys(path));
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(read_file(path), std::string("\x1b@"));
     expect_selection(PORT_DISK_FILE, DRIVER_EPSON, s);
+    // Flushed: nothing waits in the stream, and the file has it once closed.
+    EXPECT_EQ(s->used, 0u);
+    EXPECT_EQ(stream_close(s), 0);
+    opened = nullptr;
+    EXPECT_EQ(read_file(path), std::string("\x1b@"));
 }
 
 TEST_F(DeviceOpening, LaserjetResetOnTheDiskFile) {
     port_driver_map[PORT_DISK_FILE] = DRIVER_HP_LASERJET;
     const std::string path = dir.path + "/hp.prn";
-    ASSERT_NE(open(PORT_DISK_FILE, name_keys(path)), nullptr);
+    ReportStream* s = open(PORT_DISK_FILE, name_keys(path));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->used, 0u);
+    EXPECT_EQ(stream_close(s), 0);
+    opened = nullptr;
     EXPECT_EQ(read_file(path), std::string("\x1b\x45"));
 }
 

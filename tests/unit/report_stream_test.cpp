@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <memory>
@@ -58,17 +59,47 @@ TEST_F(ReportStreamTest, LineFeedsLeaveAsCrLfAndEverythingElseUnchanged) {
     EXPECT_EQ(read_file(path), std::string("AB\r\nC\r\n\x0c\xb3\r", 10) + std::string(1, '\0') + "-480E\r\n");
 }
 
+// What has arrived at the read end of a pipe so far.
+std::string drain(int fd) {
+    std::string out;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<std::size_t>(n));
+    return out;
+}
+
 TEST_F(ReportStreamTest, BytesWaitInTheBufferUntilFlushed) {
-    const std::string path = temp_path("buffered");
-    ReportStream* const s = stream_open_file(path.c_str());
+    // A pipe stands for a printer: a flush hands it everything at once.
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+    ReportStream* const s = stream_open_fd(ends[1]);
     ASSERT_NE(s, nullptr);
     stream_puts(s, "abc");
-    EXPECT_EQ(read_file(path), "");
+    EXPECT_EQ(drain(ends[0]), "");
     EXPECT_EQ(stream_flush(s), 0);
-    EXPECT_EQ(read_file(path), "abc");
+    EXPECT_EQ(drain(ends[0]), "abc");
     EXPECT_EQ(stream_flush(s), 0);  // nothing left: still fine
     EXPECT_EQ(stream_close(s), 0);
-    EXPECT_EQ(read_file(path), "abc");
+    EXPECT_EQ(drain(ends[0]), "");
+    ::close(ends[0]);
+}
+
+TEST_F(ReportStreamTest, ADiskFileTakesWholeBlocksAndTheRestAtClose) {
+    const std::string path = temp_path("blocks");
+    ReportStream* const s = stream_open_file(path.c_str());
+    ASSERT_NE(s, nullptr);
+    const std::string page(3000, 'p');
+    std::string expected;
+    for (int i = 0; i < 30; ++i) {  // 90,000 bytes, each page flushed
+        stream_puts(s, page);
+        EXPECT_EQ(stream_flush(s), 0);
+        expected += page;
+        const std::size_t on_disk = read_file(path).size();
+        EXPECT_EQ(on_disk % (64 * 1024), 0u) << "after page " << i;
+        EXPECT_LE(on_disk, expected.size());
+    }
+    EXPECT_EQ(read_file(path).size(), 64u * 1024);
+    EXPECT_EQ(stream_close(s), 0);
+    EXPECT_EQ(read_file(path), expected);
 }
 
 TEST_F(ReportStreamTest, MoreThanABufferArrivesWhole) {

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Builds a Release tree and prints the benchmark table: the page writer per
+# driver against one block write, a whole 9,999-page run to a disk file
+# against cat, start-up, bytes per menu step, idle CPU and peak memory
+# beside dialog.  Needs Google Benchmark, python3, dialog and tput.
+#   bench/run.sh [runs]        default 3 sessions of each program
+# Environment: BUILD_DIR (default build-bench), BENCH_DIR (scratch folder),
+# BENCH_CMAKE_ARGS (more configure options, e.g. -DCASEPAD_CUPS=OFF).
+set -eu
+cd "$(dirname "$0")/.."
+runs=${1:-3}
+build=${BUILD_DIR:-build-bench}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# shellcheck disable=SC2086
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCASEPAD_BUILD_TESTS=OFF -DCASEPAD_BUILD_BENCH=ON \
+    ${BENCH_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j"$jobs" >/dev/null
+[ -x "$build/bench/page_writer_bench" ] || { echo "no page_writer_bench: is libbenchmark-dev installed?" >&2; exit 1; }
+
+out=$(mktemp -d "${TMPDIR:-/tmp}/casepad_bench.XXXXXX")
+trap 'rm -rf "$out"' EXIT
+"$build/bench/page_writer_bench" --benchmark_format=json --benchmark_min_time=0.5 \
+    --benchmark_out="$out/page_writer.json" --benchmark_out_format=json >/dev/null
+python3 bench/terminal_bench.py "$build/casepad" --runs "$runs" --json "$out/terminal.json"
+python3 bench/table.py "$out/page_writer.json" "$out/terminal.json"

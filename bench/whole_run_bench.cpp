@@ -1,0 +1,81 @@
+// A whole print run of 9,999 Master Clue pages to a disk file through the
+// program's own print run, beside writing the same bytes in 64 KiB blocks.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "devices/devices.h"
+#include "platform/keyboard.h"
+#include "platform/report_stream.h"
+#include "shell/notebook.h"
+
+namespace casepad {
+namespace {
+
+constexpr std::int16_t PAGES = 9999;
+
+// Types the file name and Enter whenever the file-name field asks.
+struct NameTyper final : KeySource {
+    std::string name;
+    std::size_t next = 0;
+    std::uint16_t next_key() override {
+        if (next < name.size()) return key_word_for_char(static_cast<unsigned char>(name[next++]));
+        next = 0;
+        return KEY_ENTER;
+    }
+};
+
+std::string scratch_file(const char* what) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir ? dir : "/tmp") + "/casepad_bench_" + what + "_" + std::to_string(::getpid());
+}
+
+void BM_WholeRunToDiskFile(benchmark::State& state) {
+    NameTyper typer;
+    typer.name = scratch_file("run");
+    set_key_source(&typer);
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        reset_program_state();
+        init_drivers();
+        current_port = PORT_DISK_FILE;
+        page_count = PAGES;
+        print_notebooks();
+        state.PauseTiming();
+        bytes = static_cast<std::int64_t>(std::filesystem::file_size(typer.name));
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(bytes * state.iterations());
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+    set_key_source(nullptr);
+    ::unlink(typer.name.c_str());
+}
+BENCHMARK(BM_WholeRunToDiskFile)->Unit(benchmark::kMillisecond);
+
+void BM_BlockCopyOfTheSameBytes(benchmark::State& state) {
+    const std::string path = scratch_file("copy");
+    // A Master Clue Plain page is 3,420 bytes with its fill; the same total.
+    const std::vector<char> block(64 * 1024, 'x');
+    const std::size_t total = static_cast<std::size_t>(PAGES) * 3420;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        for (std::size_t left = total; left > 0;) {
+            const std::size_t n = std::min(left, block.size());
+            if (::write(fd, block.data(), n) != static_cast<ssize_t>(n)) state.SkipWithError("write failed");
+            left -= n;
+        }
+        ::close(fd);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(total) * state.iterations());
+    ::unlink(path.c_str());
+}
+BENCHMARK(BM_BlockCopyOfTheSameBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace casepad

@@ -1,0 +1,111 @@
+// Whole-program runs ended by Ctrl+C, SIGTERM or SIGHUP: the program really
+// ends (death tests, so the true exit path runs), with the exit status of
+// the signal and every byte put into the report stream in the file, once.
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "platform/program_exit.h"
+#include "platform/signals.h"
+#include "program/print_run_support.h"
+#include "shell/notebook.h"
+
+namespace casepad::test {
+namespace {
+
+// Keys as scripted; at key request `at` the signal arrives.  With
+// `at_key_wait` the program acts on it there, as the terminal's key wait
+// does; otherwise the key is still handed out and the signal waits for the
+// next write to a device.
+struct SignalAt final : KeySource {
+    std::vector<std::uint16_t> keys;
+    std::size_t at = 0;
+    int signal = 0;
+    bool at_key_wait = true;
+    std::size_t next = 0;
+    std::uint16_t next_key() override {
+        if (next == at) {
+            pending_signal = signal;
+            if (at_key_wait) service_pending_signal();
+        }
+        return next < keys.size() ? keys[next++] : KEY_ESCAPE;
+    }
+};
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    int status;
+};
+
+class SignalFixture : public ProgramTest {
+protected:
+    // Runs the program to its end by the signal, in a child process.
+    void run_until_signal(SignalAt& source, int status) {
+        EXPECT_EXIT(
+            {
+                pending_signal = 0;
+                set_exit_handler(nullptr);
+                set_key_source(&source);
+                casepad_main();
+            },
+            ::testing::ExitedWithCode(status), "");
+    }
+    TempDir dir;
+};
+
+class SignalDuringRun : public SignalFixture, public ::testing::WithParamInterface<SignalCase> {};
+
+// The Screen driver pauses after each page and does not flush: at the
+// second page's prompt 4096 bytes are in the file and the rest of the two
+// pages only in the stream's buffer.
+TEST_P(SignalDuringRun, AtAPageEndPromptTheFileHoldsEveryPageWritten) {
+    const std::string path = dir.path + "/notebook.txt";
+    SignalAt source;
+    source.keys = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_SCREEN), set_pages(9999),
+                        choose(MENU_PRINT), file_name(path), {KEY_ENTER}});
+    source.at = source.keys.size();  // the second page's prompt
+    source.signal = GetParam().signal;
+    run_until_signal(source, GetParam().status);
+    EXPECT_EQ(read_file(path), repeated(golden_page("screen", "master_clue"), 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun,
+                         ::testing::Values(SignalCase{"ctrl_c", SIGINT, EXIT_BREAK},
+                                           SignalCase{"sigterm", SIGTERM, 128 + SIGTERM},
+                                           SignalCase{"sighup", SIGHUP, 128 + SIGHUP}),
+                         [](const ::testing::TestParamInfo<SignalCase>& param_info) { return std::string(param_info.param.name); });
+
+using SignalAtAWrite = SignalFixture;
+
+// The signal arrives as the run starts.  The Plain driver sends nothing
+// before the first page, so the first write is that page's flush at its
+// end: the program ends there, with the page delivered once.
+TEST_F(SignalAtAWrite, PlainRunEndsAtTheFirstPageFlushWithThatPageInTheFile) {
+    const std::string path = dir.path + "/notebook.txt";
+    SignalAt source;
+    source.keys = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE), set_pages(9999), choose(MENU_PRINT),
+                        typed(path), {KEY_ENTER}});
+    source.at = source.keys.size() - 1;  // the Enter on the file name
+    source.signal = SIGTERM;
+    source.at_key_wait = false;
+    run_until_signal(source, 128 + SIGTERM);
+    EXPECT_EQ(read_file(path), golden_page("plain", "master_clue"));
+}
+
+// The HP Laserjet's reset is flushed as the device opens: the program ends
+// at that write, and the file holds the reset alone.
+TEST_F(SignalAtAWrite, HpRunEndsAtTheResetWithTheResetInTheFile) {
+    const std::string path = dir.path + "/notebook.txt";
+    SignalAt source;
+    source.keys = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_HP), choose(MENU_PRINT), typed(path),
+                        {KEY_ENTER}});
+    source.at = source.keys.size() - 1;
+    source.signal = SIGHUP;
+    source.at_key_wait = false;
+    run_until_signal(source, 128 + SIGHUP);
+    EXPECT_EQ(read_file(path), bytes({0x1B, 0x45}));
+}
+
+}  // namespace
+}  // namespace casepad::test
