@@ -13,7 +13,7 @@ build=${BUILD_DIR:-build-bench}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # shellcheck disable=SC2086
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCASEPAD_BUILD_TESTS=OFF -DCASEPAD_BUILD_BENCH=ON \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DCASEPAD_BUILD_TESTS=OFF -DCASEPAD_BUILD_BENCH=ON \
     ${BENCH_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$jobs" >/dev/null
 [ -x "$build/bench/page_writer_bench" ] || { echo "no page_writer_bench: is libbenchmark-dev installed?" >&2; exit 1; }
@@ -24,3 +24,7 @@ trap 'rm -rf "$out"' EXIT
     --benchmark_out="$out/page_writer.json" --benchmark_out_format=json >/dev/null
 python3 bench/terminal_bench.py "$build/casepad" --runs "$runs" --json "$out/terminal.json"
 python3 bench/table.py "$out/page_writer.json" "$out/terminal.json"
+
+# The print run alone, in-process, beside 64 KiB block writes of as many bytes.
+echo
+"$build/bench/whole_run_bench" --benchmark_min_time=1
