@@ -38,6 +38,8 @@ struct SignalCase {
     int status;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
 class SignalFixture : public ProgramTest {
 protected:
     // Runs the program to its end by the signal, in a child process.

@@ -116,6 +116,8 @@ struct PageCountCase {
     unsigned bells;
 };
 
+void PrintTo(const PageCountCase& c, std::ostream* os) { *os << c.name; }
+
 class PageCount : public ProgramTest, public ::testing::WithParamInterface<PageCountCase> {};
 
 TEST_P(PageCount, EntryStoresTheDigitsOrLeavesTheCount) {

@@ -94,6 +94,8 @@ struct FullDiskCase {
     const char* message;
 };
 
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
 class FullDisk : public ProgramTest, public ::testing::WithParamInterface<FullDiskCase> {
 protected:
     TempDir dir;
@@ -132,6 +134,8 @@ struct FullDiskScreenCase {
     int pages;
     int prompts;
 };
+
+void PrintTo(const FullDiskScreenCase& c, std::ostream* os) { *os << c.pages << " pages"; }
 
 class FullDiskScreenDriver : public ProgramTest, public ::testing::WithParamInterface<FullDiskScreenCase> {};
 

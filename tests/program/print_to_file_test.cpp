@@ -22,6 +22,10 @@ struct GameCase {
     bool clue;
 };
 
+// Test names and failure messages show the cases by name.
+void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GameCase& c, std::ostream* os) { *os << c.name; }
+
 const DriverCase EPSON{"epson", ITEM_EPSON, EPSON_START};
 const DriverCase HP{"hp", ITEM_HP, HP_START};
 const DriverCase PLAIN{"plain", ITEM_PLAIN, ""};
