@@ -1,7 +1,6 @@
 #include "platform/cups_printer.h"
 
 #if CASEPAD_HAVE_CUPS
-#include <cups/cups.h>
 #include <strings.h>
 #include <sys/socket.h>
 
@@ -10,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/cups_library.h"
 #endif
 
 namespace casepad {
@@ -67,16 +68,19 @@ constexpr double JOB_SECONDS = 10.0;
 
 constexpr const char* JOB_TITLE = "casepad notebook";
 
+// Only reached through a port that has found the library.
+const CupsLibrary& cups() { return *cups_library(); }
+
 struct HttpClose {
-    void operator()(http_t* http) const { httpClose(http); }
+    void operator()(http_t* http) const { cups().httpClose(http); }
 };
 using Connection = std::unique_ptr<http_t, HttpClose>;
 
 struct DestsFree {
-    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+    void operator()(cups_dest_t* dest) const { cups().cupsFreeDests(1, dest); }
 };
 struct IppFree {
-    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+    void operator()(ipp_t* ipp) const { cups().ippDelete(ipp); }
 };
 
 // No password prompts: a server that wants one refuses the request instead of
@@ -84,10 +88,10 @@ struct IppFree {
 const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
 Connection connect_server(double io_seconds) {
-    cupsSetPasswordCB2(no_password, nullptr);
-    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                 CONNECT_MSEC, nullptr));
-    if (http) httpSetTimeout(http.get(), io_seconds, nullptr, nullptr);
+    cups().cupsSetPasswordCB2(no_password, nullptr);
+    Connection http(cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC,
+                                        cups().cupsEncryption(), 1, CONNECT_MSEC, nullptr));
+    if (http) cups().httpSetTimeout(http.get(), io_seconds, nullptr, nullptr);
     return http;
 }
 
@@ -100,13 +104,13 @@ struct Destination {
 
 // The user's default destination with its state, as lp would choose it.
 std::optional<Destination> default_destination(http_t* http) {
-    const std::unique_ptr<cups_dest_t, DestsFree> dest(cupsGetNamedDest(http, nullptr, nullptr));
+    const std::unique_ptr<cups_dest_t, DestsFree> dest(cups().cupsGetNamedDest(http, nullptr, nullptr));
     if (!dest) return std::nullopt;
     Destination out;
     out.name = dest->name;
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+    const char* state = cups().cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char* accepting = cups().cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const char* reasons = cups().cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
     out.state = state ? std::atoi(state) : 0;
     out.accepting = accepting && std::string_view(accepting) == "true";
     out.reasons = reasons ? reasons : "";
@@ -117,37 +121,37 @@ std::optional<Destination> default_destination(http_t* http) {
 std::vector<Destination> server_destinations(http_t* http) {
     static const char* const wanted[] = {"printer-name", "printer-state", "printer-is-accepting-jobs",
                                          "printer-state-reasons"};
-    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(wanted)), nullptr, wanted);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    const std::unique_ptr<ipp_t, IppFree> response(cupsDoRequest(http, request, "/"));
+    ipp_t* request = cups().ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                         static_cast<int>(std::size(wanted)), nullptr, wanted);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+    const std::unique_ptr<ipp_t, IppFree> response(cups().cupsDoRequest(http, request, "/"));
 
     std::vector<Destination> out;
-    if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return out;
+    if (!response || cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return out;
     Destination current;
     const auto finish = [&] {
         if (!current.name.empty()) out.push_back(current);
         current = Destination{};
     };
-    for (ipp_attribute_t* attr = ippFirstAttribute(response.get()); attr;
-         attr = ippNextAttribute(response.get())) {
-        const char* name = ippGetName(attr);
-        if (ippGetGroupTag(attr) != IPP_TAG_PRINTER || !name) {
+    for (ipp_attribute_t* attr = cups().ippFirstAttribute(response.get()); attr;
+         attr = cups().ippNextAttribute(response.get())) {
+        const char* name = cups().ippGetName(attr);
+        if (cups().ippGetGroupTag(attr) != IPP_TAG_PRINTER || !name) {
             finish();
             continue;
         }
         const std::string_view key = name;
         if (key == "printer-name") {
-            current.name = ippGetString(attr, 0, nullptr);
+            current.name = cups().ippGetString(attr, 0, nullptr);
         } else if (key == "printer-state") {
-            current.state = ippGetInteger(attr, 0);
+            current.state = cups().ippGetInteger(attr, 0);
         } else if (key == "printer-is-accepting-jobs") {
-            current.accepting = ippGetBoolean(attr, 0) != 0;
+            current.accepting = cups().ippGetBoolean(attr, 0) != 0;
         } else if (key == "printer-state-reasons") {
-            for (int i = 0; i < ippGetCount(attr); ++i) {
+            for (int i = 0; i < cups().ippGetCount(attr); ++i) {
                 if (i > 0) current.reasons += ',';
-                current.reasons += ippGetString(attr, i, nullptr);
+                current.reasons += cups().ippGetString(attr, i, nullptr);
             }
         }
     }
@@ -168,29 +172,29 @@ std::vector<UnfinishedJob> unfinished_jobs;
 bool still_our_waiting_job(http_t* http, int id) {
     static const char* const wanted[] = {"job-state", "job-name", "job-originating-user-name"};
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(wanted)), nullptr, wanted);
-    const std::unique_ptr<ipp_t, IppFree> response(cupsDoRequest(http, request, "/"));
+    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
+    ipp_t* request = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+    cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                         static_cast<int>(std::size(wanted)), nullptr, wanted);
+    const std::unique_ptr<ipp_t, IppFree> response(cups().cupsDoRequest(http, request, "/"));
     if (!response) return false;
-    ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
-    ipp_attribute_t* name = ippFindAttribute(response.get(), "job-name", IPP_TAG_NAME);
-    ipp_attribute_t* user = ippFindAttribute(response.get(), "job-originating-user-name", IPP_TAG_NAME);
+    ipp_attribute_t* state = cups().ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+    ipp_attribute_t* name = cups().ippFindAttribute(response.get(), "job-name", IPP_TAG_NAME);
+    ipp_attribute_t* user = cups().ippFindAttribute(response.get(), "job-originating-user-name", IPP_TAG_NAME);
     if (!state || !name || !user) return false;
-    const int value = ippGetInteger(state, 0);
+    const int value = cups().ippGetInteger(state, 0);
     return value < IPP_JSTATE_PROCESSING &&  // pending or held
-           std::string_view(ippGetString(name, 0, nullptr)) == JOB_TITLE &&
-           std::string_view(ippGetString(user, 0, nullptr)) == cupsUser();
+           std::string_view(cups().ippGetString(name, 0, nullptr)) == JOB_TITLE &&
+           std::string_view(cups().ippGetString(user, 0, nullptr)) == cups().cupsUser();
 }
 
 void cancel_unfinished_jobs(http_t* http) {
     while (!unfinished_jobs.empty()) {
         const UnfinishedJob& job = unfinished_jobs.back();
-        if (still_our_waiting_job(http, job.id)) cupsCancelJob2(http, job.destination.c_str(), job.id, 0);
-        if (httpError(http) != 0) return;  // the server went again: keep it for next time
+        if (still_our_waiting_job(http, job.id)) cups().cupsCancelJob2(http, job.destination.c_str(), job.id, 0);
+        if (cups().httpError(http) != 0) return;  // the server went again: keep it for next time
         unfinished_jobs.pop_back();
     }
 }
@@ -200,7 +204,7 @@ std::optional<Destination> port_destination(http_t* http, int printer) {
     std::optional<Destination> default_dest = default_destination(http);
     if (printer == 0) return default_dest;
     // No default is an answer; a server that failed to answer gets no second wait.
-    if (!default_dest && httpError(http) != 0) return std::nullopt;
+    if (!default_dest && cups().httpError(http) != 0) return std::nullopt;
     for (Destination& dest : server_destinations(http)) {
         if (!default_dest || strcasecmp(dest.name.c_str(), default_dest->name.c_str()) != 0) {
             return std::move(dest);
@@ -225,7 +229,7 @@ public:
         if (failed_) return false;
         if (n == 0) return true;
         if (job_id_ == 0 && !start_job()) return fail();
-        if (cupsWriteRequestData(http_.get(), reinterpret_cast<const char*>(data), n) != HTTP_STATUS_CONTINUE) {
+        if (cups().cupsWriteRequestData(http_.get(), reinterpret_cast<const char*>(data), n) != HTTP_STATUS_CONTINUE) {
             return fail();
         }
         return true;
@@ -234,16 +238,16 @@ public:
     bool close() override {
         if (failed_) return false;
         if (job_id_ == 0) return true;  // nothing was written, so there is no job
-        if (cupsFinishDocument(http_.get(), destination_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) return fail();
+        if (cups().cupsFinishDocument(http_.get(), destination_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) return fail();
         handed_over_ = true;
         return true;
     }
 
 private:
     bool start_job() {
-        job_id_ = cupsCreateJob(http_.get(), destination_.c_str(), JOB_TITLE, 0, nullptr);
+        job_id_ = cups().cupsCreateJob(http_.get(), destination_.c_str(), JOB_TITLE, 0, nullptr);
         if (job_id_ == 0) return false;
-        return cupsStartDocument(http_.get(), destination_.c_str(), job_id_, JOB_TITLE, CUPS_FORMAT_RAW, 1) ==
+        return cups().cupsStartDocument(http_.get(), destination_.c_str(), job_id_, JOB_TITLE, CUPS_FORMAT_RAW, 1) ==
                HTTP_STATUS_CONTINUE;
     }
 
@@ -259,8 +263,8 @@ private:
         http_.reset();
         if (job_id_ != 0) {
             const Connection http = connect_server(QUERY_SECONDS);
-            if (!http || (cupsCancelJob2(http.get(), destination_.c_str(), job_id_, 0) != IPP_STATUS_OK &&
-                          httpError(http.get()) != 0)) {
+            if (!http || (cups().cupsCancelJob2(http.get(), destination_.c_str(), job_id_, 0) != IPP_STATUS_OK &&
+                          cups().httpError(http.get()) != 0)) {
                 unfinished_jobs.push_back({destination_, job_id_});
             }
         }
@@ -278,7 +282,9 @@ class CupsPort final : public PrinterPort {
 public:
     explicit CupsPort(int printer) : printer_(printer) {}
 
+    // Without libcups there is no server to ask: no printer.
     std::uint8_t status() override {
+        if (!cups_library()) return cups_status_byte({});
         const Connection http = connect_server(QUERY_SECONDS);
         if (!http) return cups_status_byte({});
         cancel_unfinished_jobs(http.get());
@@ -288,12 +294,13 @@ public:
     }
 
     std::unique_ptr<StreamSink> open() override {
+        if (!cups_library()) return nullptr;
         Connection http = connect_server(QUERY_SECONDS);
         if (!http) return nullptr;
         cancel_unfinished_jobs(http.get());
         std::optional<Destination> dest = port_destination(http.get(), printer_);
         if (!dest) return nullptr;
-        httpSetTimeout(http.get(), JOB_SECONDS, nullptr, nullptr);
+        cups().httpSetTimeout(http.get(), JOB_SECONDS, nullptr, nullptr);
         return std::make_unique<CupsJobSink>(std::move(http), std::move(dest->name));
     }
 
