@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/heap.h"
 #include "platform/program_exit.h"
 #include "platform/report_stream.h"
 #include "shell/notebook.h"
@@ -80,6 +81,7 @@ void ProgramTest::SetUp() {
 }
 
 void ProgramTest::TearDown() {
+    heap_fail_after(-1);  // a test that made memory run out leaves none short
     reset_program_state();
     set_key_source(nullptr);
     set_exit_handler(nullptr);

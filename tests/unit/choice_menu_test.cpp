@@ -17,10 +17,6 @@ constexpr std::array<const char*, 5> FOUR{"FOURTEEN CHARS", "Alpha", "Beta", "Ga
 
 class ChoiceMenu : public ProgramTest {
 protected:
-    void TearDown() override {
-        heap_fail_after(-1);
-        ProgramTest::TearDown();
-    }
     std::int16_t choose(std::vector<std::uint16_t> k, std::int16_t def = 1,
                         std::span<const char* const> items = FOUR, std::int16_t count = 4) {
         script.keys = std::move(k);

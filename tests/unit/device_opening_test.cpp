@@ -60,7 +60,6 @@ protected:
         init_drivers();
     }
     void TearDown() override {
-        heap_fail_after(-1);
         if (opened != nullptr && opened != console_stream()) stream_close(opened);
         ProgramTest::TearDown();
     }

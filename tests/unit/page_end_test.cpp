@@ -35,10 +35,6 @@ protected:
         init_drivers();
         stream = stream_open(std::make_unique<MemorySink>(delivered));
     }
-    void TearDown() override {
-        heap_fail_after(-1);
-        ProgramTest::TearDown();
-    }
     void geometry_for(std::int16_t driver) {
         current_driver = &driver_table[static_cast<std::size_t>(driver)];
         compute_page_geometry(*current_driver, page_layout, port_pitch_table[0], paper_sizes[0]);

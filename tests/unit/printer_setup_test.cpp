@@ -55,10 +55,6 @@ protected:
         ProgramTest::SetUp();
         init_drivers();
     }
-    void TearDown() override {
-        heap_fail_after(-1);
-        ProgramTest::TearDown();
-    }
     // Adds the keys of one menu visit; the screen at its first key request
     // is then screen(step number).
     std::size_t step(std::vector<std::uint16_t> k) {

@@ -8,13 +8,7 @@
 namespace casepad::test {
 namespace {
 
-class SavedWindows : public ProgramTest {
-protected:
-    void TearDown() override {
-        heap_fail_after(-1);
-        ProgramTest::TearDown();
-    }
-};
+class SavedWindows : public ProgramTest {};
 
 Viewport current_viewport() {
     Viewport v{};
