@@ -14,6 +14,7 @@ showing a four-item menu and `cat` copying the same bytes:
     bench/terminal_bench.py path/to/casepad [--json out.json] [--runs N] [--starts N]
 """
 import argparse
+import contextlib
 import fcntl
 import json
 import os
@@ -253,7 +254,13 @@ def main():
 
     work = tempfile.mkdtemp(prefix="casepad_bench_", dir=os.environ.get("BENCH_DIR"))
     try:
-        sessions = [casepad_session(binary, work) for _ in range(args.runs)]
+        sessions = []
+        for _ in range(args.runs):
+            # Each run writes a new file, as each cat below does: emptying the
+            # last run's 34 MB would be measured too.
+            with contextlib.suppress(FileNotFoundError):
+                os.unlink(os.path.join(work, "notebook.txt"))
+            sessions.append(casepad_session(binary, work))
         expected = PAGES * PLAIN_MASTER_CLUE_PAGE
         for s in sessions:
             if s["status"] != 0 or s["file_bytes"] != expected:

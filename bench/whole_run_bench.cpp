@@ -42,6 +42,11 @@ void BM_WholeRunToDiskFile(benchmark::State& state) {
     set_key_source(&typer);
     std::int64_t bytes = 0;
     for (auto _ : state) {
+        // A new file each time, as the copy below writes: emptying the last
+        // run's file is not part of a run.
+        state.PauseTiming();
+        ::unlink(typer.name.c_str());
+        state.ResumeTiming();
         reset_program_state();
         init_drivers();
         current_port = PORT_DISK_FILE;
@@ -64,6 +69,9 @@ void BM_BlockCopyOfTheSameBytes(benchmark::State& state) {
     const std::vector<char> block(64 * 1024, 'x');
     const std::size_t total = static_cast<std::size_t>(PAGES) * 3420;
     for (auto _ : state) {
+        state.PauseTiming();
+        ::unlink(path.c_str());
+        state.ResumeTiming();
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         for (std::size_t left = total; left > 0;) {
             const std::size_t n = std::min(left, block.size());

@@ -27,16 +27,8 @@ struct ConsoleSink final : StreamSink {
     }
 };
 
-// Page ends flush a printer so it has the whole page; a disk file gains
-// nothing from a write per page, so its bytes go out in large blocks.
-constexpr std::size_t DISK_FILE_BLOCK = 64 * 1024;
-
 struct FdSink final : StreamSink {
-    explicit FdSink(int descriptor) : fd(descriptor) {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) held.reserve(DISK_FILE_BLOCK);
-        disk_file = held.capacity() > 0;
-    }
+    explicit FdSink(int descriptor) : fd(descriptor) {}
     ~FdSink() override {
         if (fd >= 0) ::close(fd);
     }
@@ -44,38 +36,13 @@ struct FdSink final : StreamSink {
     FdSink& operator=(const FdSink&) = delete;
 
     bool write(const std::uint8_t* data, std::size_t n) override {
-        if (!disk_file) return write_out(data, n, true);
-        // Before any of this chunk is taken: the exit flush hands it over again.
-        service_pending_signal();
-        held.insert(held.end(), data, data + n);
-        if (held.size() < DISK_FILE_BLOCK) return true;
-        // Whole blocks only: the file system takes aligned blocks fastest.
-        const std::size_t whole = held.size() - held.size() % DISK_FILE_BLOCK;
-        const bool ok = write_out(held.data(), whole, false);
-        held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(whole));
-        return ok;
-    }
-    bool close() override {
-        const bool written = write_held();
-        const int result = ::close(fd);
-        fd = -1;
-        return written && (result == 0 || errno == EINTR);
-    }
-
-private:
-    bool write_held() {
-        const bool ok = write_out(held.data(), held.size(), false);
-        held.clear();
-        return ok;
-    }
-    bool write_out(const std::uint8_t* data, std::size_t n, bool may_end) {
         // A slow device may hold us here; let the screen show what is on it.
         display_present_throttled();
         bool started = false;
         while (n > 0) {
             // Only before the first byte: the exit flush writes the whole
             // chunk again, so a chunk begun is finished first.
-            if (may_end && !started) service_pending_signal();
+            if (!started) service_pending_signal();
             const ssize_t done = ::write(fd, data, n);
             if (done < 0) {
                 if (errno != EINTR) return false;
@@ -89,10 +56,14 @@ private:
         }
         return true;
     }
+    bool close() override {
+        const int result = ::close(fd);
+        fd = -1;
+        return result == 0 || errno == EINTR;
+    }
 
+private:
     int fd;
-    bool disk_file = false;
-    std::vector<std::uint8_t> held;
 };
 
 std::vector<std::unique_ptr<ReportStream>>& open_streams() {
@@ -148,7 +119,14 @@ std::unique_ptr<StreamSink> make_fd_sink(int fd) { return std::make_unique<FdSin
 
 ReportStream* stream_open_fd(int fd) {
     if (fd < 0) return nullptr;
-    return stream_open(make_fd_sink(fd));
+    struct stat st {};
+    const bool disk_file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ReportStream* stream = stream_open(make_fd_sink(fd));
+    if (disk_file) {
+        stream->buffer.resize(DISK_FILE_BUFFER_SIZE);
+        stream->holds_flushes = true;
+    }
+    return stream;
 }
 
 ReportStream* stream_open_file(const char* path) {
@@ -232,6 +210,7 @@ int stream_printf(ReportStream* stream, const char* format, ...) {
 }
 
 int stream_flush(ReportStream* stream) {
+    if (stream->holds_flushes) return stream->error ? STREAM_EOF : 0;
     return deliver(stream) ? 0 : STREAM_EOF;
 }
 

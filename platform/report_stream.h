@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace casepad {
 
@@ -21,14 +22,18 @@ struct StreamSink {
 };
 
 inline constexpr std::size_t STREAM_BUFFER_SIZE = 4096;
+// A disk file's buffer.  A page-end flush makes a printer print the page; a
+// file gains nothing from a write per page, so its bytes go out in blocks.
+inline constexpr std::size_t DISK_FILE_BUFFER_SIZE = 64 * 1024;
 
 struct ReportStream {
     std::unique_ptr<StreamSink> sink;
-    std::array<std::uint8_t, STREAM_BUFFER_SIZE> buffer{};
+    std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(STREAM_BUFFER_SIZE);
     std::size_t used = 0;
     bool error = false;
     bool unbuffered = false;  // the console: every byte is on the screen at once
     bool console = false;
+    bool holds_flushes = false;  // a disk file: a flush waits for a full buffer or the close
 };
 
 inline constexpr int STREAM_EOF = -1;
@@ -55,11 +60,11 @@ int stream_putc_slow(ReportStream* stream, std::uint8_t ch);
 inline int stream_putc(ReportStream* stream, std::uint8_t ch) {
     if (!stream->unbuffered) {
         if (ch != '\n') {
-            if (stream->used < STREAM_BUFFER_SIZE) {
+            if (stream->used < stream->buffer.size()) {
                 stream->buffer[stream->used++] = ch;
                 return ch;
             }
-        } else if (stream->used + 2 <= STREAM_BUFFER_SIZE) {
+        } else if (stream->used + 2 <= stream->buffer.size()) {
             stream->buffer[stream->used++] = '\r';
             stream->buffer[stream->used++] = '\n';
             return ch;
@@ -71,7 +76,7 @@ inline int stream_putc(ReportStream* stream, std::uint8_t ch) {
 // Both return 0 or STREAM_EOF.
 int stream_puts_slow(ReportStream* stream, std::string_view text);
 inline int stream_puts(ReportStream* stream, std::string_view text) {
-    if (!stream->unbuffered && text.size() <= STREAM_BUFFER_SIZE - stream->used &&
+    if (!stream->unbuffered && text.size() <= stream->buffer.size() - stream->used &&
         text.find('\n') == std::string_view::npos) {
         text.copy(reinterpret_cast<char*>(stream->buffer.data() + stream->used), text.size());
         stream->used += text.size();
@@ -83,7 +88,7 @@ inline int stream_puts(ReportStream* stream, std::string_view text) {
 // count copies of ch, as count stream_putc calls would write them.
 int stream_put_repeated_slow(ReportStream* stream, std::uint8_t ch, std::size_t count);
 inline int stream_put_repeated(ReportStream* stream, std::uint8_t ch, std::size_t count) {
-    if (!stream->unbuffered && ch != '\n' && count <= STREAM_BUFFER_SIZE - stream->used) {
+    if (!stream->unbuffered && ch != '\n' && count <= stream->buffer.size() - stream->used) {
         std::uint8_t* at = stream->buffer.data() + stream->used;
         for (std::size_t i = 0; i < count; ++i) at[i] = ch;
         stream->used += count;
@@ -94,7 +99,8 @@ inline int stream_put_repeated(ReportStream* stream, std::uint8_t ch, std::size_
 
 int stream_printf(ReportStream* stream, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
-// 0, or STREAM_EOF when the buffered bytes could not be delivered.
+// 0, or STREAM_EOF when the buffered bytes could not be delivered.  A disk
+// file's bytes stay until its buffer is full or it is closed.
 int stream_flush(ReportStream* stream);
 // Flushes, ends the sink and frees the stream.  0 or STREAM_EOF.
 int stream_close(ReportStream* stream);

@@ -81,6 +81,9 @@ int terminal_start() {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);
+    // Our own keyboard reads the input; curses need not look at it while it
+    // draws, and without that it sends each redraw in one piece.
+    typeahead(-1);
     keep_control_keys();
     terminal_display_setup(utf8);
     terminal_keyboard_setup(utf8);

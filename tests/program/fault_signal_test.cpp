@@ -58,9 +58,8 @@ protected:
 
 class SignalDuringRun : public SignalFixture, public ::testing::WithParamInterface<SignalCase> {};
 
-// The Screen driver pauses after each page and does not flush: at the
-// second page's prompt 4096 bytes are in the file and the rest of the two
-// pages only in the stream's buffer.
+// At the second page's prompt both pages are still in the stream's buffer
+// (a disk file takes its bytes in blocks); the ending program writes them.
 TEST_P(SignalDuringRun, AtAPageEndPromptTheFileHoldsEveryPageWritten) {
     const std::string path = dir.path + "/notebook.txt";
     SignalAt source;
@@ -78,36 +77,40 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun,
                                            SignalCase{"sighup", SIGHUP, 128 + SIGHUP}),
                          [](const ::testing::TestParamInfo<SignalCase>& param_info) { return std::string(param_info.param.name); });
 
-using SignalAtAWrite = SignalFixture;
+// The signal arrives as the run starts.  A disk file is first written when
+// its buffer is full, in the 20th page: the program ends at that write, and
+// the file holds that block once, reset and set-up first.
+struct FirstBlockCase {
+    const char* name;
+    int driver_item;
+    const char* page;
+    std::string start;
+    int signal;
+};
 
-// The signal arrives as the run starts.  The Plain driver sends nothing
-// before the first page, so the first write is that page's flush at its
-// end: the program ends there, with the page delivered once.
-TEST_F(SignalAtAWrite, PlainRunEndsAtTheFirstPageFlushWithThatPageInTheFile) {
+void PrintTo(const FirstBlockCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalAtTheFirstWrite : public SignalFixture, public ::testing::WithParamInterface<FirstBlockCase> {};
+
+TEST_P(SignalAtTheFirstWrite, RunEndsThereWithTheFirstBlockInTheFile) {
+    const FirstBlockCase& c = GetParam();
     const std::string path = dir.path + "/notebook.txt";
     SignalAt source;
-    source.keys = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE), set_pages(9999), choose(MENU_PRINT),
-                        typed(path), {KEY_ENTER}});
+    source.keys = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE, c.driver_item), set_pages(9999),
+                        choose(MENU_PRINT), typed(path), {KEY_ENTER}});
     source.at = source.keys.size() - 1;  // the Enter on the file name
-    source.signal = SIGTERM;
+    source.signal = c.signal;
     source.at_key_wait = false;
-    run_until_signal(source, 128 + SIGTERM);
-    EXPECT_EQ(read_file(path), golden_page("plain", "master_clue"));
+    run_until_signal(source, 128 + c.signal);
+    const std::string all = c.start + repeated(golden_page(c.page, "master_clue"), 20);
+    EXPECT_EQ(read_file(path), all.substr(0, DISK_FILE_BUFFER_SIZE));
 }
 
-// The HP Laserjet's reset is flushed as the device opens: the program ends
-// at that write, and the file holds the reset alone.
-TEST_F(SignalAtAWrite, HpRunEndsAtTheResetWithTheResetInTheFile) {
-    const std::string path = dir.path + "/notebook.txt";
-    SignalAt source;
-    source.keys = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_HP), choose(MENU_PRINT), typed(path),
-                        {KEY_ENTER}});
-    source.at = source.keys.size() - 1;
-    source.signal = SIGHUP;
-    source.at_key_wait = false;
-    run_until_signal(source, 128 + SIGHUP);
-    EXPECT_EQ(read_file(path), bytes({0x1B, 0x45}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, SignalAtTheFirstWrite,
+    ::testing::Values(FirstBlockCase{"plain", ITEM_PLAIN, "plain", "", SIGTERM},
+                      FirstBlockCase{"hp", ITEM_HP, "hp", HP_START, SIGHUP}),
+    [](const ::testing::TestParamInfo<FirstBlockCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace casepad::test
