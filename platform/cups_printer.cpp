@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/cups_library.h"
+#include "platform/display.h"
+#include "platform/signals.h"
 #endif
 
 namespace casepad {
@@ -228,6 +230,11 @@ public:
     bool write(const std::uint8_t* data, std::size_t n) override {
         if (failed_) return false;
         if (n == 0) return true;
+        // The server may take its time: show the screen, and let Ctrl+C or a
+        // signal end the program before this chunk is taken (the exit hands
+        // the job over with what it has).
+        display_present_throttled();
+        service_pending_signal();
         if (job_id_ == 0 && !start_job()) return fail();
         if (cups().cupsWriteRequestData(http_.get(), reinterpret_cast<const char*>(data), n) != HTTP_STATUS_CONTINUE) {
             return fail();
