@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the keys fuzzer with clang++ (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and fuzzes the whole program for a bounded time,
-# starting from the seed corpus.  Fails on any finding; the input that found
+# starting from the key scripts in fuzz/corpus/.  Fails on any finding; the input that found
 # it is left in <build>/fuzz/findings/ as crash-* (or leak-*, timeout-*, oom-*).
 #   fuzz/run.sh [seconds]        default 120
 # Environment: BUILD_DIR (default build-fuzz), JOBS (default nproc).

@@ -3,7 +3,6 @@
 // byte unchanged.  The error indicator is sticky once a write has failed.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
