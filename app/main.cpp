@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "platform/display.h"
-#include "platform/keyboard.h"
+#include "platform/key_source.h"
 #include "platform/program_exit.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 #include "shell/notebook.h"
 
 int main() {

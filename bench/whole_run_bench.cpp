@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "devices/devices.h"
-#include "platform/keyboard.h"
+#include "platform/key_source.h"
 #include "platform/report_stream.h"
 #include "shell/notebook.h"
 

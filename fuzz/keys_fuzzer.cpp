@@ -38,7 +38,7 @@
 
 #include "devices/devices.h"
 #include "platform/heap.h"
-#include "platform/keyboard.h"
+#include "platform/key_source.h"
 #include "platform/printer_port.h"
 #include "platform/program_exit.h"
 #include "platform/report_stream.h"

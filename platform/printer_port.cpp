@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/system_printer.h"
+#include "printers/system_printer.h"
 
 namespace casepad {
 

@@ -1,5 +1,5 @@
 // Cell, cursor and keyboard primitives over the video and keyboard services.
-#include "platform/keyboard.h"
+#include "platform/key_source.h"
 #include "platform/screen_model.h"
 #include "screen/screen.h"
 

@@ -11,10 +11,10 @@
 
 #include "cups_server.h"
 #include "devices/devices.h"
-#include "platform/cups_printer.h"
-#include "platform/printer_paths.h"
+#include "printers/cups_printer.h"
+#include "printers/printer_paths.h"
 #include "platform/printer_port.h"
-#include "platform/system_printer.h"
+#include "printers/system_printer.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/key_source.h"
 #include "platform/printer_port.h"
 #include "platform/screen_model.h"
 

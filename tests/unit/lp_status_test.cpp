@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "devices/devices.h"
-#include "platform/lp_status.h"
-#include "platform/printer_paths.h"
+#include "printers/lp_status.h"
+#include "printers/printer_paths.h"
 #include "support/harness.h"
 
 namespace casepad::test {

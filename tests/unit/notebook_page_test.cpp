@@ -3,7 +3,7 @@
 #include <string>
 
 #include "devices/devices.h"
-#include "platform/keyboard.h"
+#include "platform/key_source.h"
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"

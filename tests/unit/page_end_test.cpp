@@ -4,7 +4,7 @@
 
 #include "devices/devices.h"
 #include "platform/heap.h"
-#include "platform/keyboard.h"
+#include "platform/key_source.h"
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "devices/devices.h"
-#include "platform/printer_node.h"
+#include "printers/printer_node.h"
 #include "support/harness.h"
 
 namespace casepad::test {

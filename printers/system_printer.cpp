@@ -1,14 +1,14 @@
 // The two parallel printers of this machine on Linux: a device node of the
 // kernel's printer drivers when one is there, otherwise a CUPS destination,
 // otherwise no printer.
-#include "platform/system_printer.h"
+#include "printers/system_printer.h"
 
 #include <array>
 
-#include "platform/cups_printer.h"
-#include "platform/lp_status.h"
-#include "platform/printer_node.h"
-#include "platform/printer_paths.h"
+#include "printers/cups_printer.h"
+#include "printers/lp_status.h"
+#include "printers/printer_node.h"
+#include "printers/printer_paths.h"
 
 namespace casepad {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/lp_status.h"
+#include "printers/lp_status.h"
 #include "platform/printer_port.h"
 
 namespace casepad {

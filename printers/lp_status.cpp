@@ -1,4 +1,4 @@
-#include "platform/lp_status.h"
+#include "printers/lp_status.h"
 
 #include <cerrno>
 

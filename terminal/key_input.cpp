@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
+#include "terminal/key_decoder.h"
+#include "platform/key_source.h"
 #include "platform/signals.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 // After our headers: curses names its own keys KEY_UP and so on.
 #include <term.h>

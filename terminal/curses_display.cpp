@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "platform/attribute_colours.h"
-#include "platform/cp437.h"
+#include "terminal/attribute_colours.h"
+#include "terminal/cp437.h"
 #include "platform/display.h"
 #include "platform/screen_model.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 // After our headers: curses names its own keys KEY_UP and so on.
 #define NCURSES_WIDECHAR 1

@@ -1,4 +1,4 @@
-#include "platform/cups_printer.h"
+#include "printers/cups_printer.h"
 
 #if CASEPAD_HAVE_CUPS
 #include <strings.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cups_library.h"
+#include "printers/cups_library.h"
 #include "platform/display.h"
 #include "platform/signals.h"
 #endif

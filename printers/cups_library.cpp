@@ -1,4 +1,4 @@
-#include "platform/cups_library.h"
+#include "printers/cups_library.h"
 
 #if CASEPAD_HAVE_CUPS
 #include <dlfcn.h>

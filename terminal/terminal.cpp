@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "platform/display.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/key_source.h"
+#include "terminal/terminal.h"
 
 // After our headers: curses names its own keys KEY_UP, terminfo has a bell.
 #define NCURSES_WIDECHAR 1

@@ -1,4 +1,4 @@
-#include "platform/printer_node.h"
+#include "printers/printer_node.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>

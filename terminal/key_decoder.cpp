@@ -1,10 +1,10 @@
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "terminal/cp437.h"
+#include "platform/key_source.h"
 
 namespace casepad {
 

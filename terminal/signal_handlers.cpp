@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "platform/signals.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 namespace casepad {
 

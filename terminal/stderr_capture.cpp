@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 namespace casepad {
 

@@ -1,4 +1,4 @@
-#include "platform/printer_paths.h"
+#include "printers/printer_paths.h"
 
 #include <array>
 

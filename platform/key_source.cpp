@@ -1,4 +1,4 @@
-#include "platform/keyboard.h"
+#include "platform/key_source.h"
 
 #include <array>
 

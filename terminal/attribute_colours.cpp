@@ -1,4 +1,4 @@
-#include "platform/attribute_colours.h"
+#include "terminal/attribute_colours.h"
 
 #include <array>
 
