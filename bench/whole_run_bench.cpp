@@ -12,6 +12,7 @@
 
 #include "devices/devices.h"
 #include "platform/key_source.h"
+#include "platform/keys.h"
 #include "platform/report_stream.h"
 #include "shell/notebook.h"
 
@@ -25,9 +26,9 @@ struct NameTyper final : KeySource {
     std::string name;
     std::size_t next = 0;
     std::uint16_t next_key() override {
-        if (next < name.size()) return key_word_for_char(static_cast<unsigned char>(name[next++]));
+        if (next < name.size()) return kb::for_char(static_cast<unsigned char>(name[next++]));
         next = 0;
-        return KEY_ENTER;
+        return kb::ENTER;
     }
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "devices/devices.h"
+#include "platform/keys.h"
 #include "platform/printer_port.h"
 #include "report/report.h"
 #include "screen/screen.h"
@@ -25,7 +26,7 @@ std::int16_t ask_file_name(std::array<char, FILE_NAME_LENGTH + 1>& name) {
     move_cursor(7, 6);
     const std::uint16_t key = edit_field(name.data(), FILE_NAME_LENGTH, INPUT_ANY, "", "");
     if (window != nullptr) close_window();
-    return (key & 0xFF) == 27 || name[0] == '\0' ? 0 : 1;
+    return kb::is_escape(key) || name[0] == '\0' ? 0 : 1;
 }
 
 void reset_printer(ReportStream* stream, const PrinterDriver& driver) {

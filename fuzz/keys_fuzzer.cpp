@@ -39,6 +39,7 @@
 #include "devices/devices.h"
 #include "platform/heap.h"
 #include "platform/key_source.h"
+#include "platform/keys.h"
 #include "platform/printer_port.h"
 #include "platform/program_exit.h"
 #include "platform/report_stream.h"
@@ -297,8 +298,9 @@ struct Observer {
         if (!menu && insert_mode != insert_outside) finding("insert_mode changed by a menu");
 
         const bool file_name = in_file_name_field();
-        if (file_name && (key & 0xFF) == '/') key = key_word_for_char('_');
-        if (!menu && (file_name || in_page_count_field()) && (key & 0xFF) == 0 && (key >> 8) == 0x52) {
+        if (file_name && kb::character(key) == '/') key = kb::for_char('_');
+        if (!menu && (file_name || in_page_count_field()) && kb::character(key) == 0 &&
+            kb::scan_code(key) == kb::scan_code(kb::INSERT)) {
             insert_outside = static_cast<std::int16_t>(insert_outside ^ 1);
         }
         return key;
@@ -313,7 +315,7 @@ struct FuzzKeys final : KeySource {
     Observer observer;
 
     std::uint16_t next_key() override {
-        std::uint16_t key = KEY_ESCAPE;
+        std::uint16_t key = kb::ESCAPE;
         if (next < count && !observer.over_budget()) {
             key = static_cast<std::uint16_t>(words[2 * next] | words[2 * next + 1] << 8);
             ++next;

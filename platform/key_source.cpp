@@ -1,47 +1,12 @@
 #include "platform/key_source.h"
 
-#include <array>
-
 #include "platform/display.h"
+#include "platform/keys.h"
 
 namespace casepad {
 
 namespace {
-
 KeySource* installed = nullptr;
-
-// PC/AT scan codes of the US layout, by ASCII code (shifted and unshifted
-// characters share their key's scan code).
-constexpr std::array<std::uint8_t, 128> make_scan_table() {
-    std::array<std::uint8_t, 128> t{};
-    const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-    const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
-    const std::uint8_t first[] = {0x02, 0x10, 0x1E, 0x2B};
-    for (int r = 0; r < 4; ++r) {
-        for (int i = 0; rows[r][i] != '\0'; ++i) {
-            t[static_cast<unsigned char>(rows[r][i])] = static_cast<std::uint8_t>(first[r] + i);
-            t[static_cast<unsigned char>(shifted[r][i])] = static_cast<std::uint8_t>(first[r] + i);
-        }
-    }
-    t[' '] = 0x39;
-    t[127] = 0x0E;
-    // Control codes: Ctrl+letter carries the letter's key.
-    for (int c = 1; c <= 26; ++c) t[c] = t['a' + c - 1];
-    t[8] = 0x0E;   // Backspace
-    t[9] = 0x0F;   // Tab
-    t[10] = 0x1C;  // Enter (line feed)
-    t[13] = 0x1C;  // Enter
-    t[27] = 0x01;  // Escape
-    t[28] = 0x2B;  // Ctrl+Backslash
-    t[29] = 0x1B;  // Ctrl+]
-    t[30] = 0x07;  // Ctrl+^
-    t[31] = 0x0C;  // Ctrl+_
-    t[0] = 0x03;   // Ctrl+@
-    return t;
-}
-
-constexpr auto scan_table = make_scan_table();
-
 }  // namespace
 
 void set_key_source(KeySource* source) { installed = source; }
@@ -49,14 +14,7 @@ KeySource* current_key_source() { return installed; }
 
 std::uint16_t keyboard_wait_key() {
     display_present();
-    return installed ? installed->next_key() : KEY_ESCAPE;
-}
-
-std::uint16_t key_word_for_char(unsigned char c) {
-    if (c == 127) return KEY_BACKSPACE;
-    if (c == 10) return KEY_ENTER;
-    if (c >= 128) return c;  // characters beyond ASCII come with no scan code
-    return static_cast<std::uint16_t>(scan_table[c] << 8 | c);
+    return installed ? installed->next_key() : kb::ESCAPE;
 }
 
 }  // namespace casepad

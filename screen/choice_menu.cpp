@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/keys.h"
 #include "platform/screen_model.h"
 #include "screen/screen.h"
 
@@ -11,9 +12,9 @@ namespace casepad {
 
 namespace {
 
-constexpr std::uint8_t SCAN_UP = 72;
-constexpr std::uint8_t SCAN_DOWN = 80;
-constexpr const char MENU_END_SCANS[] = {static_cast<char>(SCAN_UP), static_cast<char>(SCAN_DOWN), '\0'};
+// Up and Down end the field, so that they move the bar.
+constexpr const char MENU_END_SCANS[] = {static_cast<char>(kb::scan_code(kb::UP)),
+                                         static_cast<char>(kb::scan_code(kb::DOWN)), '\0'};
 
 std::int16_t digits_of(std::int16_t count) {
     std::int16_t width = 1;
@@ -76,20 +77,20 @@ std::int16_t choose_from_list(std::int16_t count, std::int16_t default_choice, s
         const std::uint16_t key = edit_field(entry, field_width, INPUT_WHOLE_NUMBER, MENU_END_SCANS, "");
         paint_bar(current, ATTR_NORMAL);
 
-        const auto code = static_cast<std::uint8_t>(key & 0xFF);
+        const std::uint8_t code = kb::character(key);
         if (code == 0) {
-            const auto scan = static_cast<std::uint8_t>(key >> 8);
-            if (scan == SCAN_UP) --current;
-            if (scan == SCAN_DOWN) ++current;
+            const std::uint8_t scan = kb::scan_code(key);
+            if (scan == kb::scan_code(kb::UP)) --current;
+            if (scan == kb::scan_code(kb::DOWN)) ++current;
             if (current < 1) current = count;
             if (current > count) current = 1;
-        } else if (code == 13) {
+        } else if (code == kb::character(kb::ENTER)) {
             const long n = entry_value(entry);
             if (n >= 1 && n <= count) {
                 current = static_cast<std::int16_t>(n);
                 break;
             }
-        } else if (code == 27) {
+        } else if (code == kb::character(kb::ESCAPE)) {
             current = MENU_ESCAPE;
             break;
         }

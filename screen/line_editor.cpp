@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/keys.h"
 #include "screen/screen.h"
 
 namespace casepad {
@@ -14,19 +15,6 @@ namespace {
 constexpr std::uint8_t SHADE = 177;
 constexpr std::uint8_t FIELD_ATTR = 112;
 constexpr std::size_t COPY_LIMIT = 80;  // longest initial text that Ctrl+Right can bring back
-
-constexpr std::uint8_t CODE_ENTER = 13;
-constexpr std::uint8_t CODE_ESCAPE = 27;
-constexpr std::uint8_t CODE_BACKSPACE = 8;
-
-constexpr std::uint8_t SCAN_LEFT = 0x4B;
-constexpr std::uint8_t SCAN_RIGHT = 0x4D;
-constexpr std::uint8_t SCAN_CTRL_LEFT = 0x73;
-constexpr std::uint8_t SCAN_CTRL_RIGHT = 0x74;
-constexpr std::uint8_t SCAN_HOME = 0x47;
-constexpr std::uint8_t SCAN_END = 0x4F;
-constexpr std::uint8_t SCAN_INSERT = 0x52;
-constexpr std::uint8_t SCAN_DELETE = 0x53;
 
 constexpr const char* MSG_WHOLE = " Enter a positive whole number without commas.";
 constexpr const char* MSG_ONE_POINT = " Only one decimal point in a number.";
@@ -133,30 +121,30 @@ EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const 
     std::uint8_t code = 0;
     do {
         key = read_key();
-        code = static_cast<std::uint8_t>(key & 0xFF);
+        code = kb::character(key);
 
         if (code == 0) {
-            const auto scan = static_cast<std::uint8_t>(key >> 8);
+            const std::uint8_t scan = kb::scan_code(key);
             switch (scan) {
-                case SCAN_LEFT:
+                case kb::scan_code(kb::LEFT):
                     if (f.pos > 0) {
                         cursor_back();
                         --f.pos;
                     }
                     break;
-                case SCAN_RIGHT:
+                case kb::scan_code(kb::RIGHT):
                     if (f.pos < f.length) {
                         cursor_advance();
                         ++f.pos;
                     }
                     break;
-                case SCAN_CTRL_LEFT:
+                case kb::scan_code(kb::CTRL_LEFT):
                     paint_bar(f);
                     f.length = 0;
                     f.pos = 0;
                     f.text[0] = '\0';
                     break;
-                case SCAN_CTRL_RIGHT:
+                case kb::scan_code(kb::CTRL_RIGHT):
                     if (have_copy) {
                         std::memcpy(f.text, initial.data(), std::strlen(initial.data()) + 1);
                         f.length = static_cast<std::int16_t>(std::strlen(f.text));
@@ -164,18 +152,18 @@ EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const 
                         redraw(f);
                     }
                     break;
-                case SCAN_HOME:
+                case kb::scan_code(kb::HOME):
                     f.pos = 0;
                     cursor_to(f, 0);
                     break;
-                case SCAN_END:
+                case kb::scan_code(kb::END):
                     f.pos = f.length;
                     cursor_to(f, f.length);
                     break;
-                case SCAN_INSERT:
+                case kb::scan_code(kb::INSERT):
                     insert_mode = insert_mode == 1 ? 0 : 1;
                     break;
-                case SCAN_DELETE:
+                case kb::scan_code(kb::DELETE):
                     if (f.pos < f.length) {
                         remove_at(f, f.pos);
                         redraw(f);
@@ -184,16 +172,16 @@ EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const 
                 default:
                     break;
             }
-            if (in_list(end_scans, scan)) code = CODE_ENTER;
+            if (in_list(end_scans, scan)) code = kb::character(kb::ENTER);
         }
 
-        if (code == CODE_BACKSPACE && f.length > 0 && f.pos > 0) {
+        if (code == kb::character(kb::BACKSPACE) && f.length > 0 && f.pos > 0) {
             --f.pos;
             remove_at(f, f.pos);
             redraw(f);
         }
 
-        if (in_list(end_chars, code)) code = CODE_ENTER;
+        if (in_list(end_chars, code)) code = kb::character(kb::ENTER);
 
         // Control codes, and 128..255 as a signed byte, go no further.
         if (static_cast<std::int8_t>(code) >= 32) {
@@ -204,7 +192,7 @@ EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const 
                 enter_char(f, code);
             }
         }
-    } while (code != CODE_ENTER && code != CODE_ESCAPE);
+    } while (code != kb::character(kb::ENTER) && code != kb::character(kb::ESCAPE));
 
     console_putc('\n');
     show_message_line(0, "", 7, 7);
@@ -215,7 +203,7 @@ EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const 
 
 std::int16_t edit_number(char* text, std::int16_t width, std::int16_t input_type) {
     const EditEnd end = run_edit(text, width, input_type, "", "");
-    return end.code == CODE_ENTER ? end.length : static_cast<std::int16_t>(-1);
+    return end.code == kb::character(kb::ENTER) ? end.length : static_cast<std::int16_t>(-1);
 }
 
 std::uint16_t edit_field(char* text, std::int16_t width, std::int16_t input_type,

@@ -1,5 +1,6 @@
 // Cell, cursor and keyboard primitives over the video and keyboard services.
 #include "platform/key_source.h"
+#include "platform/keys.h"
 #include "platform/screen_model.h"
 #include "screen/screen.h"
 
@@ -92,7 +93,7 @@ std::int16_t wait_key_prompt(std::int16_t row) {
     move_cursor(row, 18);
     console_write("Press ESC to stop, any other key to continue\n");
     const std::uint16_t key = read_key();
-    return (key & 0xFF) == 27 ? 0 : 1;
+    return kb::is_escape(key) ? 0 : 1;
 }
 
 std::int16_t draw_box(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right,

@@ -6,15 +6,14 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "terminal/attribute_colours.h"
-#include "terminal/cp437.h"
-#include "platform/display.h"
-#include "platform/screen_model.h"
-#include "terminal/terminal.h"
-
-// After our headers: curses names its own keys KEY_UP and so on.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+
+#include "platform/display.h"
+#include "platform/screen_model.h"
+#include "terminal/attribute_colours.h"
+#include "terminal/cp437.h"
+#include "terminal/terminal.h"
 
 namespace casepad {
 

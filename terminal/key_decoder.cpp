@@ -4,7 +4,6 @@
 #include <array>
 
 #include "terminal/cp437.h"
-#include "platform/key_source.h"
 
 namespace casepad {
 
@@ -17,7 +16,7 @@ constexpr std::size_t MAX_SEQUENCE = 32;
 using Bytes = std::span<const std::uint8_t>;
 
 DecodedKey wait_for_more(std::size_t have, bool complete) {
-    return complete ? DecodedKey{have, KEY_UNKNOWN} : DecodedKey{0, 0};
+    return complete ? DecodedKey{have, kb::UNKNOWN} : DecodedKey{0, 0};
 }
 
 bool is_parameter(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
@@ -58,26 +57,25 @@ Parameters parse_parameters(Bytes params) {
 
 std::uint16_t arrow_key(std::uint8_t final, int modifier) {
     if (modifier == 5) {
-        if (final == 'D') return KEY_CTRL_LEFT;
-        if (final == 'C') return KEY_CTRL_RIGHT;
-        return KEY_UNKNOWN;
+        if (final == 'D') return kb::CTRL_LEFT;
+        if (final == 'C') return kb::CTRL_RIGHT;
+        return kb::UNKNOWN;
     }
-    if (modifier != 1) return KEY_UNKNOWN;
+    if (modifier != 1) return kb::UNKNOWN;
     switch (final) {
-        case 'A': return KEY_UP;
-        case 'B': return KEY_DOWN;
-        case 'C': return KEY_RIGHT;
-        case 'D': return KEY_LEFT;
-        default: return KEY_UNKNOWN;
+        case 'A': return kb::UP;
+        case 'B': return kb::DOWN;
+        case 'C': return kb::RIGHT;
+        case 'D': return kb::LEFT;
+        default: return kb::UNKNOWN;
     }
 }
 
-std::uint16_t function_key(int n) { return static_cast<std::uint16_t>(KEY_F1 + (n - 1) * 0x100); }
 
 // ESC [ params final
 std::uint16_t csi_key(Bytes params, std::uint8_t final) {
     Parameters p = parse_parameters(params);
-    if (!p.valid) return KEY_UNKNOWN;
+    if (!p.valid) return kb::UNKNOWN;
     // Older xterms and rxvt put the Ctrl modifier first: ESC [ 5 D.
     if (p.count == 1 && p.first == 5 && (final == 'C' || final == 'D')) return arrow_key(final, 5);
     switch (final) {
@@ -85,47 +83,47 @@ std::uint16_t csi_key(Bytes params, std::uint8_t final) {
         case 'B':
         case 'C':
         case 'D':
-            return p.first == 1 ? arrow_key(final, p.modifier) : KEY_UNKNOWN;
+            return p.first == 1 ? arrow_key(final, p.modifier) : kb::UNKNOWN;
         case 'H':
-            return p.first == 1 && p.modifier == 1 ? KEY_HOME : KEY_UNKNOWN;
+            return p.first == 1 && p.modifier == 1 ? kb::HOME : kb::UNKNOWN;
         case 'F':
-            return p.first == 1 && p.modifier == 1 ? KEY_END : KEY_UNKNOWN;
+            return p.first == 1 && p.modifier == 1 ? kb::END : kb::UNKNOWN;
         case '~':
             break;
         default:
-            return KEY_UNKNOWN;
+            return kb::UNKNOWN;
     }
-    if (p.modifier != 1) return KEY_UNKNOWN;
+    if (p.modifier != 1) return kb::UNKNOWN;
     switch (p.first) {
-        case 1: case 7: return KEY_HOME;  // 7 and 8: rxvt
-        case 2: return KEY_INSERT;
-        case 3: return KEY_DELETE;
-        case 4: case 8: return KEY_END;
-        case 5: return KEY_PAGE_UP;
-        case 6: return KEY_PAGE_DOWN;
-        case 11: case 12: case 13: case 14: case 15: return function_key(p.first - 10);
-        case 17: case 18: case 19: case 20: case 21: return function_key(p.first - 11);
-        default: return KEY_UNKNOWN;
+        case 1: case 7: return kb::HOME;  // 7 and 8: rxvt
+        case 2: return kb::INSERT;
+        case 3: return kb::DELETE;
+        case 4: case 8: return kb::END;
+        case 5: return kb::PAGE_UP;
+        case 6: return kb::PAGE_DOWN;
+        case 11: case 12: case 13: case 14: case 15: return kb::function_key(p.first - 10);
+        case 17: case 18: case 19: case 20: case 21: return kb::function_key(p.first - 11);
+        default: return kb::UNKNOWN;
     }
 }
 
 // ESC O params final
 std::uint16_t ss3_key(Bytes params, std::uint8_t final) {
     const Parameters p = parse_parameters(params);
-    if (!p.valid) return KEY_UNKNOWN;
+    if (!p.valid) return kb::UNKNOWN;
     // A lone digit here is the modifier (ESC O 5 D), not a key number.
     const int modifier = p.count == 1 ? p.first : p.modifier;
-    if (p.count > 1 && p.first != 1) return KEY_UNKNOWN;
+    if (p.count > 1 && p.first != 1) return kb::UNKNOWN;
     if (final >= 'A' && final <= 'D') return arrow_key(final, modifier);
-    if (modifier != 1) return KEY_UNKNOWN;
+    if (modifier != 1) return kb::UNKNOWN;
     switch (final) {
-        case 'H': return KEY_HOME;
-        case 'F': return KEY_END;
-        case 'P': case 'Q': case 'R': case 'S': return function_key(final - 'P' + 1);
-        case 'M': return KEY_ENTER;  // keypad Enter
-        case 'd': return KEY_CTRL_LEFT;  // rxvt
-        case 'c': return KEY_CTRL_RIGHT;
-        default: return KEY_UNKNOWN;
+        case 'H': return kb::HOME;
+        case 'F': return kb::END;
+        case 'P': case 'Q': case 'R': case 'S': return kb::function_key(final - 'P' + 1);
+        case 'M': return kb::ENTER;  // keypad Enter
+        case 'd': return kb::CTRL_LEFT;  // rxvt
+        case 'c': return kb::CTRL_RIGHT;
+        default: return kb::UNKNOWN;
     }
 }
 
@@ -134,10 +132,10 @@ DecodedKey decode_sequence(Bytes in, std::size_t start, bool complete, bool csi)
     std::size_t i = start;
     while (i < in.size() && i < MAX_SEQUENCE && is_parameter(in[i])) ++i;
     while (i < in.size() && i < MAX_SEQUENCE && is_intermediate(in[i]) && in[i] != '$') ++i;
-    if (i >= MAX_SEQUENCE) return {i, KEY_UNKNOWN};
+    if (i >= MAX_SEQUENCE) return {i, kb::UNKNOWN};
     if (i == in.size()) return wait_for_more(in.size(), complete);
     // A byte that cannot end a sequence ends it unfinished; it starts the next key.
-    if (!is_final(in[i])) return {i, KEY_UNKNOWN};
+    if (!is_final(in[i])) return {i, kb::UNKNOWN};
     const Bytes params = in.subspan(start, i - start);
     return {i + 1, csi ? csi_key(params, in[i]) : ss3_key(params, in[i])};
 }
@@ -148,12 +146,12 @@ DecodedKey decode_csi(Bytes in, bool complete) {
         // Linux console: ESC [ [ A .. E are F1 .. F5.
         if (in.size() == 3) return wait_for_more(3, complete);
         const std::uint8_t k = in[3];
-        return {4, k >= 'A' && k <= 'E' ? function_key(k - 'A' + 1) : KEY_UNKNOWN};
+        return {4, k >= 'A' && k <= 'E' ? kb::function_key(k - 'A' + 1) : kb::UNKNOWN};
     }
     if (in[2] == 'M') {
         // X10 mouse report: three raw bytes follow.
         if (in.size() < 6) return wait_for_more(in.size(), complete);
-        return {6, KEY_UNKNOWN};
+        return {6, kb::UNKNOWN};
     }
     return decode_sequence(in, 2, complete, true);
 }
@@ -167,17 +165,17 @@ std::size_t utf8_length(std::uint8_t lead) {
 
 DecodedKey decode_utf8(Bytes in, bool complete) {
     const std::size_t length = utf8_length(in[0]);
-    if (length == 0) return {1, KEY_UNKNOWN};
+    if (length == 0) return {1, kb::UNKNOWN};
     for (std::size_t k = 1; k < length; ++k) {
         if (k >= in.size()) return wait_for_more(in.size(), complete);
-        if ((in[k] & 0xC0) != 0x80) return {k, KEY_UNKNOWN};
+        if ((in[k] & 0xC0) != 0x80) return {k, kb::UNKNOWN};
     }
     char32_t cp = in[0] & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) cp = cp << 6 | (in[k] & 0x3F);
     const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {length, KEY_UNKNOWN};
+    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {length, kb::UNKNOWN};
     const int byte = cp437_from_unicode(cp);
-    return {length, byte < 0 ? KEY_UNKNOWN : key_word_for_char(static_cast<unsigned char>(byte))};
+    return {length, byte < 0 ? kb::UNKNOWN : kb::for_char(static_cast<unsigned char>(byte))};
 }
 
 // The longest terminal sequence that the input starts with; length 0 when
@@ -206,7 +204,7 @@ DecodedKey decode_escape(Bytes in, bool complete, bool utf8, std::span<const Key
     const DecodedKey own = match_terminal_key(in, complete, keys, may_follow);
     if (may_follow) return {0, 0};
     if (own.length > 0) return own;
-    if (in.size() == 1) return complete ? DecodedKey{1, KEY_ESCAPE} : DecodedKey{0, 0};
+    if (in.size() == 1) return complete ? DecodedKey{1, kb::ESCAPE} : DecodedKey{0, 0};
     switch (in[1]) {
         case '[':
             return decode_csi(in, complete);
@@ -215,10 +213,10 @@ DecodedKey decode_escape(Bytes in, bool complete, bool utf8, std::span<const Key
             return decode_sequence(in, 2, complete, false);
         case ESC: {
             // Escape pressed twice, or Alt with a key sequence (rxvt: ESC ESC [ A).
-            if (in.size() == 2) return complete ? DecodedKey{1, KEY_ESCAPE} : DecodedKey{0, 0};
-            if (in[2] != '[' && in[2] != 'O') return {1, KEY_ESCAPE};
+            if (in.size() == 2) return complete ? DecodedKey{1, kb::ESCAPE} : DecodedKey{0, 0};
+            if (in[2] != '[' && in[2] != 'O') return {1, kb::ESCAPE};
             const DecodedKey rest = decode_escape(in.subspan(1), complete, utf8, {});
-            return rest.length == 0 ? rest : DecodedKey{rest.length + 1, KEY_UNKNOWN};
+            return rest.length == 0 ? rest : DecodedKey{rest.length + 1, kb::UNKNOWN};
         }
         default:
             break;
@@ -226,9 +224,9 @@ DecodedKey decode_escape(Bytes in, bool complete, bool utf8, std::span<const Key
     // Alt with a character: the whole character goes.
     if (in[1] >= 0x80 && utf8) {
         const DecodedKey ch = decode_utf8(in.subspan(1), complete);
-        return ch.length == 0 ? ch : DecodedKey{ch.length + 1, KEY_UNKNOWN};
+        return ch.length == 0 ? ch : DecodedKey{ch.length + 1, kb::UNKNOWN};
     }
-    return {2, KEY_UNKNOWN};
+    return {2, kb::UNKNOWN};
 }
 
 }  // namespace
@@ -238,8 +236,8 @@ DecodedKey decode_key(std::span<const std::uint8_t> input, bool complete, bool u
     if (input.empty()) return {0, 0};
     const std::uint8_t first = input[0];
     if (first == ESC) return decode_escape(input, complete, utf8, terminal_keys);
-    if (first < 0x80) return {1, key_word_for_char(first)};
-    if (!utf8) return {1, KEY_UNKNOWN};
+    if (first < 0x80) return {1, kb::for_char(first)};
+    if (!utf8) return {1, kb::UNKNOWN};
     return decode_utf8(input, complete);
 }
 

@@ -8,10 +8,9 @@
 #include <span>
 #include <string_view>
 
-namespace casepad {
+#include "platform/keys.h"
 
-// Ctrl+C as a key word; the terminal turns it into the break.
-inline constexpr std::uint16_t KEY_CTRL_C = 0x2E03;
+namespace casepad {
 
 // A key's byte sequence as the terminal's own description gives it.
 struct KeySequence {
@@ -31,7 +30,7 @@ struct DecodedKey {
 // key and a cut-off sequence is an unknown key.  `utf8`: the locale's
 // characters are UTF-8; otherwise bytes above 127 are unknown keys.
 // `terminal_keys` are sequences that start with Escape, tried before the
-// built-in ones.  An unknown sequence is taken whole and gives KEY_UNKNOWN.
+// built-in ones.  An unknown sequence is taken whole and gives kb::UNKNOWN.
 DecodedKey decode_key(std::span<const std::uint8_t> input, bool complete, bool utf8,
                       std::span<const KeySequence> terminal_keys = {});
 

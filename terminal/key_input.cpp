@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "terminal/key_decoder.h"
-#include "platform/key_source.h"
-#include "platform/signals.h"
-#include "terminal/terminal.h"
-
-// After our headers: curses names its own keys KEY_UP and so on.
 #include <term.h>
+
+#include "platform/key_source.h"
+#include "platform/keys.h"
+#include "platform/signals.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal.h"
 
 namespace casepad {
 
@@ -36,14 +36,14 @@ struct Capability {
 };
 
 constexpr std::array<Capability, 23> key_capabilities{{
-    {"kcuu1", KEY_UP},       {"kcud1", KEY_DOWN},      {"kcub1", KEY_LEFT},
-    {"kcuf1", KEY_RIGHT},    {"khome", KEY_HOME},      {"kend", KEY_END},
-    {"kich1", KEY_INSERT},   {"kdch1", KEY_DELETE},    {"kpp", KEY_PAGE_UP},
-    {"knp", KEY_PAGE_DOWN},  {"kent", KEY_ENTER},      {"kLFT5", KEY_CTRL_LEFT},
-    {"kRIT5", KEY_CTRL_RIGHT}, {"kf1", KEY_F1},        {"kf2", 0x3C00},
-    {"kf3", 0x3D00},         {"kf4", 0x3E00},          {"kf5", 0x3F00},
-    {"kf6", 0x4000},         {"kf7", 0x4100},          {"kf8", 0x4200},
-    {"kf9", 0x4300},         {"kf10", 0x4400},
+    {"kcuu1", kb::UP},       {"kcud1", kb::DOWN},      {"kcub1", kb::LEFT},
+    {"kcuf1", kb::RIGHT},    {"khome", kb::HOME},      {"kend", kb::END},
+    {"kich1", kb::INSERT},   {"kdch1", kb::DELETE},    {"kpp", kb::PAGE_UP},
+    {"knp", kb::PAGE_DOWN},  {"kent", kb::ENTER},      {"kLFT5", kb::CTRL_LEFT},
+    {"kRIT5", kb::CTRL_RIGHT}, {"kf1", kb::function_key(1)},
+    {"kf2", kb::function_key(2)}, {"kf3", kb::function_key(3)}, {"kf4", kb::function_key(4)},
+    {"kf5", kb::function_key(5)}, {"kf6", kb::function_key(6)}, {"kf7", kb::function_key(7)},
+    {"kf8", kb::function_key(8)}, {"kf9", kb::function_key(9)}, {"kf10", kb::function_key(10)},
 }};
 
 struct TerminalKeys final : KeySource {
@@ -99,7 +99,7 @@ std::uint16_t TerminalKeys::next_key() {
             if (d.length > 0) {
                 take(d.length);
                 rest_overdue = false;
-                if (d.key == KEY_CTRL_C) {
+                if (d.key == kb::CTRL_C) {
                     // Ctrl+C as a byte (the terminal's interrupt key is set
                     // to another): still the break.
                     pending_signal = SIGINT;

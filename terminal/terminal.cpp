@@ -12,7 +12,7 @@
 #include "platform/key_source.h"
 #include "terminal/terminal.h"
 
-// After our headers: curses names its own keys KEY_UP, terminfo has a bell.
+// After our headers: terminfo names its capabilities as macros, bell among them.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <term.h>

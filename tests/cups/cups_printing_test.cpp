@@ -150,7 +150,7 @@ TEST_P(CupsRun, DefaultDestinationGetsOneRawJobWithTheDiskFileBytes) {
     const std::string path = dir.path + "/notebook.bin";
     ASSERT_LT(path.size(), 63u);
 
-    auto k = keys({{KEY_ENTER}});
+    auto k = keys({{kb::ENTER}});
     if (c.clue) k = keys({k, pick_clue()});
     k = keys({k, set_pages(c.pages), setup_keys(ITEM_DISK_FILE, c.driver_item), choose(MENU_PRINT), file_name(path),
               setup_keys(ITEM_LPT1, c.driver_item), choose(MENU_PRINT)});
@@ -193,7 +193,7 @@ TEST_F(CupsPrinting, UserDefaultIsPrinter1AndTheFirstOtherIsPrinter2) {
     // The user's choice wins over the server's.
     cups({"lpoptions", "-d", "bravo"});
 
-    const auto k = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT), setup_keys(ITEM_LPT2), set_pages(2),
+    const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT), setup_keys(ITEM_LPT2), set_pages(2),
                          choose(MENU_PRINT)});
     EXPECT_EQ(run(k), 0);
     EXPECT_EQ(bar_message(screen_at(k.size())), "");
@@ -213,7 +213,7 @@ TEST_F(CupsPrinting, ServerDefaultIsPrinter1WithoutAUserChoice) {
     EXPECT_EQ(printer_status(0, 99), 0x90);
     EXPECT_EQ(printer_status(1, 99), 0x90);
 
-    const auto k = keys({{KEY_ENTER}, setup_keys(ITEM_LPT2), choose(MENU_PRINT)});
+    const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT2), choose(MENU_PRINT)});
     EXPECT_EQ(run(k), 0);
     ASSERT_TRUE(bravo_printer.wait_for_jobs(1));
     EXPECT_EQ(bravo_printer.jobs(), std::vector<std::string>{HP_START + golden_page("hp", "master_clue")});
@@ -242,8 +242,8 @@ TEST_P(CupsQueueHeld, BusyDialogueUntilReleasedThenAKeyPrints) {
 
     KeysWithAction source(script, shows_busy, 2, [&] { cups({c.release, "bravo"}); });
     set_key_source(&source);
-    const auto to_dialogue = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
-    const auto k = keys({to_dialogue, {KEY_ENTER}, {KEY_ENTER}});
+    const auto to_dialogue = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
+    const auto k = keys({to_dialogue, {kb::ENTER}, {kb::ENTER}});
     EXPECT_EQ(run(k), 0);
 
     EXPECT_TRUE(shows_busy(screen_at(to_dialogue.size())));
@@ -261,9 +261,9 @@ TEST_P(CupsQueueHeld, EscapeInTheBusyDialogueLeavesPrinterNotReady) {
     cups({"lpadmin", "-d", "bravo"});
     cups({c.hold, "bravo"});
 
-    const auto to_dialogue = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
-    const auto k = keys({to_dialogue, {KEY_ESCAPE}});
-    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {KEY_ESCAPE}})), 0);
+    const auto to_dialogue = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
+    const auto k = keys({to_dialogue, {kb::ESCAPE}});
+    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {kb::ESCAPE}})), 0);
 
     EXPECT_TRUE(shows_busy(screen_at(to_dialogue.size())));
     EXPECT_EQ(bar_message(screen_at(k.size())), "Printer not ready");
@@ -304,9 +304,9 @@ TEST_P(CupsNoDestination, UnableToDetectThenEscapeLeavesPrinterNotReady) {
     const int printer = c.port_item == ITEM_LPT1 ? 0 : 1;
     EXPECT_EQ(printer_status(printer, 99), 0x00);
 
-    const auto to_dialogue = keys({{KEY_ENTER}, setup_keys(c.port_item), choose(MENU_PRINT)});
-    const auto k = keys({to_dialogue, {KEY_ESCAPE}});
-    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {KEY_ESCAPE}})), 0);
+    const auto to_dialogue = keys({{kb::ENTER}, setup_keys(c.port_item), choose(MENU_PRINT)});
+    const auto k = keys({to_dialogue, {kb::ESCAPE}});
+    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {kb::ESCAPE}})), 0);
 
     EXPECT_TRUE(shows_not_detected(screen_at(to_dialogue.size())));
     EXPECT_EQ(bar_message(screen_at(k.size())), "Printer not ready");
@@ -329,8 +329,8 @@ TEST_F(CupsPrinting, QueueAddedDuringUnableToDetectPrintsAfterAKey) {
         cups({"lpadmin", "-d", "alpha"});
     });
     set_key_source(&source);
-    const auto to_dialogue = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
-    const auto k = keys({to_dialogue, {KEY_ENTER}});
+    const auto to_dialogue = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
+    const auto k = keys({to_dialogue, {kb::ENTER}});
     EXPECT_EQ(run(k), 0);
     EXPECT_TRUE(shows_not_detected(screen_at(to_dialogue.size())));
     EXPECT_EQ(bar_message(screen_at(k.size())), "");
@@ -367,8 +367,8 @@ TEST_F(CupsPrinting, ServerStoppedMidRunGivesOutputErrorAndNoHalfJob) {
     port.action = [&] { server.stop(); };
     set_printer_port(0, &port);
 
-    const auto k = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), set_pages(8), choose(MENU_PRINT)});
-    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {KEY_ESCAPE}})), 0);
+    const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), set_pages(8), choose(MENU_PRINT)});
+    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {kb::ESCAPE}})), 0);
     EXPECT_TRUE(port.done);
     EXPECT_TRUE(is_main_menu(screen_at(k.size())));
     EXPECT_EQ(bar_message(screen_at(k.size())), OUTPUT_ERROR);
@@ -392,8 +392,8 @@ TEST_F(CupsPrinting, JobRefusedGivesOutputErrorAndNothingPrinted) {
     port.action = [&] { cups({"cupsreject", "bravo"}); };
     set_printer_port(0, &port);
 
-    const auto k = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), set_pages(2), choose(MENU_PRINT)});
-    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {KEY_ESCAPE}})), 0);
+    const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), set_pages(2), choose(MENU_PRINT)});
+    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {kb::ESCAPE}})), 0);
     EXPECT_TRUE(port.done);
     EXPECT_EQ(bar_message(screen_at(k.size())), OUTPUT_ERROR);
     EXPECT_TRUE(server.jobs().empty());
@@ -410,8 +410,8 @@ protected:
 TEST_F(CupsSmallRequests, DocumentRefusedWhileSentCancelsTheJob) {
     add_queue("bravo", bravo_printer);
     cups({"lpadmin", "-d", "bravo"});
-    const auto k = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), set_pages(4), choose(MENU_PRINT)});
-    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {KEY_ESCAPE}})), 0);
+    const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), set_pages(4), choose(MENU_PRINT)});
+    EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {kb::ESCAPE}})), 0);
     EXPECT_EQ(bar_message(screen_at(k.size())), OUTPUT_ERROR);
     const std::vector<CupsJob> jobs = jobs_of("bravo");
     ASSERT_EQ(jobs.size(), 1u);
@@ -439,7 +439,7 @@ TEST_F(CupsPrinting, SystemPortsWithoutDeviceNodeReachCups) {
     ASSERT_EQ(printer_status(1, 99), 0x10);
     EXPECT_TRUE(printer_is_print_device(0));
 
-    const auto k = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1, ITEM_EPSON), choose(MENU_PRINT)});
+    const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1, ITEM_EPSON), choose(MENU_PRINT)});
     EXPECT_EQ(run(k), 0);
     ASSERT_TRUE(bravo_printer.wait_for_jobs(1));
     EXPECT_EQ(bravo_printer.jobs(), std::vector<std::string>{EPSON_START + golden_page("epson", "master_clue")});

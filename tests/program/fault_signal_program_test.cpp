@@ -28,7 +28,7 @@ struct SignalAt final : KeySource {
             pending_signal = signal;
             if (at_key_wait) service_pending_signal();
         }
-        return next < keys.size() ? keys[next++] : KEY_ESCAPE;
+        return next < keys.size() ? keys[next++] : kb::ESCAPE;
     }
 };
 
@@ -63,8 +63,8 @@ class SignalDuringRun : public SignalFixture, public ::testing::WithParamInterfa
 TEST_P(SignalDuringRun, AtAPageEndPromptTheFileHoldsEveryPageWritten) {
     const std::string path = dir.path + "/notebook.txt";
     SignalAt source;
-    source.keys = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_SCREEN), set_pages(9999),
-                        choose(MENU_PRINT), file_name(path), {KEY_ENTER}});
+    source.keys = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_SCREEN), set_pages(9999),
+                        choose(MENU_PRINT), file_name(path), {kb::ENTER}});
     source.at = source.keys.size();  // the second page's prompt
     source.signal = GetParam().signal;
     run_until_signal(source, GetParam().status);
@@ -96,8 +96,8 @@ TEST_P(SignalAtTheFirstWrite, RunEndsThereWithTheFirstBlockInTheFile) {
     const FirstBlockCase& c = GetParam();
     const std::string path = dir.path + "/notebook.txt";
     SignalAt source;
-    source.keys = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE, c.driver_item), set_pages(9999),
-                        choose(MENU_PRINT), typed(path), {KEY_ENTER}});
+    source.keys = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, c.driver_item), set_pages(9999),
+                        choose(MENU_PRINT), typed(path), {kb::ENTER}});
     source.at = source.keys.size() - 1;  // the Enter on the file name
     source.signal = c.signal;
     source.at_key_wait = false;

@@ -39,13 +39,13 @@ ScreenModel expected_main_menu() {
 class MainMenu : public ProgramTest {};
 
 TEST_F(MainMenu, FirstScreenShowsTheDefaultsAndTheMenuCellByCell) {
-    run({KEY_ENTER});
+    run({kb::ENTER});
     EXPECT_EQ(screen_differences(screen_at(1), expected_main_menu()), "");
     EXPECT_EQ(row_text(screen_at(1), 23), status_line("Master Clue", 1));
 }
 
 TEST_F(MainMenu, EscapeClearsTheScreenAndEndsWithStatusZero) {
-    EXPECT_EQ(run({KEY_ENTER, KEY_ESCAPE}), 0);
+    EXPECT_EQ(run({kb::ENTER, kb::ESCAPE}), 0);
     // Title, main menu, and nothing after: the title screen is not shown again.
     EXPECT_EQ(script.screens.size(), 2u);
     EXPECT_EQ(script.keys.size(), script.next);
@@ -54,7 +54,7 @@ TEST_F(MainMenu, EscapeClearsTheScreenAndEndsWithStatusZero) {
 
 TEST_F(MainMenu, ArrowsMoveTheBarAndTheRowZeroBarGoesAtTheFirstKey) {
     // Down twice to "Set Number of Pages", Enter: the page-count prompt.
-    run({KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ESCAPE});
+    run({kb::ENTER, kb::DOWN, kb::DOWN, kb::ENTER, kb::ESCAPE});
     EXPECT_EQ(attr_at(screen_at(1), 0, 0), ATTR_REVERSE);
     // The editor blanks row 0 in normal video as soon as an edit ends.
     EXPECT_EQ(attr_at(screen_at(2), 0, 0), ATTR_NORMAL);
@@ -65,11 +65,11 @@ TEST_F(MainMenu, ArrowsMoveTheBarAndTheRowZeroBarGoesAtTheFirstKey) {
 }
 
 TEST_F(MainMenu, PickingClueShowsItAndTheTypeMenuThenOpensOnClue) {
-    const auto script_keys = keys({{KEY_ENTER},
-                                   typed("2"), {KEY_ENTER},   // 1, 2: main menu entry 2
-                                   typed("1"), {KEY_ENTER},   // 3, 4: type menu, Clue
-                                   typed("2"), {KEY_ENTER},   // 5, 6: main menu again
-                                   {KEY_ESCAPE}});            // 7: type menu left alone
+    const auto script_keys = keys({{kb::ENTER},
+                                   typed("2"), {kb::ENTER},   // 1, 2: main menu entry 2
+                                   typed("1"), {kb::ENTER},   // 3, 4: type menu, Clue
+                                   typed("2"), {kb::ENTER},   // 5, 6: main menu again
+                                   {kb::ESCAPE}});            // 7: type menu left alone
     EXPECT_EQ(run(script_keys), 0);
 
     // The type menu at first opens on Master Clue, the default.
@@ -99,7 +99,7 @@ TEST_F(MainMenu, PickingClueShowsItAndTheTypeMenuThenOpensOnClue) {
 }
 
 TEST_F(MainMenu, PageCountPromptShowsTheCurrentCountInAFourCellField) {
-    run(keys({{KEY_ENTER}, typed("3"), {KEY_ENTER}}));
+    run(keys({{kb::ENTER}, typed("3"), {kb::ENTER}}));
     const ScreenModel& s = screen_at(3);
     EXPECT_EQ(row_text(s, 22, 2, 26), "How many pages to print?  ");
     EXPECT_EQ(row_text(s, 22, 28, 4), "1\xb1\xb1\xb1");
@@ -122,7 +122,7 @@ class PageCount : public ProgramTest, public ::testing::WithParamInterface<PageC
 
 TEST_P(PageCount, EntryStoresTheDigitsOrLeavesTheCount) {
     const PageCountCase& c = GetParam();
-    EXPECT_EQ(run(keys({{KEY_ENTER}, typed("3"), {KEY_ENTER}, c.field_keys})), 0);
+    EXPECT_EQ(run(keys({{kb::ENTER}, typed("3"), {kb::ENTER}, c.field_keys})), 0);
     const ScreenModel& next_pass = screen_at(3 + c.field_keys.size());
     EXPECT_EQ(row_text(next_pass, 23), status_line("Master Clue", c.expected));
     EXPECT_EQ(row_text(next_pass, 5, 28, 24), "Print Detective Notebook");
@@ -133,22 +133,22 @@ TEST_P(PageCount, EntryStoresTheDigitsOrLeavesTheCount) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PageCount,
     ::testing::Values(
-        PageCountCase{"Zero", keys({typed("0"), {KEY_ENTER}}), 0, 0},
-        PageCountCase{"TwoDigits", keys({typed("25"), {KEY_ENTER}}), 25, 0},
-        PageCountCase{"LargestCount", keys({typed("9999"), {KEY_ENTER}}), 9999, 0},
-        PageCountCase{"FifthDigitOnlyBeeps", keys({typed("12345"), {KEY_ENTER}}), 1234, 1},
-        PageCountCase{"LeadingZeros", keys({typed("0007"), {KEY_ENTER}}), 7, 0},
-        PageCountCase{"EmptiedWithCtrlLeft", {KEY_CTRL_LEFT, KEY_ENTER}, 1, 0},
-        PageCountCase{"EmptiedWithDelete", {KEY_DELETE, KEY_ENTER}, 1, 0},
-        PageCountCase{"Escape", {KEY_ESCAPE}, 1, 0},
-        PageCountCase{"TypedThenEscape", keys({typed("42"), {KEY_ESCAPE}}), 1, 0}),
+        PageCountCase{"Zero", keys({typed("0"), {kb::ENTER}}), 0, 0},
+        PageCountCase{"TwoDigits", keys({typed("25"), {kb::ENTER}}), 25, 0},
+        PageCountCase{"LargestCount", keys({typed("9999"), {kb::ENTER}}), 9999, 0},
+        PageCountCase{"FifthDigitOnlyBeeps", keys({typed("12345"), {kb::ENTER}}), 1234, 1},
+        PageCountCase{"LeadingZeros", keys({typed("0007"), {kb::ENTER}}), 7, 0},
+        PageCountCase{"EmptiedWithCtrlLeft", {kb::CTRL_LEFT, kb::ENTER}, 1, 0},
+        PageCountCase{"EmptiedWithDelete", {kb::DELETE, kb::ENTER}, 1, 0},
+        PageCountCase{"Escape", {kb::ESCAPE}, 1, 0},
+        PageCountCase{"TypedThenEscape", keys({typed("42"), {kb::ESCAPE}}), 1, 0}),
     [](const ::testing::TestParamInfo<PageCountCase>& param_info) {
         return std::string(param_info.param.name);
     });
 
 TEST_F(MainMenu, NonDigitInThePageCountComplainsOnRowZeroWithABeep) {
     const std::string refused = "a-, .";
-    run(keys({{KEY_ENTER}, typed("3"), {KEY_ENTER}, typed(refused), {KEY_ENTER}}));
+    run(keys({{kb::ENTER}, typed("3"), {kb::ENTER}, typed(refused), {kb::ENTER}}));
     for (std::size_t i = 0; i < refused.size(); ++i) {
         SCOPED_TRACE(std::string("after '") + refused[i] + "'");
         const ScreenModel& s = screen_at(4 + i);

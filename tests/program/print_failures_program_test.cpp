@@ -13,7 +13,7 @@ namespace casepad::test {
 namespace {
 
 // Any choice that ends in a fresh main-menu pass without printing.
-std::vector<std::uint16_t> another_pass() { return keys({choose(MENU_PAGES), {KEY_ESCAPE}}); }
+std::vector<std::uint16_t> another_pass() { return keys({choose(MENU_PAGES), {kb::ESCAPE}}); }
 
 class PrinterNotReady : public ProgramTest, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -25,16 +25,16 @@ TEST_P(PrinterNotReady, ShowsOnTheNextMainMenuScreenOnly) {
     const std::string how = GetParam();
     std::vector<std::uint16_t> answer;
     std::string path;
-    if (how == "escape") answer = {KEY_ESCAPE};
-    if (how == "escape_after_typing") answer = keys({typed("half typed"), {KEY_ESCAPE}});
-    if (how == "empty_name") answer = {KEY_ENTER};
+    if (how == "escape") answer = {kb::ESCAPE};
+    if (how == "escape_after_typing") answer = keys({typed("half typed"), {kb::ESCAPE}});
+    if (how == "empty_name") answer = {kb::ENTER};
     if (how == "missing_folder") {
         path = dir.path + "/missing/notebook.txt";
         answer = file_name(path);
     }
     if (how == "folder") answer = file_name(dir.path);
 
-    const auto to_window = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE), choose(MENU_PRINT)});
+    const auto to_window = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE), choose(MENU_PRINT)});
     const auto failed = keys({to_window, answer});
     const auto next = keys({failed, another_pass()});
     EXPECT_EQ(run(next), 0);
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(PrintFailures, AfterAMissingFolderTheNextPrintWorks) {
     const std::string good = dir.path + "/notebook.txt";
-    const auto failed = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE), choose(MENU_PRINT),
+    const auto failed = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE), choose(MENU_PRINT),
                               file_name(dir.path + "/missing/notebook.txt")});
     const auto printed = keys({failed, choose(MENU_PRINT), file_name(good)});
     EXPECT_EQ(run(printed), 0);
@@ -74,8 +74,8 @@ TEST_F(PrintFailures, AfterAMissingFolderTheNextPrintWorks) {
 
 TEST_F(PrintFailures, PrinterLeftSwitchedOffGivesPrinterNotReady) {
     printer1.statuses = {0x00};
-    const auto to_dialogue = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
-    const auto failed = keys({to_dialogue, {KEY_ESCAPE}});
+    const auto to_dialogue = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
+    const auto failed = keys({to_dialogue, {kb::ESCAPE}});
     EXPECT_EQ(run(keys({failed, another_pass()})), 0);
     EXPECT_EQ(row_text(screen_at(to_dialogue.size()), 5, 28, 24), "Unable to detect printer");
     EXPECT_EQ(bar_message(screen_at(failed.size())), "Printer not ready");
@@ -105,7 +105,7 @@ TEST_P(FullDisk, RunReportsTheFailureAndTheNextRunWorks) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const FullDiskCase& c = GetParam();
     const std::string good = dir.path + "/notebook.txt";
-    const auto failed = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE, c.driver_item), set_pages(3),
+    const auto failed = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, c.driver_item), set_pages(3),
                               choose(MENU_PRINT), file_name("/dev/full")});
     const auto next = keys({failed, another_pass()});
     const auto printed = keys({next, choose(MENU_PRINT), file_name(good)});
@@ -147,10 +147,10 @@ TEST_P(FullDiskScreenDriver, RunStopsAtThePageEndAfterTheErrorOrReportsTheClose)
     ASSERT_LT(page, STREAM_BUFFER_SIZE);
     ASSERT_GT(2 * page, STREAM_BUFFER_SIZE);
 
-    const auto before = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_SCREEN), set_pages(c.pages),
+    const auto before = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_SCREEN), set_pages(c.pages),
                               choose(MENU_PRINT), file_name("/dev/full")});
     // A key for each prompt expected; a prompt more would get Escape.
-    std::vector<std::uint16_t> prompts(static_cast<std::size_t>(c.prompts), KEY_ENTER);
+    std::vector<std::uint16_t> prompts(static_cast<std::size_t>(c.prompts), kb::ENTER);
     EXPECT_EQ(run(keys({before, prompts})), 0);
 
     for (int i = 0; i < c.prompts; ++i) {
@@ -174,7 +174,7 @@ TEST_F(PrintFailures, PrinterFailingMidRunStopsAtThePageEnd) {
     const std::string page = golden_page("hp", "master_clue");
     const std::size_t fail_at = HP_START.size() + page.size() + 1000;
     printer1.fail_after_bytes = static_cast<long>(fail_at);
-    const auto failed = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), set_pages(3), choose(MENU_PRINT)});
+    const auto failed = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), set_pages(3), choose(MENU_PRINT)});
     const auto next = keys({failed, another_pass()});
     EXPECT_EQ(run(next), 0);
 

@@ -25,24 +25,24 @@ inline constexpr int ITEM_PLAIN = 4;
 
 // Types an item number over the one a menu shows, and confirms it.
 inline std::vector<std::uint16_t> choose(int item) {
-    return keys({typed(std::to_string(item)), {KEY_ENTER}});
+    return keys({typed(std::to_string(item)), {kb::ENTER}});
 }
 
 // Printer Setup: the port, optionally the port's driver, back to the main menu.
 inline std::vector<std::uint16_t> setup_keys(int port_item, int driver_item = 0) {
     std::vector<std::uint16_t> k = keys({choose(MENU_SETUP), choose(1), choose(port_item)});
     if (driver_item > 0) k = keys({k, choose(2), choose(driver_item)});
-    return keys({k, {KEY_ESCAPE}});
+    return keys({k, {kb::ESCAPE}});
 }
 
 inline std::vector<std::uint16_t> pick_clue() { return keys({choose(MENU_TYPE), choose(ITEM_CLUE)}); }
 
 inline std::vector<std::uint16_t> set_pages(int count) {
-    return keys({choose(MENU_PAGES), {KEY_CTRL_LEFT}, typed(std::to_string(count)), {KEY_ENTER}});
+    return keys({choose(MENU_PAGES), {kb::CTRL_LEFT}, typed(std::to_string(count)), {kb::ENTER}});
 }
 
 inline std::vector<std::uint16_t> file_name(const std::string& path) {
-    return keys({typed(path), {KEY_ENTER}});
+    return keys({typed(path), {kb::ENTER}});
 }
 
 inline std::string bytes(std::initializer_list<int> values) {

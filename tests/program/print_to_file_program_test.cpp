@@ -41,7 +41,7 @@ TEST_P(PrintToFile, FileHoldsTheSetUpAndEveryPage) {
     const std::string path = dir.path + "/notebook.txt";
     ASSERT_LT(path.size(), 63u);
 
-    auto script_keys = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE, driver.item)});
+    auto script_keys = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, driver.item)});
     if (game.clue) script_keys = keys({script_keys, pick_clue()});
     script_keys = keys({script_keys, set_pages(count), choose(MENU_PRINT), file_name(path)});
     const std::size_t after_run = script_keys.size();
@@ -81,7 +81,7 @@ TEST_F(PrintToFileRuns, EachRunStartsAfreshWithItsOwnDriver) {
     const std::string first = dir.path + "/epson.txt";
     const std::string second = dir.path + "/plain.txt";
     const auto script_keys =
-        keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_EPSON), choose(MENU_PRINT), file_name(first),
+        keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_EPSON), choose(MENU_PRINT), file_name(first),
               setup_keys(ITEM_DISK_FILE, ITEM_PLAIN), set_pages(2), choose(MENU_PRINT), file_name(second)});
     EXPECT_EQ(run(script_keys), 0);
     EXPECT_EQ(read_file(first), EPSON_START + golden_page("epson", "master_clue"));
@@ -97,7 +97,7 @@ TEST_F(PrintToFileRuns, AnExistingFileIsReplaced) {
         std::fwrite(old.data(), 1, old.size(), f);
         std::fclose(f);
     }
-    EXPECT_EQ(run(keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE), choose(MENU_PRINT), file_name(path)})), 0);
+    EXPECT_EQ(run(keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE), choose(MENU_PRINT), file_name(path)})), 0);
     EXPECT_EQ(read_file(path), golden_page("plain", "master_clue"));
 }
 

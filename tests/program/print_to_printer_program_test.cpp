@@ -12,7 +12,7 @@ namespace {
 class PrintToPrinter : public ProgramTest {};
 
 TEST_F(PrintToPrinter, LaserjetGetsResetSetUpAndAFormFeedAfterEveryPageWithoutAPause) {
-    const auto run_keys = keys({{KEY_ENTER}, setup_keys(ITEM_LPT1), set_pages(3), choose(MENU_PRINT)});
+    const auto run_keys = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), set_pages(3), choose(MENU_PRINT)});
     EXPECT_EQ(run(run_keys), 0);
 
     const std::string page = golden_page("hp", "master_clue");
@@ -35,7 +35,7 @@ TEST_F(PrintToPrinter, LaserjetGetsResetSetUpAndAFormFeedAfterEveryPageWithoutAP
 
 TEST_F(PrintToPrinter, EpsonOnTheSecondPrinterGetsItsTabStopsBeforeThePages) {
     const auto run_keys =
-        keys({{KEY_ENTER}, setup_keys(ITEM_LPT2, ITEM_EPSON), pick_clue(), set_pages(2), choose(MENU_PRINT)});
+        keys({{kb::ENTER}, setup_keys(ITEM_LPT2, ITEM_EPSON), pick_clue(), set_pages(2), choose(MENU_PRINT)});
     EXPECT_EQ(run(run_keys), 0);
 
     EXPECT_EQ(printer2.received, EPSON_START + repeated(golden_page("epson", "clue"), 2));

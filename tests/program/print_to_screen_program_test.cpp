@@ -40,8 +40,8 @@ ScreenModel expected_prompt_screen(const std::string& game) {
 class PrintToScreen : public ProgramTest {};
 
 TEST_F(PrintToScreen, PagesScrollUpWithAPromptAfterEachAndAnyKeyGoesOn) {
-    const auto before = keys({{KEY_ENTER}, pick_clue(), set_pages(3), choose(MENU_PRINT)});
-    const auto script_keys = keys({before, {key_word_for_char('a'), KEY_ENTER, KEY_DOWN}});
+    const auto before = keys({{kb::ENTER}, pick_clue(), set_pages(3), choose(MENU_PRINT)});
+    const auto script_keys = keys({before, {kb::for_char('a'), kb::ENTER, kb::DOWN}});
     EXPECT_EQ(run(script_keys), 0);
 
     ASSERT_EQ(page_lines(golden_page("screen", "clue")).size(), 36u);
@@ -62,8 +62,8 @@ TEST_F(PrintToScreen, PagesScrollUpWithAPromptAfterEachAndAnyKeyGoesOn) {
 }
 
 TEST_F(PrintToScreen, EscapeAtTheFirstPromptStopsTheRun) {
-    const auto before = keys({{KEY_ENTER}, set_pages(3), choose(MENU_PRINT)});
-    EXPECT_EQ(run(keys({before, {KEY_ESCAPE}})), 0);
+    const auto before = keys({{kb::ENTER}, set_pages(3), choose(MENU_PRINT)});
+    EXPECT_EQ(run(keys({before, {kb::ESCAPE}})), 0);
 
     EXPECT_EQ(screen_differences(screen_at(before.size()), expected_prompt_screen("master_clue")), "");
     const ScreenModel& after = screen_at(before.size() + 1);
@@ -73,7 +73,7 @@ TEST_F(PrintToScreen, EscapeAtTheFirstPromptStopsTheRun) {
 }
 
 TEST_F(PrintToScreen, ZeroPagesGoesStraightBackToTheMainMenu) {
-    const auto before = keys({{KEY_ENTER}, set_pages(0), choose(MENU_PRINT)});
+    const auto before = keys({{kb::ENTER}, set_pages(0), choose(MENU_PRINT)});
     EXPECT_EQ(run(before), 0);
     const ScreenModel& after = screen_at(before.size());
     EXPECT_TRUE(is_main_menu(after));
@@ -91,9 +91,9 @@ protected:
 TEST_P(ScreenDriverToFile, ProgressLineStandsOnRow22AboveEachPrompt) {
     const int count = GetParam();
     const std::string path = dir.path + "/screen.txt";
-    const auto before = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_SCREEN), set_pages(count),
+    const auto before = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_SCREEN), set_pages(count),
                               choose(MENU_PRINT), file_name(path)});
-    std::vector<std::uint16_t> prompts(static_cast<std::size_t>(count), KEY_ENTER);
+    std::vector<std::uint16_t> prompts(static_cast<std::size_t>(count), kb::ENTER);
     EXPECT_EQ(run(keys({before, prompts})), 0);
 
     std::string progress = "  Printing... " + std::to_string(count) + " pages";

@@ -51,13 +51,13 @@ ScreenModel expected_title_screen() {
 class TitleScreen : public ProgramTest {};
 
 TEST_F(TitleScreen, ShowsTheFramedTextAndThePromptCellByCell) {
-    run({KEY_ESCAPE});
+    run({kb::ESCAPE});
     EXPECT_EQ(screen_differences(screen_at(0), expected_title_screen()), "");
     EXPECT_EQ(screen_at(0).bells, 0u);
 }
 
 TEST_F(TitleScreen, EscapeClearsTheScreenAndEndsWithStatusZeroBeforeTheMainMenu) {
-    EXPECT_EQ(run({KEY_ESCAPE}), 0);
+    EXPECT_EQ(run({kb::ESCAPE}), 0);
     // The title's key was the only one asked for: no main menu was drawn.
     EXPECT_EQ(script.screens.size(), 1u);
     EXPECT_EQ(screen_differences(screen_model(), blank_screen()), "");
@@ -74,9 +74,9 @@ TEST_P(TitleScreenKey, AnyOtherKeyGoesOnToTheMainMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TitleScreenKey,
-                         ::testing::Values(key_word_for_char('a'), key_word_for_char(' '), KEY_ENTER,
-                                           KEY_UP, KEY_LEFT, KEY_F1, static_cast<std::uint16_t>(0x4400),
-                                           KEY_UNKNOWN));
+                         ::testing::Values(kb::for_char('a'), kb::for_char(' '), kb::ENTER,
+                                           kb::UP, kb::LEFT, kb::F1, static_cast<std::uint16_t>(0x4400),
+                                           kb::UNKNOWN));
 
 }  // namespace
 }  // namespace casepad::test

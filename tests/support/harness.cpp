@@ -45,12 +45,12 @@ std::uint16_t ScriptedKeys::next_key() {
     screens.push_back(screen_model());
     if (next < keys.size()) return keys[next++];
     if (++extra_escapes > MAX_EXTRA_ESCAPES) throw ScriptOverrun{};
-    return KEY_ESCAPE;
+    return kb::ESCAPE;
 }
 
 std::vector<std::uint16_t> typed(std::string_view text) {
     std::vector<std::uint16_t> out;
-    for (const char c : text) out.push_back(key_word_for_char(static_cast<unsigned char>(c)));
+    for (const char c : text) out.push_back(kb::for_char(static_cast<unsigned char>(c)));
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/key_source.h"
+#include "platform/keys.h"
 #include "platform/printer_port.h"
 #include "platform/screen_model.h"
 
@@ -36,7 +37,7 @@ struct ScriptedKeys final : KeySource {
 
 // Key words that type the characters of text.
 std::vector<std::uint16_t> typed(std::string_view text);
-// Concatenates key lists: keys({KEY_DOWN}, typed("12"), {KEY_ENTER}).
+// Concatenates key lists: keys({kb::DOWN}, typed("12"), {kb::ENTER}).
 std::vector<std::uint16_t> keys(std::initializer_list<std::vector<std::uint16_t>> parts);
 
 // A printer that answers scripted status bytes (the last one repeats) and

@@ -50,7 +50,7 @@ void expect_same_below_row0(const ScreenModel& before) {
 TEST_F(ChoiceMenu, WorkedGeometry) {
     fill_screen_pattern();
     move_cursor(2, 2);
-    EXPECT_EQ(choose({KEY_ENTER}), 1);
+    EXPECT_EQ(choose({kb::ENTER}), 1);
     ASSERT_EQ(script.screens.size(), 1u);
     const ScreenModel& s = script.screens[0];
     // Title centred over the 27-column interior, on the top frame row.
@@ -73,7 +73,7 @@ TEST_F(ChoiceMenu, WorkedGeometry) {
 }
 
 TEST_F(ChoiceMenu, BarWrapsAtBothEnds) {
-    EXPECT_EQ(choose({KEY_DOWN, KEY_DOWN, KEY_UP, KEY_UP, KEY_UP, KEY_DOWN, KEY_UP, KEY_ENTER}), 4);
+    EXPECT_EQ(choose({kb::DOWN, kb::DOWN, kb::UP, kb::UP, kb::UP, kb::DOWN, kb::UP, kb::ENTER}), 4);
     const int bar[] = {1, 2, 3, 2, 1, 4, 1, 4};
     ASSERT_EQ(script.screens.size(), 8u);
     for (std::size_t i = 0; i < 8; ++i) {
@@ -81,12 +81,12 @@ TEST_F(ChoiceMenu, BarWrapsAtBothEnds) {
         expect_bar_on(script.screens[i], bar[i]);
         EXPECT_EQ(row_text(script.screens[i], 17, 45, 1), std::to_string(bar[i]));
     }
-    EXPECT_EQ(choose({KEY_DOWN, KEY_ENTER}, 4), 1);
+    EXPECT_EQ(choose({kb::DOWN, kb::ENTER}, 4), 1);
 }
 
 TEST_F(ChoiceMenu, TypedNumberWinsOverTheBar) {
-    EXPECT_EQ(choose(keys({{KEY_DOWN}, typed("3"), {KEY_ENTER}})), 3);
-    EXPECT_EQ(choose(keys({{KEY_DOWN, KEY_DOWN}, typed("1"), {KEY_ENTER}})), 1);
+    EXPECT_EQ(choose(keys({{kb::DOWN}, typed("3"), {kb::ENTER}})), 3);
+    EXPECT_EQ(choose(keys({{kb::DOWN, kb::DOWN}, typed("1"), {kb::ENTER}})), 1);
 }
 
 TEST_F(ChoiceMenu, ZeroEmptyOrTooLargeIsIgnored) {
@@ -94,10 +94,10 @@ TEST_F(ChoiceMenu, ZeroEmptyOrTooLargeIsIgnored) {
         const char* name;
         std::vector<std::uint16_t> entry;
     };
-    for (const Case& c : {Case{"zero", typed("0")}, Case{"five", typed("5")}, Case{"empty", {KEY_CTRL_LEFT}},
+    for (const Case& c : {Case{"zero", typed("0")}, Case{"five", typed("5")}, Case{"empty", {kb::CTRL_LEFT}},
                           Case{"nine", typed("9")}}) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(choose(keys({{KEY_DOWN}, c.entry, {KEY_ENTER, KEY_ENTER}})), 2);
+        EXPECT_EQ(choose(keys({{kb::DOWN}, c.entry, {kb::ENTER, kb::ENTER}})), 2);
         ASSERT_EQ(script.screens.size(), 4u);
         // After the ignored Enter: the bar where it was, the field showing it again.
         expect_bar_on(script.screens[3], 2);
@@ -107,7 +107,7 @@ TEST_F(ChoiceMenu, ZeroEmptyOrTooLargeIsIgnored) {
 }
 
 TEST_F(ChoiceMenu, NonDigitIsRefusedByTheField) {
-    EXPECT_EQ(choose(keys({typed("x"), {KEY_ENTER}})), 1);
+    EXPECT_EQ(choose(keys({typed("x"), {kb::ENTER}})), 1);
     EXPECT_EQ(screen_model().bells, 1u);
     const std::string shown = "  Enter a positive whole number without commas.";
     EXPECT_EQ(row_text(script.screens[1], 0, 0, static_cast<int>(shown.size())), shown);
@@ -130,7 +130,7 @@ TEST_F(ChoiceMenu, TwoDigitFieldForTwelveItems) {
         script.screens.clear();
         return choose_from_list(12, 1, 3, 20, 21, 60, items);
     };
-    EXPECT_EQ(run(keys({typed("12"), {KEY_ENTER}})), 12);
+    EXPECT_EQ(run(keys({typed("12"), {kb::ENTER}})), 12);
     const ScreenModel& s = script.screens[0];
     EXPECT_EQ(row_text(s, 5, 21, 12), "   1  Item 1");
     EXPECT_EQ(row_text(s, 16, 21, 13), "  12  Item 12");
@@ -142,16 +142,16 @@ TEST_F(ChoiceMenu, TwoDigitFieldForTwelveItems) {
     EXPECT_EQ(row_text(script.screens[2], 18, 39, 2), "12");
 
     // 13 is above the count: ignored, the bar stays on item 1.
-    EXPECT_EQ(run(keys({typed("13"), {KEY_ENTER, KEY_ENTER}})), 1);
-    EXPECT_EQ(run(keys({{KEY_UP}, {KEY_ENTER}})), 12);
-    EXPECT_EQ(run(keys({typed("7"), {KEY_ENTER}})), 7);
+    EXPECT_EQ(run(keys({typed("13"), {kb::ENTER, kb::ENTER}})), 1);
+    EXPECT_EQ(run(keys({{kb::UP}, {kb::ENTER}})), 12);
+    EXPECT_EQ(run(keys({typed("7"), {kb::ENTER}})), 7);
 }
 
 TEST_F(ChoiceMenu, EscapeRestoresTheScreenUnderTheWindow) {
     fill_screen_pattern();
     const ScreenModel before = screen_model();
     move_cursor(6, 7);
-    EXPECT_EQ(choose({KEY_DOWN, KEY_ESCAPE}), MENU_ESCAPE);
+    EXPECT_EQ(choose({kb::DOWN, kb::ESCAPE}), MENU_ESCAPE);
     expect_same_below_row0(before);
     // Every edit ends by blanking row 0 up to column 78.
     EXPECT_EQ(row_text(0, 0, 79), std::string(79, ' '));
@@ -172,16 +172,16 @@ TEST_F(ChoiceMenu, CallersInsertModeComesBack) {
     std::vector<const char*> items;
     for (const auto& t : texts) items.push_back(t.c_str());
     insert_mode = 1;
-    script.keys = keys({typed("12"), {KEY_ENTER}});
+    script.keys = keys({typed("12"), {kb::ENTER}});
     // Overtype inside the menu: 1 then 2 over the shown 1 is 12, not 11.
     EXPECT_EQ(choose_from_list(12, 1, 3, 20, 21, 60, items), 12);
     EXPECT_EQ(insert_mode, 1);
 
-    EXPECT_EQ(choose({KEY_ESCAPE}), MENU_ESCAPE);
+    EXPECT_EQ(choose({kb::ESCAPE}), MENU_ESCAPE);
     EXPECT_EQ(insert_mode, 1);
 
     insert_mode = 0;
-    EXPECT_EQ(choose({KEY_INSERT, KEY_ENTER}), 1);
+    EXPECT_EQ(choose({kb::INSERT, kb::ENTER}), 1);
     EXPECT_EQ(insert_mode, 0);
 }
 
@@ -190,7 +190,7 @@ TEST_F(ChoiceMenu, NoWindowGivesMinusTwoAndShowsNothing) {
     const ScreenModel before = screen_model();
     move_cursor(4, 4);
     insert_mode = 1;
-    script.keys = {KEY_ENTER};
+    script.keys = {kb::ENTER};
     EXPECT_EQ(choose_from_list(4, 1, 10, 26, 25, 54, FOUR), MENU_NO_WINDOW);
     heap_fail_after(0);
     EXPECT_EQ(choose_from_list(4, 1, TOP, LEFT, BOTTOM, RIGHT, FOUR), MENU_NO_WINDOW);
@@ -213,7 +213,7 @@ TEST_F(ChoiceMenu, TitleOffsets) {
                          Case{"TWENTY-EIGHT CHARACTERS ABCD", 26}}) {
         SCOPED_TRACE(c.title);
         const std::array<const char*, 5> items{c.title, "a", "b", "c", "d"};
-        EXPECT_EQ(choose({KEY_ENTER}, 1, items), 1);
+        EXPECT_EQ(choose({kb::ENTER}, 1, items), 1);
         const std::string title(c.title);
         EXPECT_EQ(row_text(script.screens[0], 10, c.col, static_cast<int>(title.size())), title);
         if (c.col > LEFT) {
@@ -227,7 +227,7 @@ TEST_F(ChoiceMenu, TitleWiderThanTheWindowStaysInsideIt) {
     const ScreenModel before = screen_model();
     const std::string title = "A TITLE OF FORTY CHARACTERS, WAY TOO BIG";
     const std::array<const char*, 5> items{title.c_str(), "a", "b", "c", "d"};
-    EXPECT_EQ(choose({KEY_ESCAPE}, 1, items), MENU_ESCAPE);
+    EXPECT_EQ(choose({kb::ESCAPE}, 1, items), MENU_ESCAPE);
     const ScreenModel& s = script.screens[0];
     EXPECT_EQ(row_text(s, 10, 26, 29), title.substr(0, 29));
     EXPECT_EQ(row_text(s, 10, 55, 25), row_text(before, 10, 55, 25));

@@ -205,8 +205,8 @@ TEST_P(ReadinessDialogue, ShowsTheDialoguesInTurn) {
     EXPECT_EQ(printer1.opens, 0u);
 }
 
-const std::uint16_t ESC = KEY_ESCAPE;
-const std::uint16_t ENTER = KEY_ENTER;
+const std::uint16_t ESC = kb::ESCAPE;
+const std::uint16_t ENTER = kb::ENTER;
 const std::uint16_t X = 0x2D78;  // 'x'
 
 INSTANTIATE_TEST_SUITE_P(
@@ -402,7 +402,7 @@ TEST_F(DeviceOpening, UnknownPortShowsTheNoDeviceDialogue) {
 
 // ---- open_report_device: the disk file -------------------------------------------------
 
-std::vector<std::uint16_t> name_keys(const std::string& name) { return keys({typed(name), {KEY_ENTER}}); }
+std::vector<std::uint16_t> name_keys(const std::string& name) { return keys({typed(name), {kb::ENTER}}); }
 
 TEST_F(DeviceOpening, FileNameWindowAndField) {
     fill_screen_pattern();

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_source.h"
 
 namespace casepad {
 namespace {
@@ -100,7 +99,7 @@ const std::vector<Row>& key_table() {
         {"space", " ", 0x3920},
         {"Ctrl+A", "\x01", 0x1E01},
         {"Ctrl+Z", "\x1a", 0x2C1A},
-        {"Ctrl+C byte", "\x03", KEY_CTRL_C},
+        {"Ctrl+C byte", "\x03", kb::CTRL_C},
         {"e acute", "\xc3\xa9", 0x0082},
         {"A umlaut", "\xc3\x84", 0x008E},
         {"pound", "\xc2\xa3", 0x009C},
@@ -139,7 +138,7 @@ TEST(KeyDecoder, ACutOffSequenceIsOneUnknownKeyOnceTheWaitIsOver) {
         for (std::size_t n = 2; n < row.bytes.size(); ++n) {
             const DecodedKey d = decode(row.bytes.substr(0, n), true);
             EXPECT_EQ(d.length, n) << row.name << " first " << n;
-            EXPECT_EQ(d.key, KEY_UNKNOWN) << row.name << " first " << n;
+            EXPECT_EQ(d.key, kb::UNKNOWN) << row.name << " first " << n;
         }
     }
 }
@@ -148,15 +147,15 @@ TEST(KeyDecoder, LoneEscapeIsEscapeOnlyWhenNothingFollows) {
     EXPECT_EQ(decode("\x1b").length, 0u);
     const DecodedKey alone = decode("\x1b", true);
     EXPECT_EQ(alone.length, 1u);
-    EXPECT_EQ(alone.key, KEY_ESCAPE);
+    EXPECT_EQ(alone.key, kb::ESCAPE);
     // Pressed twice: two Escapes, not a sequence.
     EXPECT_EQ(decode("\x1b\x1b").length, 0u);
-    EXPECT_EQ(decode_all("\x1b\x1b"), (std::vector<std::uint16_t>{KEY_ESCAPE, KEY_ESCAPE}));
-    EXPECT_EQ(decode_all("\x1b\x1b\x1b"), (std::vector<std::uint16_t>{KEY_ESCAPE, KEY_ESCAPE, KEY_ESCAPE}));
+    EXPECT_EQ(decode_all("\x1b\x1b"), (std::vector<std::uint16_t>{kb::ESCAPE, kb::ESCAPE}));
+    EXPECT_EQ(decode_all("\x1b\x1b\x1b"), (std::vector<std::uint16_t>{kb::ESCAPE, kb::ESCAPE, kb::ESCAPE}));
     // Escape, then a key that arrived with it.
     const DecodedKey first = decode("\x1b\x1bq");
     EXPECT_EQ(first.length, 1u);
-    EXPECT_EQ(first.key, KEY_ESCAPE);
+    EXPECT_EQ(first.key, kb::ESCAPE);
 }
 
 TEST(KeyDecoder, UnknownSequencesAreTakenWhole) {
@@ -188,20 +187,20 @@ TEST(KeyDecoder, UnknownSequencesAreTakenWhole) {
     for (const Row& row : unknown) {
         const DecodedKey d = decode(row.bytes + "a");
         EXPECT_EQ(d.length, row.bytes.size()) << row.name;
-        EXPECT_EQ(d.key, KEY_UNKNOWN) << row.name;
+        EXPECT_EQ(d.key, kb::UNKNOWN) << row.name;
     }
 }
 
 TEST(KeyDecoder, NothingOfAnUnknownSequenceComesOutAsCharacters) {
     EXPECT_EQ(decode_all("\x1b[1;5Dx\x1b[<0;12;3Mb\x1b[M #$\x1b[1;2Bc"),
-              (std::vector<std::uint16_t>{KEY_CTRL_LEFT, 0x2D78, KEY_UNKNOWN, 0x3062, KEY_UNKNOWN,
-                                          KEY_UNKNOWN, 0x2E63}));
+              (std::vector<std::uint16_t>{kb::CTRL_LEFT, 0x2D78, kb::UNKNOWN, 0x3062, kb::UNKNOWN,
+                                          kb::UNKNOWN, 0x2E63}));
 }
 
 TEST(KeyDecoder, ASequenceBrokenByAnotherByteEndsBeforeIt) {
     // The Escape of the second sequence is not swallowed by the first.
-    EXPECT_EQ(decode_all("\x1b[1;\x1b[A"), (std::vector<std::uint16_t>{KEY_UNKNOWN, KEY_UP}));
-    EXPECT_EQ(decode_all("\x1b[\r"), (std::vector<std::uint16_t>{KEY_UNKNOWN, KEY_ENTER}));
+    EXPECT_EQ(decode_all("\x1b[1;\x1b[A"), (std::vector<std::uint16_t>{kb::UNKNOWN, kb::UP}));
+    EXPECT_EQ(decode_all("\x1b[\r"), (std::vector<std::uint16_t>{kb::UNKNOWN, kb::ENTER}));
 }
 
 TEST(KeyDecoder, AnEndlessSequenceIsCutOff) {
@@ -209,36 +208,36 @@ TEST(KeyDecoder, AnEndlessSequenceIsCutOff) {
     const DecodedKey d = decode(endless);
     EXPECT_GT(d.length, 2u);
     EXPECT_LT(d.length, endless.size());
-    EXPECT_EQ(d.key, KEY_UNKNOWN);
+    EXPECT_EQ(d.key, kb::UNKNOWN);
 }
 
 TEST(KeyDecoder, BrokenUtf8) {
     const DecodedKey stray = decode("\x80z");
     EXPECT_EQ(stray.length, 1u);
-    EXPECT_EQ(stray.key, KEY_UNKNOWN);
+    EXPECT_EQ(stray.key, kb::UNKNOWN);
     // A lead byte without its continuation: the next character survives.
-    EXPECT_EQ(decode_all("\xc3z"), (std::vector<std::uint16_t>{KEY_UNKNOWN, 0x2C7A}));
+    EXPECT_EQ(decode_all("\xc3z"), (std::vector<std::uint16_t>{kb::UNKNOWN, 0x2C7A}));
     EXPECT_EQ(decode("\xe2\x94").length, 0u);
 }
 
 TEST(KeyDecoder, OutsideUtf8EveryHighByteIsUnknown) {
     const DecodedKey d = decode("\xc3\xa9", false, false);
     EXPECT_EQ(d.length, 1u);
-    EXPECT_EQ(d.key, KEY_UNKNOWN);
+    EXPECT_EQ(d.key, kb::UNKNOWN);
     const DecodedKey alt = decode("\x1b\xe9", false, false);
     EXPECT_EQ(alt.length, 2u);
-    EXPECT_EQ(alt.key, KEY_UNKNOWN);
+    EXPECT_EQ(alt.key, kb::UNKNOWN);
 }
 
 TEST(KeyDecoder, TheTerminalsOwnSequencesComeFirst) {
-    const std::vector<KeySequence> own{{"\x1b[214z", KEY_HOME}, {"\x1b[220z", KEY_END}};
-    EXPECT_EQ(decode("\x1b[214z").key, KEY_UNKNOWN);
+    const std::vector<KeySequence> own{{"\x1b[214z", kb::HOME}, {"\x1b[220z", kb::END}};
+    EXPECT_EQ(decode("\x1b[214z").key, kb::UNKNOWN);
     const DecodedKey home = decode("\x1b[214z", false, true, own);
     EXPECT_EQ(home.length, 6u);
-    EXPECT_EQ(home.key, KEY_HOME);
+    EXPECT_EQ(home.key, kb::HOME);
     EXPECT_EQ(decode("\x1b[22", false, true, own).length, 0u);
     // The built-in sequences still work beside them.
-    EXPECT_EQ(decode("\x1b[A", false, true, own).key, KEY_UP);
+    EXPECT_EQ(decode("\x1b[A", false, true, own).key, kb::UP);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_P(EditNumber, KeysGiveTextLengthPositionAndResult) {
     for (int col = 0; col < 79; ++col) EXPECT_EQ(attr_at(0, col), 7);
 }
 
-const std::vector<std::uint16_t> ENTER{KEY_ENTER};
+const std::vector<std::uint16_t> ENTER{kb::ENTER};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EditNumber,
@@ -89,56 +89,56 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CutToWidth", "123", 2, 0, 0, ENTER, "12", 2, 0, 0, nullptr, 0},
         EditCase{"WidthOneOvertypeThenFull", "1", 1, 1, 0, keys({typed("34"), ENTER}), "3", 1, 1, 1, nullptr, 0},
         EditCase{"InsertShiftsRight", "12", 4, 1, 1, keys({typed("9"), ENTER}), "912", 3, 1, 0, nullptr, 1},
-        EditCase{"InsertKeyTurnsInsertOn", "12", 4, 1, 0, keys({{KEY_INSERT}, typed("9"), ENTER}), "912", 3, 1, 0,
+        EditCase{"InsertKeyTurnsInsertOn", "12", 4, 1, 0, keys({{kb::INSERT}, typed("9"), ENTER}), "912", 3, 1, 0,
                  nullptr, 1},
-        EditCase{"InsertKeyTurnsInsertOff", "12", 4, 1, 1, keys({{KEY_INSERT}, typed("9"), ENTER}), "92", 2, 1, 0,
+        EditCase{"InsertKeyTurnsInsertOff", "12", 4, 1, 1, keys({{kb::INSERT}, typed("9"), ENTER}), "92", 2, 1, 0,
                  nullptr, 0},
         EditCase{"FullFieldInsertBeepsEverywhere", "12", 2, 1, 1,
-                 keys({typed("5"), {KEY_END}, typed("6"), {KEY_LEFT}, typed("7"), ENTER}), "12", 2, 1, 3, nullptr, 1},
+                 keys({typed("5"), {kb::END}, typed("6"), {kb::LEFT}, typed("7"), ENTER}), "12", 2, 1, 3, nullptr, 1},
         EditCase{"FullFieldOvertypeInsideThenBeepAtEnd", "12", 2, 1, 0, keys({typed("987"), ENTER}), "98", 2, 2, 1,
                  nullptr, 0},
-        EditCase{"InsertAtEndAppends", "12", 4, 1, 1, keys({{KEY_END}, typed("3"), ENTER}), "123", 3, 3, 0, nullptr,
+        EditCase{"InsertAtEndAppends", "12", 4, 1, 1, keys({{kb::END}, typed("3"), ENTER}), "123", 3, 3, 0, nullptr,
                  1},
         EditCase{"WholeNumberRefusesMinusCommaBlank", "12", 4, 1, 0, keys({typed("-, "), ENTER}), "12", 2, 0, 3,
                  &MSG_WHOLE, 0},
         EditCase{"WholeNumberRefusesPoint", "", 4, 1, 0, keys({typed("1.5"), ENTER}), "15", 2, 2, 1, &MSG_WHOLE, 0},
-        EditCase{"DecimalRefusesSecondPoint", "1.5", 5, 2, 0, keys({{KEY_END}, typed("."), ENTER}), "1.5", 3, 3, 1,
+        EditCase{"DecimalRefusesSecondPoint", "1.5", 5, 2, 0, keys({{kb::END}, typed("."), ENTER}), "1.5", 3, 3, 1,
                  &MSG_ONE_POINT, 0},
-        EditCase{"DecimalRefusesLetter", "1.5", 5, 2, 0, keys({{KEY_END}, typed("a"), ENTER}), "1.5", 3, 3, 1,
+        EditCase{"DecimalRefusesLetter", "1.5", 5, 2, 0, keys({{kb::END}, typed("a"), ENTER}), "1.5", 3, 3, 1,
                  &MSG_DECIMAL, 0},
-        EditCase{"DecimalTakesOnePoint", "15", 5, 2, 0, keys({{KEY_END}, typed(".2"), ENTER}), "15.2", 4, 4, 0,
+        EditCase{"DecimalTakesOnePoint", "15", 5, 2, 0, keys({{kb::END}, typed(".2"), ENTER}), "15.2", 4, 4, 0,
                  nullptr, 0},
         EditCase{"UnknownTypeTakesAnything", "", 10, 7, 0, keys({typed("x-1"), ENTER}), "x-1", 3, 3, 0, nullptr, 0},
         EditCase{"AnyTextTakesLettersBlanksPunctuation", "", 10, 0, 0, keys({typed("a B,-!"), ENTER}), "a B,-!", 6, 6,
                  0, nullptr, 0},
         EditCase{"SilentlyIgnored", "ab", 6, 0, 0,
-                 keys({{0x0082, 0x00E0, KEY_UNKNOWN, 0x0000, KEY_F1, KEY_TAB, KEY_PAGE_UP, KEY_UP}, ENTER}), "ab", 2, 0,
+                 keys({{0x0082, 0x00E0, kb::UNKNOWN, 0x0000, kb::F1, kb::TAB, kb::PAGE_UP, kb::UP}, ENTER}), "ab", 2, 0,
                  0, nullptr, 0},
         EditCase{"CtrlLeftErasesCtrlRightRestores", "abc", 5, 0, 0,
-                 keys({{KEY_END, KEY_CTRL_LEFT}, typed("x"), {KEY_CTRL_RIGHT}, ENTER}), "abc", 3, 0, 0, nullptr, 0},
-        EditCase{"CtrlLeftLeavesAnEmptyField", "abc", 5, 0, 0, keys({{KEY_END, KEY_CTRL_LEFT}, ENTER}), "", 0, 0, 0,
+                 keys({{kb::END, kb::CTRL_LEFT}, typed("x"), {kb::CTRL_RIGHT}, ENTER}), "abc", 3, 0, 0, nullptr, 0},
+        EditCase{"CtrlLeftLeavesAnEmptyField", "abc", 5, 0, 0, keys({{kb::END, kb::CTRL_LEFT}, ENTER}), "", 0, 0, 0,
                  nullptr, 0},
         EditCase{"CtrlRightBringsBackTheCutText", "12345", 3, 0, 0,
-                 keys({typed("9"), {KEY_CTRL_RIGHT}, ENTER}), "123", 3, 0, 0, nullptr, 0},
+                 keys({typed("9"), {kb::CTRL_RIGHT}, ENTER}), "123", 3, 0, 0, nullptr, 0},
         EditCase{"HomeEndAndArrows", "abcd", 6, 0, 0,
-                 keys({{KEY_END, KEY_HOME, KEY_RIGHT, KEY_RIGHT}, typed("X"), ENTER}), "abXd", 4, 3, 0, nullptr, 0},
-        EditCase{"EndThenRightStays", "abcd", 6, 0, 0, keys({{KEY_END, KEY_RIGHT}, ENTER}), "abcd", 4, 4, 0, nullptr,
+                 keys({{kb::END, kb::HOME, kb::RIGHT, kb::RIGHT}, typed("X"), ENTER}), "abXd", 4, 3, 0, nullptr, 0},
+        EditCase{"EndThenRightStays", "abcd", 6, 0, 0, keys({{kb::END, kb::RIGHT}, ENTER}), "abcd", 4, 4, 0, nullptr,
                  0},
-        EditCase{"LeftAtStartStays", "abcd", 6, 0, 0, keys({{KEY_LEFT}, ENTER}), "abcd", 4, 0, 0, nullptr, 0},
-        EditCase{"EndOfEmptyText", "", 6, 0, 0, keys({{KEY_END, KEY_RIGHT}, ENTER}), "", 0, 0, 0, nullptr, 0},
-        EditCase{"BackspaceAtStartDeleteAtEnd", "abc", 5, 0, 0, keys({{KEY_BACKSPACE, KEY_END, KEY_DELETE}, ENTER}),
+        EditCase{"LeftAtStartStays", "abcd", 6, 0, 0, keys({{kb::LEFT}, ENTER}), "abcd", 4, 0, 0, nullptr, 0},
+        EditCase{"EndOfEmptyText", "", 6, 0, 0, keys({{kb::END, kb::RIGHT}, ENTER}), "", 0, 0, 0, nullptr, 0},
+        EditCase{"BackspaceAtStartDeleteAtEnd", "abc", 5, 0, 0, keys({{kb::BACKSPACE, kb::END, kb::DELETE}, ENTER}),
                  "abc", 3, 3, 0, nullptr, 0},
-        EditCase{"DeleteInside", "abc", 5, 0, 0, keys({{KEY_RIGHT, KEY_DELETE}, ENTER}), "ac", 2, 1, 0, nullptr, 0},
-        EditCase{"BackspaceAtEnd", "abc", 5, 0, 0, keys({{KEY_END, KEY_BACKSPACE}, ENTER}), "ab", 2, 2, 0, nullptr, 0},
-        EditCase{"BackspaceInside", "abc", 5, 0, 0, keys({{KEY_RIGHT, KEY_RIGHT, KEY_BACKSPACE}, ENTER}), "ac", 2, 1,
+        EditCase{"DeleteInside", "abc", 5, 0, 0, keys({{kb::RIGHT, kb::DELETE}, ENTER}), "ac", 2, 1, 0, nullptr, 0},
+        EditCase{"BackspaceAtEnd", "abc", 5, 0, 0, keys({{kb::END, kb::BACKSPACE}, ENTER}), "ab", 2, 2, 0, nullptr, 0},
+        EditCase{"BackspaceInside", "abc", 5, 0, 0, keys({{kb::RIGHT, kb::RIGHT, kb::BACKSPACE}, ENTER}), "ac", 2, 1,
                  0, nullptr, 0},
         EditCase{"BackspaceThenOvertype", "abc", 5, 0, 0,
-                 keys({{KEY_END, KEY_BACKSPACE, KEY_BACKSPACE}, typed("yz"), ENTER}), "ayz", 3, 3, 0, nullptr, 0},
-        EditCase{"InsertInsideAfterCursorMove", "ac", 4, 0, 1, keys({{KEY_RIGHT}, typed("b"), ENTER}), "abc", 3, 2, 0,
+                 keys({{kb::END, kb::BACKSPACE, kb::BACKSPACE}, typed("yz"), ENTER}), "ayz", 3, 3, 0, nullptr, 0},
+        EditCase{"InsertInsideAfterCursorMove", "ac", 4, 0, 1, keys({{kb::RIGHT}, typed("b"), ENTER}), "abc", 3, 2, 0,
                  nullptr, 1},
-        EditCase{"EscapeLeavesTheTypedText", "12", 4, 1, 0, keys({typed("7"), {KEY_ESCAPE}}), "72", -1, 1, 0, nullptr,
+        EditCase{"EscapeLeavesTheTypedText", "12", 4, 1, 0, keys({typed("7"), {kb::ESCAPE}}), "72", -1, 1, 0, nullptr,
                  0},
-        EditCase{"EscapeRightAway", "", 4, 1, 0, {KEY_ESCAPE}, "", -1, 0, 0, nullptr, 0}),
+        EditCase{"EscapeRightAway", "", 4, 1, 0, {kb::ESCAPE}, "", -1, 0, 0, nullptr, 0}),
     [](const ::testing::TestParamInfo<EditCase>& p) { return std::string(p.param.name); });
 
 class LineEditor : public ProgramTest {
@@ -157,7 +157,7 @@ TEST_F(LineEditor, FieldIsAShadeBarWithTheCutTextFromTheStart) {
     const Cell after = cell_at(FIELD_ROW, FIELD_COL + 5);
     const std::uint8_t blank_attr = cell_at(FIELD_ROW, FIELD_COL - 1).attr;
     char text[16] = "abcdefgh";
-    edit(text, 5, 0, {KEY_ENTER});
+    edit(text, 5, 0, {kb::ENTER});
     const ScreenModel& s = script.screens.at(0);
     EXPECT_STREQ(text, "abcde");
     EXPECT_EQ(row_text(s, FIELD_ROW, FIELD_COL - 1, 1), " ");
@@ -168,7 +168,7 @@ TEST_F(LineEditor, FieldIsAShadeBarWithTheCutTextFromTheStart) {
     EXPECT_EQ(s.cursor_col, FIELD_COL);
 
     char short_text[16] = "ab";
-    edit(short_text, 5, 0, {KEY_ENTER});
+    edit(short_text, 5, 0, {kb::ENTER});
     const ScreenModel& t = script.screens.at(1);
     EXPECT_EQ(row_text(t, FIELD_ROW, FIELD_COL, 5), "ab\xB1\xB1\xB1");
     for (int col = FIELD_COL; col < FIELD_COL + 5; ++col) EXPECT_EQ(attr_at(t, FIELD_ROW, col), 112);
@@ -176,7 +176,7 @@ TEST_F(LineEditor, FieldIsAShadeBarWithTheCutTextFromTheStart) {
 
 TEST_F(LineEditor, DeletingRedrawsTheShadeBehindTheText) {
     char text[8] = "abc";
-    edit(text, 4, 0, {KEY_DELETE, KEY_CTRL_LEFT, KEY_ENTER});
+    edit(text, 4, 0, {kb::DELETE, kb::CTRL_LEFT, kb::ENTER});
     EXPECT_EQ(row_text(script.screens.at(1), FIELD_ROW, FIELD_COL, 4), "bc\xB1\xB1");
     EXPECT_EQ(row_text(script.screens.at(2), FIELD_ROW, FIELD_COL, 4), "\xB1\xB1\xB1\xB1");
     EXPECT_EQ(script.screens.at(2).cursor_col, FIELD_COL);
@@ -184,7 +184,7 @@ TEST_F(LineEditor, DeletingRedrawsTheShadeBehindTheText) {
 
 TEST_F(LineEditor, ComplaintStaysUntilReplacedOrTheEditEnds) {
     char text[8] = "1.5";
-    edit(text, 6, INPUT_DECIMAL, keys({{KEY_END}, typed(".4a"), {KEY_ENTER}}));
+    edit(text, 6, INPUT_DECIMAL, keys({{kb::END}, typed(".4a"), {kb::ENTER}}));
     EXPECT_EQ(row_text(script.screens.at(2), 0, 0, 1 + static_cast<int>(MSG_ONE_POINT.size())), " " + MSG_ONE_POINT);
     // A good digit does not take the complaint away.
     EXPECT_EQ(row_text(script.screens.at(3), 0, 0, 1 + static_cast<int>(MSG_ONE_POINT.size())), " " + MSG_ONE_POINT);
@@ -198,17 +198,17 @@ TEST_F(LineEditor, ComplaintStaysUntilReplacedOrTheEditEnds) {
 
 TEST_F(LineEditor, ComplaintLeavesTheCursorInTheField) {
     char text[8] = "12";
-    edit(text, 4, INPUT_WHOLE_NUMBER, keys({{KEY_RIGHT}, typed("x"), {KEY_ENTER}}));
+    edit(text, 4, INPUT_WHOLE_NUMBER, keys({{kb::RIGHT}, typed("x"), {kb::ENTER}}));
     EXPECT_EQ(script.screens.at(2).cursor_row, FIELD_ROW);
     EXPECT_EQ(script.screens.at(2).cursor_col, FIELD_COL + 1);
 }
 
 TEST_F(LineEditor, InsertModeOutlivesTheEdit) {
     char text[8] = "";
-    edit(text, 4, 0, {KEY_INSERT, KEY_ENTER});
+    edit(text, 4, 0, {kb::INSERT, kb::ENTER});
     EXPECT_EQ(insert_mode, 1);
     char again[8] = "ac";
-    edit(again, 4, 0, keys({{KEY_RIGHT}, typed("b"), {KEY_ENTER}}));
+    edit(again, 4, 0, keys({{kb::RIGHT}, typed("b"), {kb::ENTER}}));
     EXPECT_STREQ(again, "abc");
 }
 
@@ -218,7 +218,7 @@ TEST_F(LineEditor, TextLongerThanTheCopyCannotBeBroughtBack) {
     std::vector<char> text(initial.begin(), initial.end());
     text.resize(100, '\0');
     move_cursor(2, 0);
-    script.keys = {KEY_CTRL_LEFT, KEY_CTRL_RIGHT, KEY_ENTER};
+    script.keys = {kb::CTRL_LEFT, kb::CTRL_RIGHT, kb::ENTER};
     EXPECT_EQ(edit_number(text.data(), 90, 0), 0);
     EXPECT_STREQ(text.data(), "");
 
@@ -226,7 +226,7 @@ TEST_F(LineEditor, TextLongerThanTheCopyCannotBeBroughtBack) {
     std::vector<char> text80(eighty.begin(), eighty.end());
     text80.resize(100, '\0');
     move_cursor(2, 0);
-    script.keys = {KEY_CTRL_LEFT, KEY_CTRL_RIGHT, KEY_ENTER};
+    script.keys = {kb::CTRL_LEFT, kb::CTRL_RIGHT, kb::ENTER};
     script.next = 0;
     EXPECT_EQ(edit_number(text80.data(), 90, 0), 80);
     EXPECT_EQ(std::string(text80.data()), eighty);
@@ -235,7 +235,7 @@ TEST_F(LineEditor, TextLongerThanTheCopyCannotBeBroughtBack) {
 TEST_F(LineEditor, EndOfEditOnTheBottomRowScrollsTheScreen) {
     char text[8] = "7";
     move_cursor(24, 4);
-    script.keys = {KEY_ENTER};
+    script.keys = {kb::ENTER};
     EXPECT_EQ(edit_number(text, 3, 1), 1);
     EXPECT_EQ(cursor_row(), 24);
     EXPECT_EQ(cursor_col(), 0);
@@ -279,16 +279,16 @@ TEST_P(EditField, EndsOnTheNamedKeys) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EditField,
     ::testing::Values(
-        FieldCase{"DownEnds", {KEY_LEFT, KEY_RIGHT, KEY_DOWN, KEY_ENTER}, UP_DOWN, "", KEY_DOWN, 3, "45", 1},
-        FieldCase{"UpEndsAfterTyping", keys({typed("7"), {KEY_UP}}), UP_DOWN, "", KEY_UP, 2, "75", 1},
-        FieldCase{"EnterEnds", {KEY_ENTER}, UP_DOWN, "", KEY_ENTER, 1, "45", 0},
-        FieldCase{"EscapeEnds", {KEY_ESCAPE}, UP_DOWN, "", KEY_ESCAPE, 1, "45", 0},
-        FieldCase{"NoEndScansMeansArrowsDoNotEnd", {KEY_DOWN, KEY_UP, KEY_ENTER}, "", "", KEY_ENTER, 3, "45", 0},
-        FieldCase{"ScanCodeZeroAndUnknownDoNotEnd", {0x0000, KEY_UNKNOWN, KEY_F1, KEY_END, KEY_ENTER}, UP_DOWN, "",
-                  KEY_ENTER, 5, "45", 2},
-        FieldCase{"EndCharacterEndsBeforeEntry", keys({typed("9q")}), "", "q", key_word_for_char('q'), 2, "95", 1},
-        FieldCase{"ExtendedKeyIsNoEndCharacter", {KEY_RIGHT, KEY_ENTER}, "", "q", KEY_ENTER, 2, "45", 1},
-        FieldCase{"AnyNamedScanCodeEnds", {KEY_RIGHT, KEY_RIGHT}, "\x4D", "", KEY_RIGHT, 1, "45", 0}),
+        FieldCase{"DownEnds", {kb::LEFT, kb::RIGHT, kb::DOWN, kb::ENTER}, UP_DOWN, "", kb::DOWN, 3, "45", 1},
+        FieldCase{"UpEndsAfterTyping", keys({typed("7"), {kb::UP}}), UP_DOWN, "", kb::UP, 2, "75", 1},
+        FieldCase{"EnterEnds", {kb::ENTER}, UP_DOWN, "", kb::ENTER, 1, "45", 0},
+        FieldCase{"EscapeEnds", {kb::ESCAPE}, UP_DOWN, "", kb::ESCAPE, 1, "45", 0},
+        FieldCase{"NoEndScansMeansArrowsDoNotEnd", {kb::DOWN, kb::UP, kb::ENTER}, "", "", kb::ENTER, 3, "45", 0},
+        FieldCase{"ScanCodeZeroAndUnknownDoNotEnd", {0x0000, kb::UNKNOWN, kb::F1, kb::END, kb::ENTER}, UP_DOWN, "",
+                  kb::ENTER, 5, "45", 2},
+        FieldCase{"EndCharacterEndsBeforeEntry", keys({typed("9q")}), "", "q", kb::for_char('q'), 2, "95", 1},
+        FieldCase{"ExtendedKeyIsNoEndCharacter", {kb::RIGHT, kb::ENTER}, "", "q", kb::ENTER, 2, "45", 1},
+        FieldCase{"AnyNamedScanCodeEnds", {kb::RIGHT, kb::RIGHT}, "\x4D", "", kb::RIGHT, 1, "45", 0}),
     [](const ::testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "devices/devices.h"
-#include "platform/key_source.h"
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
@@ -70,7 +69,7 @@ TEST_F(NotebookPage, WholePagesMatchTheGoldenPages) {
         SCOPED_TRACE(c.fixture);
         delivered.clear();
         stream->used = 0;
-        script.keys = {key_word_for_char(' ')};  // the Screen's prompt
+        script.keys = {kb::for_char(' ')};  // the Screen's prompt
         script.next = 0;
         start_run(c.driver, c.game);
         EXPECT_EQ(print_notebook_page(stream), 1);
@@ -112,7 +111,7 @@ TEST_F(NotebookPage, ScreenPagesNeverUseTabs) {
 }
 
 TEST_F(NotebookPage, EscapeAtTheScreenPromptStopsTheRun) {
-    script.keys = {KEY_ESCAPE};
+    script.keys = {kb::ESCAPE};
     start_run(DRIVER_SCREEN, NOTEBOOK_CLUE);
     EXPECT_EQ(print_notebook_page(stream), 0);
     EXPECT_EQ(written(), fixture("page_screen_clue.bin"));
@@ -186,7 +185,7 @@ TEST_F(NotebookPage, EpsonLineGroupsUseTheTabStops) {
 }
 
 TEST_F(NotebookPage, ScreenPagesScrollUpTheConsole) {
-    script.keys = {key_word_for_char('x')};
+    script.keys = {kb::for_char('x')};
     start_run(DRIVER_SCREEN, NOTEBOOK_MASTER_CLUE);
     move_cursor(23, 0);
     EXPECT_EQ(print_notebook_page(console_stream()), 1);

@@ -179,8 +179,8 @@ TEST_F(PageEnd, ScreenPromptOnRow23) {
         std::uint16_t key;
         std::int16_t result;
     };
-    for (const Case c : {Case{KEY_ESCAPE, 0}, Case{key_word_for_char('x'), 1}, Case{KEY_ENTER, 1},
-                         Case{KEY_DOWN, 1}}) {
+    for (const Case c : {Case{kb::ESCAPE, 0}, Case{kb::for_char('x'), 1}, Case{kb::ENTER, 1},
+                         Case{kb::DOWN, 1}}) {
         script.keys = {c.key};
         script.next = 0;
         script.screens.clear();
@@ -248,7 +248,7 @@ protected:
 };
 
 TEST_F(PauseMenu, ResumeIsPreselected) {
-    EXPECT_EQ(page_end_with({KEY_ENTER}), 1);
+    EXPECT_EQ(page_end_with({kb::ENTER}), 1);
     // The page and its form feed were at the printer before the question.
     EXPECT_EQ(watching.received_at_first_key, "page\x0c");
     ASSERT_FALSE(script.screens.empty());
@@ -261,23 +261,23 @@ TEST_F(PauseMenu, ResumeIsPreselected) {
 }
 
 TEST_F(PauseMenu, CancelReportStops) {
-    EXPECT_EQ(page_end_with({KEY_UP, KEY_ENTER}), 0);
+    EXPECT_EQ(page_end_with({kb::UP, kb::ENTER}), 0);
     EXPECT_EQ(watching.received_at_first_key, "page\x0c");
 }
 
 TEST_F(PauseMenu, TypedOneStops) {
-    EXPECT_EQ(page_end_with(keys({typed("1"), {KEY_ENTER}})), 0);
+    EXPECT_EQ(page_end_with(keys({typed("1"), {kb::ENTER}})), 0);
 }
 
 TEST_F(PauseMenu, EscapeStops) {
-    EXPECT_EQ(page_end_with({KEY_ESCAPE}), 0);
+    EXPECT_EQ(page_end_with({kb::ESCAPE}), 0);
     EXPECT_EQ(watching.received_at_first_key, "page\x0c");
     EXPECT_EQ(watching.requests, 1u);
 }
 
 TEST_F(PauseMenu, NoWindowStops) {
     heap_fail_after(0);
-    EXPECT_EQ(page_end_with({KEY_ENTER}), 0);
+    EXPECT_EQ(page_end_with({kb::ENTER}), 0);
     EXPECT_EQ(watching.requests, 0u);
     EXPECT_EQ(delivered, "page\x0c");
 }

@@ -47,7 +47,7 @@ void expect_status_lines(const ScreenModel& s, const std::string& port, const st
     EXPECT_EQ(row_text(s, 4), padded(18, "Destination driver selected: " + driver)) << where;
 }
 
-std::vector<std::uint16_t> choose(int item) { return keys({typed(std::to_string(item)), {KEY_ENTER}}); }
+std::vector<std::uint16_t> choose(int item) { return keys({typed(std::to_string(item)), {kb::ENTER}}); }
 
 class PrinterSetup : public ProgramTest {
 protected:
@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(PrinterSetup, FirstScreenShowsTheSelectionAndTheSetupMenu) {
-    step({KEY_ESCAPE});
+    step({kb::ESCAPE});
     EXPECT_EQ(run_setup(PORT_SCREEN), PORT_SCREEN);
     const ScreenModel& s = screen(0);
     expect_status_lines(s, "Screen", "Screen", "fresh start");
@@ -95,12 +95,12 @@ TEST_F(PrinterSetup, OneSittingThroughBothSubMenus) {
     const auto on_lpt2 = step(choose(1));
     const auto ports_from_lpt2 = step(choose(4));  // Disk File
     const auto on_disk = step(choose(1));
-    const auto ports_escaped = step({KEY_ESCAPE});
+    const auto ports_escaped = step({kb::ESCAPE});
     const auto after_port_escape = step(choose(2));
-    const auto drivers_escaped = step({KEY_ESCAPE});
+    const auto drivers_escaped = step({kb::ESCAPE});
     const auto after_driver_escape = step(choose(1));
     const auto back_to_lpt1 = step(choose(2));
-    const auto last = step({KEY_ESCAPE});
+    const auto last = step({kb::ESCAPE});
 
     EXPECT_EQ(run_setup(PORT_SCREEN), PORT_LPT1);
     EXPECT_EQ(script.next, all.size());
@@ -144,7 +144,7 @@ TEST_F(PrinterSetup, EscapeAtOnceGivesThePortBackUnchanged) {
         current_driver = &driver_table[DRIVER_EPSON];
         all.clear();
         starts.clear();
-        step({KEY_ESCAPE});
+        step({kb::ESCAPE});
         EXPECT_EQ(run_setup(port), port);
         EXPECT_EQ(script.screens.size(), 1u);
         EXPECT_EQ(current_driver, &driver_table[DRIVER_EPSON]) << "port " << port;
@@ -156,7 +156,7 @@ TEST_F(PrinterSetup, NewPortBringsItsMappedDriver) {
     port_driver_map[PORT_DISK_FILE] = DRIVER_EPSON;
     step(choose(1));
     step(choose(4));
-    step({KEY_ESCAPE});
+    step({kb::ESCAPE});
     EXPECT_EQ(run_setup(PORT_SCREEN), PORT_DISK_FILE);
     EXPECT_EQ(current_driver, &driver_table[DRIVER_EPSON]);
     EXPECT_EQ(port_driver_map, (std::array<std::int16_t, PORT_COUNT>{0, 2, 2, DRIVER_EPSON}));
@@ -165,7 +165,7 @@ TEST_F(PrinterSetup, NewPortBringsItsMappedDriver) {
 TEST_F(PrinterSetup, DriverChoiceChangesOnlyThePortBeingEdited) {
     step(choose(2));
     step(choose(4));  // Plain
-    const auto after = step({KEY_ESCAPE});
+    const auto after = step({kb::ESCAPE});
     EXPECT_EQ(run_setup(PORT_LPT2), PORT_LPT2);
     expect_status_lines(screen(after), "Parallel Printer 2", "Plain", "after the driver choice");
     EXPECT_EQ(current_driver, &driver_table[DRIVER_PLAIN]);
@@ -174,10 +174,10 @@ TEST_F(PrinterSetup, DriverChoiceChangesOnlyThePortBeingEdited) {
 
 TEST_F(PrinterSetup, ArrowsPickInTheSubMenusToo) {
     step(choose(1));
-    step({KEY_DOWN, KEY_DOWN, KEY_ENTER});  // from Screen to Parallel Printer 2
-    step({KEY_DOWN, KEY_ENTER});            // the driver menu
-    step({KEY_UP, KEY_ENTER});              // from HP Laserjet up to Epson
-    step({KEY_ESCAPE});
+    step({kb::DOWN, kb::DOWN, kb::ENTER});  // from Screen to Parallel Printer 2
+    step({kb::DOWN, kb::ENTER});            // the driver menu
+    step({kb::UP, kb::ENTER});              // from HP Laserjet up to Epson
+    step({kb::ESCAPE});
     EXPECT_EQ(run_setup(PORT_SCREEN), PORT_LPT2);
     EXPECT_EQ(port_driver_map[PORT_LPT2], DRIVER_EPSON);
     EXPECT_EQ(port_driver_map[PORT_LPT1], DRIVER_HP_LASERJET);
@@ -207,9 +207,9 @@ TEST_F(PrinterSetup, NoMemoryForASubMenuChangesNothing) {
 
 // The whole program: the chosen port is where the next run prints.
 TEST_F(PrinterSetup, MainMenuPrintsToTheChosenPort) {
-    const auto k = keys({{KEY_ENTER},                       // title screen
+    const auto k = keys({{kb::ENTER},                       // title screen
                          choose(4), choose(1), choose(2),   // Printer Setup, port, Parallel Printer 1
-                         {KEY_ESCAPE},                      // back to the main menu
+                         {kb::ESCAPE},                      // back to the main menu
                          choose(1)});                       // Print Notebook
     EXPECT_EQ(run(k), 0);
     EXPECT_EQ(printer1.opens, 1u);

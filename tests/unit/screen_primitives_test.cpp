@@ -136,7 +136,7 @@ TEST_F(Primitives, WaitKeyPromptAnswersEscapeWithZero) {
         std::uint16_t key;
         std::int16_t result;
     };
-    for (const Case c : {Case{KEY_ESCAPE, 0}, Case{KEY_ENTER, 1}, Case{KEY_F1, 1}, Case{0x1E61, 1}}) {
+    for (const Case c : {Case{kb::ESCAPE, 0}, Case{kb::ENTER, 1}, Case{kb::F1, 1}, Case{0x1E61, 1}}) {
         script.keys = {c.key};
         script.next = 0;
         EXPECT_EQ(wait_key_prompt(22), c.result);
@@ -145,7 +145,7 @@ TEST_F(Primitives, WaitKeyPromptAnswersEscapeWithZero) {
         EXPECT_EQ(cursor_row(), 23);
         EXPECT_EQ(cursor_col(), 0);
     }
-    script.keys = {KEY_ENTER};
+    script.keys = {kb::ENTER};
     script.next = 0;
     wait_key_prompt(40);
     EXPECT_EQ(row_text(0, 18, 5), "Press");
