@@ -9,6 +9,7 @@
 #include <string>
 
 #include "devices/devices.h"
+#include "platform/stream_sinks.h"
 #include "report/report.h"
 #include "shell/notebook.h"
 #include "support/memory_sink.h"

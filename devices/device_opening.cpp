@@ -5,6 +5,7 @@
 #include "devices/devices.h"
 #include "platform/keys.h"
 #include "platform/printer_port.h"
+#include "platform/stream_sinks.h"
 #include "report/report.h"
 #include "screen/screen.h"
 

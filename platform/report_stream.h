@@ -11,7 +11,8 @@
 
 namespace casepad {
 
-// Where a stream's bytes go: a file descriptor, the console, a print job.
+// Where a stream's bytes go: a file descriptor, the console, a print job
+// (platform/stream_sinks.h has the first two).
 struct StreamSink {
     virtual ~StreamSink() = default;
     // Delivers all n bytes or reports failure.
@@ -21,9 +22,6 @@ struct StreamSink {
 };
 
 inline constexpr std::size_t STREAM_BUFFER_SIZE = 4096;
-// A disk file's buffer.  A page-end flush makes a printer print the page; a
-// file gains nothing from a write per page, so its bytes go out in blocks.
-inline constexpr std::size_t DISK_FILE_BUFFER_SIZE = 64 * 1024;
 
 struct ReportStream {
     std::unique_ptr<StreamSink> sink;
@@ -37,22 +35,9 @@ struct ReportStream {
 
 inline constexpr int STREAM_EOF = -1;
 
-// The console output stream: the program's standard output, drawn into the
-// screen model.  Never closed.
-ReportStream* console_stream();
-
 // Opens a stream over a sink (nullptr sink gives nullptr).  The stream lives
 // until stream_close.
 ReportStream* stream_open(std::unique_ptr<StreamSink> sink);
-// A disk file opened for writing ("w"): created when missing, emptied when
-// present.  nullptr when it cannot be opened.
-ReportStream* stream_open_file(const char* path);
-// A stream over an open descriptor, which the stream then owns.
-ReportStream* stream_open_fd(int fd);
-// The sink behind stream_open_fd: writes to the descriptor (waiting out a
-// slow device, noting signals) and closes it at the end.
-std::unique_ptr<StreamSink> make_fd_sink(int fd);
-
 // Each returns the byte written or STREAM_EOF.
 int stream_putc_slow(ReportStream* stream, std::uint8_t ch);
 // A byte into a buffer with room is the common case of every page; it stays inline.

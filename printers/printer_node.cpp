@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "platform/report_stream.h"
+#include "platform/stream_sinks.h"
 
 namespace casepad {
 

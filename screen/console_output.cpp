@@ -2,7 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/report_stream.h"
+#include "platform/stream_sinks.h"
 #include "screen/screen.h"
 
 namespace casepad {

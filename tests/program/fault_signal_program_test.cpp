@@ -7,6 +7,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/signals.h"
+#include "platform/stream_sinks.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "devices/devices.h"
-#include "platform/report_stream.h"
+#include "platform/stream_sinks.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "devices/devices.h"
-#include "printers/cups_printer.h"
+#include "printers/cups_status.h"
 #include "platform/printer_port.h"
 
 namespace casepad {

@@ -7,7 +7,7 @@
 
 #include "devices/devices.h"
 #include "platform/heap.h"
-#include "platform/report_stream.h"
+#include "platform/stream_sinks.h"
 #include "report/report.h"
 #include "screen/screen.h"
 #include "support/harness.h"

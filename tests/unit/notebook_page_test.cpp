@@ -3,6 +3,7 @@
 #include <string>
 
 #include "devices/devices.h"
+#include "platform/stream_sinks.h"
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"

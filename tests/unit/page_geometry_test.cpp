@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "devices/devices.h"
+#include "platform/stream_sinks.h"
 #include "report/report.h"
 #include "support/harness.h"
 

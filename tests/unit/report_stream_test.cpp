@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/report_stream.h"
+#include "platform/stream_sinks.h"
 #include "platform/screen_model.h"
 #include "screen/screen.h"
 #include "support/harness.h"
