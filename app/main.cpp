@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include "platform/display.h"
-#include "platform/key_source.h"
+#include "platform/machine.h"
 #include "platform/program_exit.h"
-#include "terminal/terminal.h"
+#include "printers/system_printer.h"
 #include "shell/notebook.h"
+#include "terminal/terminal.h"
 
 int main() {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
@@ -18,8 +18,8 @@ int main() {
         std::fputs("casepad: cannot use this terminal (check TERM)\n", stderr);
         return 1;
     }
-    casepad::set_display(&casepad::terminal_display());
-    casepad::set_key_source(&casepad::terminal_key_source());
-    casepad::set_exit_cleanup(casepad::terminal_restore);
+    casepad::install_machine({&casepad::terminal_display(), &casepad::terminal_key_source(),
+                              {&casepad::system_printer_port(0), &casepad::system_printer_port(1)},
+                              casepad::terminal_restore});
     casepad::program_exit(casepad::casepad_main());
 }

@@ -11,26 +11,15 @@
 #include <vector>
 
 #include "devices/devices.h"
-#include "platform/key_source.h"
 #include "platform/keys.h"
-#include "platform/report_stream.h"
+#include "platform/machine.h"
 #include "shell/notebook.h"
+#include "support/fakes.h"
 
 namespace casepad {
 namespace {
 
 constexpr std::int16_t PAGES = 9999;
-
-// Types the file name and Enter whenever the file-name field asks.
-struct NameTyper final : KeySource {
-    std::string name;
-    std::size_t next = 0;
-    std::uint16_t next_key() override {
-        if (next < name.size()) return kb::for_char(static_cast<unsigned char>(name[next++]));
-        next = 0;
-        return kb::ENTER;
-    }
-};
 
 std::string scratch_file(const char* what) {
     const char* dir = std::getenv("TMPDIR");
@@ -38,29 +27,34 @@ std::string scratch_file(const char* what) {
 }
 
 void BM_WholeRunToDiskFile(benchmark::State& state) {
-    NameTyper typer;
-    typer.name = scratch_file("run");
-    set_key_source(&typer);
+    const std::string name = scratch_file("run");
+    // Types the file name and Enter when the file-name field asks.
+    test::ScriptedKeys typer;
+    typer.keys = test::keys({test::typed(name), {kb::ENTER}});
+    typer.keep_screens = false;
+    test::FakePrinter no_printer;
+    install_machine(test::fake_machine(typer, no_printer, no_printer));
     std::int64_t bytes = 0;
     for (auto _ : state) {
         // A new file each time, as the copy below writes: emptying the last
         // run's file is not part of a run.
         state.PauseTiming();
-        ::unlink(typer.name.c_str());
+        ::unlink(name.c_str());
+        typer.next = 0;
         state.ResumeTiming();
-        reset_program_state();
+        test::reset_program_state();
         init_drivers();
         current_port = PORT_DISK_FILE;
         page_count = PAGES;
         print_notebooks();
         state.PauseTiming();
-        bytes = static_cast<std::int64_t>(std::filesystem::file_size(typer.name));
+        bytes = static_cast<std::int64_t>(std::filesystem::file_size(name));
         state.ResumeTiming();
     }
     state.SetBytesProcessed(bytes * state.iterations());
     state.counters["file_bytes"] = static_cast<double>(bytes);
-    set_key_source(nullptr);
-    ::unlink(typer.name.c_str());
+    install_machine({});
+    ::unlink(name.c_str());
 }
 BENCHMARK(BM_WholeRunToDiskFile)->Unit(benchmark::kMillisecond);
 

@@ -38,34 +38,26 @@
 
 #include "devices/devices.h"
 #include "platform/heap.h"
-#include "platform/key_source.h"
 #include "platform/keys.h"
-#include "platform/printer_port.h"
-#include "platform/program_exit.h"
-#include "platform/report_stream.h"
+#include "platform/machine.h"
 #include "platform/screen_model.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
+#include "support/fakes.h"
 
 namespace {
 
 using namespace casepad;
+using namespace casepad::test;
 
 constexpr std::size_t HEADER_SIZE = 10;
 constexpr std::size_t MAX_KEYS = 4096;
-constexpr unsigned MAX_EXTRA_ESCAPES = 200;
 constexpr std::size_t OUTPUT_BUDGET = 48u << 20;  // about 1.4 runs of 9,999 pages
 constexpr std::int16_t SCREEN_RUN_PAGES = 20;
 constexpr std::uint8_t FAULT_LAST_WRITE = 12;
 constexpr std::uint8_t FAULT_NO_PRINTER = 13;
 constexpr std::uint8_t FAULT_CLOSE = 14;
 constexpr std::uint8_t FAULT_NO_OPEN = 15;
-
-struct ProgramEnded {
-    int status;
-};
-
-[[noreturn]] void throw_exit(int status) { throw ProgramEnded{status}; }
 
 std::string temp_dir;
 unsigned key_number = 0;
@@ -87,60 +79,18 @@ std::string text_at(int row, int col, int length) {
 
 // ---- Fake printers --------------------------------------------------------
 
-struct FuzzPrinter final : PrinterPort {
-    std::array<std::uint8_t, 4> statuses{};
-    std::size_t queries = 0;
-    std::uint8_t fault = 0;
-    std::size_t received = 0;
-    unsigned opens = 0;
-    unsigned closes = 0;
-    bool failed = false;
-
-    void start(const std::uint8_t* status_bytes, std::uint8_t fault_code) {
-        std::copy(status_bytes, status_bytes + statuses.size(), statuses.begin());
-        queries = 0;
-        fault = fault_code;
-        received = 0;
-        opens = closes = 0;
-        failed = false;
-    }
-    std::uint8_t status() override { return statuses[std::min(queries++, statuses.size() - 1)]; }
-    std::unique_ptr<StreamSink> open() override;
-    bool is_print_device() override { return fault != FAULT_NO_PRINTER; }
-};
-
-struct FuzzSink final : StreamSink {
-    explicit FuzzSink(FuzzPrinter& p) : printer(p) {}
-    bool write(const std::uint8_t*, std::size_t n) override {
-        if (printer.fault >= 1 && printer.fault <= FAULT_LAST_WRITE) {
-            const std::size_t limit = static_cast<std::size_t>(printer.fault - 1) * 1024;
-            if (printer.received + n > limit) {
-                printer.received = std::max(printer.received, limit);
-                printer.failed = true;
-                return false;
-            }
-        }
-        printer.received += n;
-        return true;
-    }
-    bool close() override {
-        ++printer.closes;
-        if (printer.fault == FAULT_CLOSE) {
-            printer.failed = true;
-            return false;
-        }
-        return true;
-    }
-    FuzzPrinter& printer;
-};
-
-std::unique_ptr<StreamSink> FuzzPrinter::open() {
-    if (fault == FAULT_NO_OPEN) return nullptr;
-    ++opens;
-    return std::make_unique<FuzzSink>(*this);
+// A printer's fault code of the header as the fake printer's settings.
+void set_up_printer(FakePrinter& printer, const std::uint8_t* status_bytes, std::uint8_t fault) {
+    printer = FakePrinter{};
+    printer.statuses.assign(status_bytes, status_bytes + 4);
+    printer.keep_bytes = false;  // a run may write megabytes; they are counted only
+    if (fault >= 1 && fault <= FAULT_LAST_WRITE) printer.fail_after_bytes = static_cast<long>(fault - 1) * 1024;
+    printer.print_device = fault != FAULT_NO_PRINTER;
+    printer.fail_close = fault == FAULT_CLOSE;
+    printer.refuse_open = fault == FAULT_NO_OPEN;
 }
 
-std::array<FuzzPrinter, 2> printers;
+std::array<FakePrinter, 2> printers;
 
 // ---- What the screen shows ------------------------------------------------
 
@@ -264,7 +214,7 @@ struct Observer {
             finding("main menu drawn with a window open or a narrowed viewport");
         }
         if (disk_file_open()) finding("disk file still open on the main menu");
-        for (const FuzzPrinter& p : printers) {
+        for (const FakePrinter& p : printers) {
             if (p.opens != p.closes) finding("printer stream still open on the main menu");
         }
         const unsigned opens = printers[0].opens + printers[1].opens;
@@ -285,7 +235,9 @@ struct Observer {
         }
     }
 
-    bool over_budget() const { return file_bytes + printers[0].received + printers[1].received > OUTPUT_BUDGET; }
+    bool over_budget() const {
+        return file_bytes + printers[0].bytes_received + printers[1].bytes_received > OUTPUT_BUDGET;
+    }
 
     // Called at every key request, before the key is handed out.
     std::uint16_t observe(std::uint16_t key) {
@@ -304,25 +256,6 @@ struct Observer {
             insert_outside = static_cast<std::int16_t>(insert_outside ^ 1);
         }
         return key;
-    }
-};
-
-struct FuzzKeys final : KeySource {
-    const std::uint8_t* words = nullptr;
-    std::size_t count = 0;
-    std::size_t next = 0;
-    unsigned extra_escapes = 0;
-    Observer observer;
-
-    std::uint16_t next_key() override {
-        std::uint16_t key = kb::ESCAPE;
-        if (next < count && !observer.over_budget()) {
-            key = static_cast<std::uint16_t>(words[2 * next] | words[2 * next + 1] << 8);
-            ++next;
-        } else if (++extra_escapes > MAX_EXTRA_ESCAPES) {
-            finding("program still asks for keys after many Escapes");
-        }
-        return observer.observe(key);
     }
 };
 
@@ -357,34 +290,42 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < HEADER_SIZE) return 0;
-    FuzzKeys keys;
-    keys.words = data + HEADER_SIZE;
-    keys.count = std::min((size - HEADER_SIZE) / 2, MAX_KEYS);
+    ScriptedKeys keys;
+    const std::size_t count = std::min((size - HEADER_SIZE) / 2, MAX_KEYS);
+    const std::uint8_t* words = data + HEADER_SIZE;
+    for (std::size_t i = 0; i < count; ++i) {
+        keys.keys.push_back(static_cast<std::uint16_t>(words[2 * i] | words[2 * i + 1] << 8));
+    }
+    keys.keep_screens = false;
+    Observer observer;
+    keys.on_key = [&keys, &observer](std::uint16_t key) {
+        if (observer.over_budget()) {
+            keys.next = keys.keys.size();
+            key = kb::ESCAPE;
+        }
+        return observer.observe(key);
+    };
     key_number = 0;
 
     reset_program_state();
-    printers[0].start(data, data[8] & 0x0F);
-    printers[1].start(data + 4, data[8] >> 4);
-    set_printer_port(0, &printers[0]);
-    set_printer_port(1, &printers[1]);
-    set_key_source(&keys);
-    set_exit_handler(throw_exit);
+    set_up_printer(printers[0], data, data[8] & 0x0F);
+    set_up_printer(printers[1], data + 4, data[8] >> 4);
+    install_machine(fake_machine(keys, printers[0], printers[1]));
     if (data[9] >= 1 && data[9] <= 127) heap_fail_after(data[9] - 1);
 
     int status = 0;
     try {
         status = casepad_main();
-    } catch (const ProgramEnded& e) {
+    } catch (const ProgramExit& e) {
         status = e.status;
+    } catch (const ScriptOverrun&) {
+        finding("program still asks for keys after many Escapes");
     }
     check_end(status);
 
     heap_fail_after(-1);
     reset_program_state();
-    set_key_source(nullptr);
-    set_exit_handler(nullptr);
-    set_printer_port(0, nullptr);
-    set_printer_port(1, nullptr);
+    install_machine({});
     empty_temp_dir();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Where the screen model becomes visible.  The real program installs the
-// ncurses terminal; tests install nothing and read the model directly.
+// ncurses terminal (platform/machine.h); tests leave the null display in
+// place and read the model directly.
 #pragma once
 
 namespace casepad {
@@ -13,10 +14,13 @@ struct Display {
     virtual void bell() = 0;
 };
 
+// nullptr installs the null display, which shows nothing.
 void set_display(Display* display);
+// The installed display, never nullptr.
 Display* current_display();
 
-// Called before the program blocks for a key.
+// Called before the program blocks for a key: the model shown, and the
+// bells it sounded since the last time rung.
 void display_present();
 // Called while output goes to a slow device; redraws at most a few times a second.
 void display_present_throttled();

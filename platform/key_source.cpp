@@ -6,15 +6,22 @@
 namespace casepad {
 
 namespace {
-KeySource* installed = nullptr;
+
+struct NullKeySource final : KeySource {
+    std::uint16_t next_key() override { return kb::ESCAPE; }
+};
+
+NullKeySource null_keys;
+KeySource* installed = &null_keys;
+
 }  // namespace
 
-void set_key_source(KeySource* source) { installed = source; }
+void set_key_source(KeySource* source) { installed = source != nullptr ? source : &null_keys; }
 KeySource* current_key_source() { return installed; }
 
 std::uint16_t keyboard_wait_key() {
     display_present();
-    return installed ? installed->next_key() : kb::ESCAPE;
+    return installed->next_key();
 }
 
 }  // namespace casepad

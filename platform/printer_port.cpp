@@ -2,22 +2,29 @@
 
 #include <array>
 
-#include "printers/system_printer.h"
-
 namespace casepad {
 
 namespace {
-std::array<PrinterPort*, 2> installed{};
+
+struct AbsentPrinter final : PrinterPort {
+    std::uint8_t status() override { return 0x00; }
+    std::unique_ptr<StreamSink> open() override { return nullptr; }
+};
+
+AbsentPrinter absent;
+std::array<PrinterPort*, 2> installed{&absent, &absent};
 
 PrinterPort* port_for(int printer) {
     if (printer < 0 || printer > 1) return nullptr;
-    return installed[static_cast<std::size_t>(printer)] ? installed[static_cast<std::size_t>(printer)]
-                                                        : &system_printer_port(printer);
+    return installed[static_cast<std::size_t>(printer)];
 }
+
 }  // namespace
 
+PrinterPort& absent_printer() { return absent; }
+
 void set_printer_port(int printer, PrinterPort* port) {
-    if (printer >= 0 && printer <= 1) installed[static_cast<std::size_t>(printer)] = port;
+    if (printer >= 0 && printer <= 1) installed[static_cast<std::size_t>(printer)] = port != nullptr ? port : &absent;
 }
 
 std::uint8_t printer_status(int printer, std::uint8_t /*data*/) {

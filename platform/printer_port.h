@@ -1,5 +1,6 @@
 // The two parallel printers: the status service (interrupt 17h, service 2)
-// and the printer devices "lpt1" and "lpt2".  Tests put fake ports here.
+// and the printer devices "lpt1" and "lpt2", over the ports that the machine
+// installs (platform/machine.h): the Linux printers, or fakes in tests.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,11 @@ struct PrinterPort {
     virtual bool is_print_device() { return true; }
 };
 
-// printer 0 or 1.  nullptr puts the system's own port back.
+// No printer there: answers as the BIOS does for an absent printer (status
+// 0x00), so the user may switch one on and try again; never opens.
+PrinterPort& absent_printer();
+
+// printer 0 or 1.  nullptr installs the absent printer.
 void set_printer_port(int printer, PrinterPort* port);
 
 // Status byte of printer 0 or 1; `data` is ignored by the status service.

@@ -1,7 +1,5 @@
 #include "platform/screen_model.h"
 
-#include "platform/display.h"
-
 namespace casepad {
 
 namespace {
@@ -70,10 +68,7 @@ void video_scroll_up(std::uint8_t lines, std::uint8_t attr, std::uint8_t top, st
     ++model.changes;
 }
 
-void video_bell() {
-    ++model.bells;
-    if (Display* d = current_display()) d->bell();
-}
+void video_bell() { ++model.bells; }
 
 void video_teletype(std::uint8_t ch) {
     if (model.cursor_row >= SCREEN_ROWS) model.cursor_row = SCREEN_ROWS - 1;

@@ -25,7 +25,7 @@ struct ScreenModel {
     std::uint8_t cursor_row = 0;
     std::uint8_t cursor_col = 0;
     std::uint8_t active_page = 0;
-    unsigned bells = 0;         // bells sounded since the last reset
+    unsigned bells = 0;         // bells sounded since the last reset; the display rings them
     unsigned changes = 0;       // bumped on every change, so a display can skip idle redraws
 };
 

@@ -6,20 +6,12 @@
 #include <array>
 
 #include "printers/cups_printer.h"
-#include "printers/lp_status.h"
 #include "printers/printer_node.h"
 #include "printers/printer_paths.h"
 
 namespace casepad {
 
 namespace {
-
-// No printer to be found: answers as the BIOS does for an absent printer,
-// so the user may switch one on and try again.
-struct AbsentPrinter final : PrinterPort {
-    std::uint8_t status() override { return BIOS_STATUS_ABSENT; }
-    std::unique_ptr<StreamSink> open() override { return nullptr; }
-};
 
 // Looked up afresh on every use: a USB printer's node comes and goes as the
 // printer is switched on and off.
@@ -37,12 +29,11 @@ struct MachinePrinter final : PrinterPort {
             return device;
         }
         if (PrinterPort* cups = cups_printer_port(printer)) return *cups;
-        return fallback;
+        return absent_printer();
     }
 
     int printer;
     PrinterNodePort device;
-    AbsentPrinter fallback;
 };
 
 }  // namespace

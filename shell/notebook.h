@@ -58,7 +58,5 @@ void print_notebooks();
 
 // Program start state of the settings.
 void reset_notebook();
-// Every subsystem back to program start (tests and the fuzzer).
-void reset_program_state();
 
 }  // namespace casepad

@@ -1,8 +1,6 @@
 // The entry routine and the title screen.
 #include "devices/devices.h"
 #include "platform/program_exit.h"
-#include "platform/screen_model.h"
-#include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
 
@@ -52,15 +50,6 @@ int casepad_main() {
     run_main_menu();
     clear_screen();
     return 0;
-}
-
-void reset_program_state() {
-    streams_close_all();
-    reset_screen_toolkit();
-    reset_devices();
-    reset_report();
-    reset_notebook();
-    screen_model_reset();
 }
 
 }  // namespace casepad

@@ -95,8 +95,8 @@ protected:
         if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
         ASSERT_EQ(started, 0) << "the private cupsd did not start";
         // The CUPS ports themselves, whatever device nodes this machine has.
-        set_printer_port(0, cups_printer_port(0));
-        set_printer_port(1, cups_printer_port(1));
+        use_printer(0, *cups_printer_port(0));
+        use_printer(1, *cups_printer_port(1));
     }
     void TearDown() override {
         ProgramTest::TearDown();
@@ -241,7 +241,7 @@ TEST_P(CupsQueueHeld, BusyDialogueUntilReleasedThenAKeyPrints) {
     EXPECT_EQ(printer_status(0, 99), 0x10);
 
     KeysWithAction source(script, shows_busy, 2, [&] { cups({c.release, "bravo"}); });
-    set_key_source(&source);
+    use_keys(source);
     const auto to_dialogue = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
     const auto k = keys({to_dialogue, {kb::ENTER}, {kb::ENTER}});
     EXPECT_EQ(run(k), 0);
@@ -328,7 +328,7 @@ TEST_F(CupsPrinting, QueueAddedDuringUnableToDetectPrintsAfterAKey) {
         add_queue("alpha", alpha_printer);
         cups({"lpadmin", "-d", "alpha"});
     });
-    set_key_source(&source);
+    use_keys(source);
     const auto to_dialogue = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
     const auto k = keys({to_dialogue, {kb::ENTER}});
     EXPECT_EQ(run(k), 0);
@@ -365,7 +365,7 @@ TEST_F(CupsPrinting, ServerStoppedMidRunGivesOutputErrorAndNoHalfJob) {
     port.inner = cups_printer_port(0);
     port.after_bytes = static_cast<long>(HP_START.size() + golden_page("hp", "master_clue").size());
     port.action = [&] { server.stop(); };
-    set_printer_port(0, &port);
+    use_printer(0, port);
 
     const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), set_pages(8), choose(MENU_PRINT)});
     EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {kb::ESCAPE}})), 0);
@@ -390,7 +390,7 @@ TEST_F(CupsPrinting, JobRefusedGivesOutputErrorAndNothingPrinted) {
     InterruptedPort port;
     port.inner = cups_printer_port(0);
     port.action = [&] { cups({"cupsreject", "bravo"}); };
-    set_printer_port(0, &port);
+    use_printer(0, port);
 
     const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), set_pages(2), choose(MENU_PRINT)});
     EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {kb::ESCAPE}})), 0);
@@ -429,8 +429,8 @@ TEST_F(CupsPrinting, SystemPortsWithoutDeviceNodeReachCups) {
             if (std::filesystem::exists(path, ignored)) GTEST_SKIP() << path << " exists on this machine";
         }
     }
-    set_printer_port(0, nullptr);
-    set_printer_port(1, nullptr);
+    use_printer(0, system_printer_port(0));
+    use_printer(1, system_printer_port(1));
     add_queue("alpha", alpha_printer);
     add_queue("bravo", bravo_printer);
     cups({"lpadmin", "-d", "bravo"});

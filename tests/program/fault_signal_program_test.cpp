@@ -48,8 +48,9 @@ protected:
         EXPECT_EXIT(
             {
                 pending_signal = 0;
-                set_exit_handler(nullptr);
-                set_key_source(&source);
+                // The real exit, in the child.
+                machine.exit_handler = nullptr;
+                use_keys(source);
                 casepad_main();
             },
             ::testing::ExitedWithCode(status), "");

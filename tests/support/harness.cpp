@@ -7,86 +7,31 @@
 #include <sstream>
 
 #include "platform/heap.h"
-#include "platform/program_exit.h"
-#include "platform/report_stream.h"
+#include "platform/machine.h"
 #include "shell/notebook.h"
 
 namespace casepad::test {
 
-namespace {
-
-[[noreturn]] void throw_exit(int status) { throw ProgramExit{status}; }
-
-constexpr unsigned MAX_EXTRA_ESCAPES = 200;
-
-struct FakeSink final : StreamSink {
-    explicit FakeSink(FakePrinter& p) : printer(p) {}
-    bool write(const std::uint8_t* data, std::size_t n) override {
-        ++printer.writes;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (printer.fail_after_bytes >= 0 &&
-                printer.received.size() >= static_cast<std::size_t>(printer.fail_after_bytes)) {
-                return false;
-            }
-            printer.received.push_back(static_cast<char>(data[i]));
-        }
-        return true;
-    }
-    bool close() override {
-        ++printer.closes;
-        return true;
-    }
-    FakePrinter& printer;
-};
-
-}  // namespace
-
-std::uint16_t ScriptedKeys::next_key() {
-    screens.push_back(screen_model());
-    if (next < keys.size()) return keys[next++];
-    if (++extra_escapes > MAX_EXTRA_ESCAPES) throw ScriptOverrun{};
-    return kb::ESCAPE;
-}
-
-std::vector<std::uint16_t> typed(std::string_view text) {
-    std::vector<std::uint16_t> out;
-    for (const char c : text) out.push_back(kb::for_char(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::vector<std::uint16_t> keys(std::initializer_list<std::vector<std::uint16_t>> parts) {
-    std::vector<std::uint16_t> out;
-    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-std::uint8_t FakePrinter::status() {
-    const std::size_t i = std::min(status_queries, statuses.size() - 1);
-    ++status_queries;
-    return statuses[i];
-}
-
-std::unique_ptr<StreamSink> FakePrinter::open() {
-    if (refuse_open) return nullptr;
-    ++opens;
-    return std::make_unique<FakeSink>(*this);
-}
-
 void ProgramTest::SetUp() {
     reset_program_state();
-    set_key_source(&script);
-    set_exit_handler(throw_exit);
-    set_printer_port(0, &printer1);
-    set_printer_port(1, &printer2);
+    machine = fake_machine(script, printer1, printer2);
+    install_machine(machine);
+}
+
+void ProgramTest::use_keys(KeySource& keys) {
+    machine.keys = &keys;
+    install_machine(machine);
+}
+
+void ProgramTest::use_printer(int printer, PrinterPort& port) {
+    machine.printers.at(static_cast<std::size_t>(printer)) = &port;
+    install_machine(machine);
 }
 
 void ProgramTest::TearDown() {
     heap_fail_after(-1);  // a test that made memory run out leaves none short
     reset_program_state();
-    set_key_source(nullptr);
-    set_exit_handler(nullptr);
-    set_printer_port(0, nullptr);
-    set_printer_port(1, nullptr);
+    install_machine({});
 }
 
 int ProgramTest::run(std::vector<std::uint16_t> keys_to_press) {

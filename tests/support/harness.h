@@ -1,5 +1,5 @@
-// Test seams: a scripted keyboard, fake printers and whole-program runs
-// against the screen model.
+// Whole-program runs against the screen model on the fake machine
+// (support/fakes.h), and what tests read from screens and files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,53 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_source.h"
 #include "platform/keys.h"
-#include "platform/printer_port.h"
 #include "platform/screen_model.h"
+#include "support/fakes.h"
 
 namespace casepad::test {
-
-// Thrown by the exit handler that tests install in place of ending the process.
-struct ProgramExit {
-    int status;
-};
-// Thrown when a program keeps asking for keys long after its script ran out.
-struct ScriptOverrun {};
-
-// Key words of a script.  After the last one it answers Escape, so every
-// menu and dialogue unwinds; a program that still asks after many Escapes
-// is stuck and the run is aborted.
-struct ScriptedKeys final : KeySource {
-    std::vector<std::uint16_t> keys;
-    std::size_t next = 0;
-    unsigned extra_escapes = 0;
-    // The screen as it stood at each key request, in order.
-    std::vector<ScreenModel> screens;
-    std::uint16_t next_key() override;
-};
-
-// Key words that type the characters of text.
-std::vector<std::uint16_t> typed(std::string_view text);
-// Concatenates key lists: keys({kb::DOWN}, typed("12"), {kb::ENTER}).
-std::vector<std::uint16_t> keys(std::initializer_list<std::vector<std::uint16_t>> parts);
-
-// A printer that answers scripted status bytes (the last one repeats) and
-// keeps what it is sent.
-struct FakePrinter final : PrinterPort {
-    std::vector<std::uint8_t> statuses{0x90};
-    std::size_t status_queries = 0;
-    bool refuse_open = false;
-    // Fail every write once this many bytes have arrived (negative: never).
-    long fail_after_bytes = -1;
-    std::string received;
-    unsigned opens = 0;
-    unsigned closes = 0;
-    // Deliveries from the stream (each flush of its buffer is one).
-    unsigned writes = 0;
-    std::uint8_t status() override;
-    std::unique_ptr<StreamSink> open() override;
-};
 
 // Program start state, a scripted keyboard, exit by exception, fake printers.
 class ProgramTest : public ::testing::Test {
@@ -66,9 +24,13 @@ protected:
     int run(std::vector<std::uint16_t> script);
     // The screen at the moment the program asked for key number i (0-based).
     const ScreenModel& screen_at(std::size_t i) const;
+    // Puts one part of the machine in place of its fake, the others staying.
+    void use_keys(KeySource& keys);
+    void use_printer(int printer, PrinterPort& port);
     ScriptedKeys script;
     FakePrinter printer1;
     FakePrinter printer2;
+    Machine machine;
 };
 
 // Row text of a screen (code page 437 bytes), all 80 columns or a part.

@@ -7,6 +7,7 @@
 
 #include "devices/devices.h"
 #include "printers/cups_status.h"
+#include "platform/machine.h"
 #include "platform/printer_port.h"
 
 namespace casepad {
@@ -65,7 +66,7 @@ struct OneByte final : PrinterPort {
 
 class CupsStatus : public ::testing::TestWithParam<StateCase> {
 protected:
-    void TearDown() override { set_printer_port(0, nullptr); }
+    void TearDown() override { install_machine({}); }
 };
 
 TEST_P(CupsStatus, StateGivesTheStatusByteAndTheDialogue) {
@@ -75,7 +76,9 @@ TEST_P(CupsStatus, StateGivesTheStatusByteAndTheDialogue) {
 
     OneByte port;
     port.byte = byte;
-    set_printer_port(0, &port);
+    Machine machine;
+    machine.printers[0] = &port;
+    install_machine(machine);
     EXPECT_EQ(port_status(PORT_LPT1), c.readiness);
 }
 

@@ -169,7 +169,7 @@ struct NotAPrinter final : PrinterPort {
 
 TEST_F(DeviceOpening, NodeThatIsNoPrinterDoesNotExistAsADevice) {
     NotAPrinter other;
-    set_printer_port(1, &other);
+    use_printer(1, other);
     EXPECT_EQ(port_status(PORT_LPT2), PORT_NO_DEVICE);
     EXPECT_EQ(other.status_queries, 0u);
     EXPECT_EQ(open_port_stream(PORT_LPT2, ""), nullptr);
@@ -247,7 +247,7 @@ TEST_F(DeviceOpening, NoDeviceDialogueTakesAnyKeyAndGivesUp) {
 
 TEST_F(DeviceOpening, NoDeviceDialogueForANodeThatIsNoPrinter) {
     NotAPrinter other;
-    set_printer_port(0, &other);
+    use_printer(0, other);
     press({ENTER});
     EXPECT_EQ(check_printer_ready(PORT_LPT1), 0);
     ASSERT_EQ(script.screens.size(), 1u);

@@ -143,7 +143,7 @@ TEST_F(KernelAnswers, GiveTheReadinessOfTheParallelPort) {
         {"cannot be asked", LpDriver::usb, {0, EIO, 0}, PORT_NOT_DETECTED},
     };
     KernelAnswerPort port;
-    set_printer_port(0, &port);
+    use_printer(0, port);
     for (const Outcome& c : cases) {
         port.answer = lp_answer(c.driver, c.query);
         EXPECT_EQ(port_status(PORT_LPT1), c.status) << c.what;

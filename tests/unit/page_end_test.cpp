@@ -241,7 +241,7 @@ protected:
         stream_puts(stream, "page");
         script.keys = std::move(keys_to_press);
         script.next = 0;
-        set_key_source(&watching);
+        use_keys(watching);
         return end_of_page(stream, pausing);
     }
     WatchingKeys watching{script, delivered};

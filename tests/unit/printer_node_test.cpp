@@ -95,7 +95,7 @@ TEST_F(PrinterNode, OpenedNodeTakesBlockingWrites) {
 TEST_F(PrinterNode, FileInPlaceOfThePrinterGivesTheNoDeviceStatus) {
     PrinterNodePort port;
     port.path = make_file("lp0");
-    set_printer_port(0, &port);
+    use_printer(0, port);
     EXPECT_EQ(port_status(PORT_LPT1), PORT_NO_DEVICE);
     port.path = at("missing");
     EXPECT_EQ(port_status(PORT_LPT1), PORT_NOT_DETECTED);

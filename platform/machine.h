@@ -1,0 +1,28 @@
+// The machine's parts, wired in one place: the program installs the real
+// terminal and printers, the tests and the fuzzer install their fakes, all
+// through install_machine.  A part left out is a null object (nothing shown,
+// every key Escape, no printer), never an implementation of the seam's own.
+#pragma once
+
+#include <array>
+
+#include "platform/program_exit.h"
+
+namespace casepad {
+
+struct Display;
+struct KeySource;
+struct PrinterPort;
+
+struct Machine {
+    Display* display = nullptr;               // where the screen model is shown
+    KeySource* keys = nullptr;                // where key words come from
+    std::array<PrinterPort*, 2> printers{};   // Parallel Printer 1 and 2
+    CleanupHook exit_cleanup = nullptr;       // last thing at exit: the terminal given back
+    ExitHandler exit_handler = nullptr;       // tests: ends a run without ending the process
+};
+
+// Installs every part of the machine, replacing whatever was installed.
+void install_machine(const Machine& machine);
+
+}  // namespace casepad
