@@ -21,37 +21,39 @@ inline constexpr std::int16_t DRIVER_HP_LASERJET = 2;
 inline constexpr std::int16_t DRIVER_PLAIN = 3;
 inline constexpr int DRIVER_COUNT = 4;
 
+// One printer driver.  Lengths in decipoints (1/720 inch); the *_lines and
+// *_columns fields are derived from them by compute_page_geometry at every run.
 struct PrinterDriver {
-    std::int16_t spare_flag;
-    std::int16_t driver_type;
-    std::int16_t driver_number;
-    std::int16_t page_lines;
-    std::int16_t page_columns;
-    std::int16_t top_margin_lines;
-    std::int16_t bottom_margin_lines;
-    std::int16_t left_margin_columns;
-    std::int16_t right_margin_columns;
-    std::int16_t left_unprintable_columns;
-    std::int16_t right_unprintable_columns;
-    std::uint16_t left_unprintable;  // decipoints from here to right_margin
-    std::uint16_t right_unprintable;
-    std::uint16_t top_unprintable;
-    std::uint16_t bottom_unprintable;
-    std::uint16_t left_margin;
-    std::uint16_t right_margin;
-    std::int16_t pause_each_page;
-    std::int16_t printer_flag;
-    std::int16_t small_pitch;
-    std::int16_t condensed_pitch;
-    std::uint8_t expand_on_char;
-    std::uint8_t expand_off_char;
-    std::uint8_t line_feed_char;
-    std::uint8_t form_feed_char;
-    std::uint8_t rule_char;
-    std::uint8_t mark_char;
-    std::uint8_t box_char;
-    std::uint8_t escape_char;
-    std::uint8_t tab_char;
+    std::int16_t spare_flag;                 // 1 in every driver; unused
+    std::int16_t driver_type;                // DRIVER_SCREEN ... DRIVER_PLAIN: which printer this drives
+    std::int16_t driver_number;              // the record's index; unused
+    std::int16_t page_lines;                 // lines of a page; unused
+    std::int16_t page_columns;               // characters of a line; unused
+    std::int16_t top_margin_lines;           // blank lines at the top of a page: the line each page starts at
+    std::int16_t bottom_margin_lines;        // blank lines kept at the bottom of a page
+    std::int16_t left_margin_columns;        // left_margin in columns: the column each page starts at
+    std::int16_t right_margin_columns;       // right_margin in columns
+    std::int16_t left_unprintable_columns;   // left_unprintable in columns
+    std::int16_t right_unprintable_columns;  // right_unprintable in columns
+    std::uint16_t left_unprintable;          // width at the sheet's left edge the printer cannot reach
+    std::uint16_t right_unprintable;         // the same at the right edge
+    std::uint16_t top_unprintable;           // the same at the top edge
+    std::uint16_t bottom_unprintable;        // the same at the bottom edge
+    std::uint16_t left_margin;               // further left margin of the driver's own
+    std::uint16_t right_margin;              // further right margin of the driver's own
+    std::int16_t pause_each_page;            // 1: the pause menu after each printed page
+    std::int16_t printer_flag;               // 1 for the Epson and HP drivers; unused
+    std::int16_t small_pitch;                // characters per inch; unused
+    std::int16_t condensed_pitch;            // characters per inch; unused
+    std::uint8_t expand_on_char;             // unused
+    std::uint8_t expand_off_char;            // unused
+    std::uint8_t line_feed_char;             // unused
+    std::uint8_t form_feed_char;             // ejects a page; 0: blank lines eject it instead
+    std::uint8_t rule_char;                  // the vertical rule of the notebook's boxes and heading
+    std::uint8_t mark_char;                  // unused
+    std::uint8_t box_char;                   // the fill between two rules that makes an empty box
+    std::uint8_t escape_char;                // first byte of the Epson reset and tab-stop sequences
+    std::uint8_t tab_char;                   // moves an Epson print head to its next tab stop
 };
 
 // Menu lists: element 0 is the title, element index + 1 the name.

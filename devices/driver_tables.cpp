@@ -12,20 +12,53 @@ namespace {
 constexpr std::array<std::int16_t, PORT_COUNT> initial_port_driver_map{
     DRIVER_SCREEN, DRIVER_HP_LASERJET, DRIVER_HP_LASERJET, DRIVER_PLAIN};
 
-// Field order as in PrinterDriver; lengths in decipoints (720 to the inch).
+// Lengths in decipoints; characters as byte values (179 and 219: code page
+// 437's light vertical line and full block; 14 SO; 20 DC4; 27 ESC).
 constexpr std::array<PrinterDriver, DRIVER_COUNT> default_drivers{{
-    // Screen
-    {1, 0, 0, 25, 80, 0, 1, 0, 0, 0, 0, 0, 0, 0, 120, 0, 0, 1, 0, 0, 0,
-     32, 32, 0, 0, 179, 219, 95, 0, 0},
-    // Epson
-    {1, 1, 1, 66, 80, 3, 0, 0, 0, 2, 3, 144, 216, 0, 0, 0, 0, 0, 1, 12, 17,
-     14, 20, 10, 12, 124, 88, 95, 27, 9},
-    // HP Laserjet
-    {1, 2, 2, 66, 80, 3, 3, 0, 0, 0, 0, 180, 180, 0, 0, 0, 0, 0, 1, 17, 17,
-     32, 32, 10, 12, 124, 88, 95, 27, 9},
-    // Plain
-    {1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12, 17,
-     32, 32, 0, 0, 124, 88, 95, 0, 0},
+    {  // Screen
+        .spare_flag = 1, .driver_type = DRIVER_SCREEN, .driver_number = 0,
+        .page_lines = 25, .page_columns = 80,
+        .top_margin_lines = 0, .bottom_margin_lines = 1, .left_margin_columns = 0, .right_margin_columns = 0,
+        .left_unprintable_columns = 0, .right_unprintable_columns = 0,
+        .left_unprintable = 0, .right_unprintable = 0, .top_unprintable = 0, .bottom_unprintable = 120,
+        .left_margin = 0, .right_margin = 0,
+        .pause_each_page = 1, .printer_flag = 0, .small_pitch = 0, .condensed_pitch = 0,
+        .expand_on_char = ' ', .expand_off_char = ' ', .line_feed_char = 0, .form_feed_char = 0,
+        .rule_char = 179, .mark_char = 219, .box_char = '_', .escape_char = 0, .tab_char = 0,
+    },
+    {  // Epson
+        .spare_flag = 1, .driver_type = DRIVER_EPSON, .driver_number = 1,
+        .page_lines = 66, .page_columns = 80,
+        .top_margin_lines = 3, .bottom_margin_lines = 0, .left_margin_columns = 0, .right_margin_columns = 0,
+        .left_unprintable_columns = 2, .right_unprintable_columns = 3,
+        .left_unprintable = 144, .right_unprintable = 216, .top_unprintable = 0, .bottom_unprintable = 0,
+        .left_margin = 0, .right_margin = 0,
+        .pause_each_page = 0, .printer_flag = 1, .small_pitch = 12, .condensed_pitch = 17,
+        .expand_on_char = 14, .expand_off_char = 20, .line_feed_char = '\n', .form_feed_char = '\f',
+        .rule_char = '|', .mark_char = 'X', .box_char = '_', .escape_char = 27, .tab_char = '\t',
+    },
+    {  // HP Laserjet
+        .spare_flag = 1, .driver_type = DRIVER_HP_LASERJET, .driver_number = 2,
+        .page_lines = 66, .page_columns = 80,
+        .top_margin_lines = 3, .bottom_margin_lines = 3, .left_margin_columns = 0, .right_margin_columns = 0,
+        .left_unprintable_columns = 0, .right_unprintable_columns = 0,
+        .left_unprintable = 180, .right_unprintable = 180, .top_unprintable = 0, .bottom_unprintable = 0,
+        .left_margin = 0, .right_margin = 0,
+        .pause_each_page = 0, .printer_flag = 1, .small_pitch = 17, .condensed_pitch = 17,
+        .expand_on_char = ' ', .expand_off_char = ' ', .line_feed_char = '\n', .form_feed_char = '\f',
+        .rule_char = '|', .mark_char = 'X', .box_char = '_', .escape_char = 27, .tab_char = '\t',
+    },
+    {  // Plain
+        .spare_flag = 1, .driver_type = DRIVER_PLAIN, .driver_number = 3,
+        .page_lines = 0, .page_columns = 0,
+        .top_margin_lines = 0, .bottom_margin_lines = 0, .left_margin_columns = 0, .right_margin_columns = 0,
+        .left_unprintable_columns = 0, .right_unprintable_columns = 0,
+        .left_unprintable = 0, .right_unprintable = 0, .top_unprintable = 0, .bottom_unprintable = 0,
+        .left_margin = 0, .right_margin = 0,
+        .pause_each_page = 0, .printer_flag = 0, .small_pitch = 12, .condensed_pitch = 17,
+        .expand_on_char = ' ', .expand_off_char = ' ', .line_feed_char = 0, .form_feed_char = 0,
+        .rule_char = '|', .mark_char = 'X', .box_char = '_', .escape_char = 0, .tab_char = 0,
+    },
 }};
 }  // namespace
 
