@@ -42,18 +42,24 @@ extern std::int16_t lines_per_page;
 extern std::int16_t body_lines;
 extern std::int16_t print_column;
 
+// Derives the driver's margins in lines and columns, the layout and the page
+// counters for a run; no result.
 void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const PortPitch& pitch,
                            const PaperSize& paper);
 // A floating-point length truncated toward zero and wrapped to 16 bits, as a
 // 16-bit integer conversion keeps it; NaN and infinities give 0.
 std::int16_t truncate_to_int16(double value);
 
-// stops: columns ended by a negative value.
+// The driver's page set-up (Epson line spacing, HP PCL page): 0 when the HP
+// sequence found the stream failed, otherwise 1.
 std::int16_t send_page_setup(ReportStream* stream, const PrinterDriver& driver,
                              const PageLayout& layout, const PaperSize& paper);
+// stops: columns ended by a negative value.  The Epson's tab stops: 0 when
+// the stream has failed, otherwise 1 (other drivers send nothing).
 std::int16_t send_tab_stops(ReportStream* stream, const PrinterDriver& driver,
                             const std::int16_t* stops);
 
+// Spaces, or Epson tabs to the stops, up to column target; no result.
 void pad_to_column(ReportStream* stream, std::int16_t target, const std::int16_t* stops,
                    const PrinterDriver& driver);
 // A line end of the page: one line-feed byte, and one more line on the page.
@@ -61,7 +67,11 @@ inline void write_line_end(ReportStream* stream) {
     stream_putc(stream, '\n');
     ++page_line;
 }
+// A form feed, or blank lines to the page's end, and the counters back to
+// the top of a page; no result.
 void eject_page(ReportStream* stream, const PrinterDriver& driver);
+// Ends a page: the Screen's prompt, or the eject, flush and pause menu of a
+// printer.  0 when the user asked to stop, otherwise 1.
 std::int16_t end_of_page(ReportStream* stream, const PrinterDriver& driver);
 
 // Program start state: layout and counters zero.
