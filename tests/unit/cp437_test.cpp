@@ -5,24 +5,21 @@
 #include <array>
 #include <set>
 
+#include "support/cases.h"
+
 namespace casepad {
 namespace {
 
-struct Glyph {
-    std::uint8_t byte;
-    char32_t unicode;
-};
+using test::Case;
 
 TEST(Cp437, BoxDrawingShadesAndBlocks) {
-    const std::array<Glyph, 16> glyphs{{
+    const std::array<Case<std::uint8_t, char32_t>, 16> glyphs{{
         {0xC9, U'\u2554'}, {0xCD, U'\u2550'}, {0xBB, U'\u2557'}, {0xBA, U'\u2551'},
         {0xC8, U'\u255A'}, {0xBC, U'\u255D'}, {0xB3, U'\u2502'}, {0xC4, U'\u2500'},
         {0xDA, U'\u250C'}, {0xBF, U'\u2510'}, {0xC0, U'\u2514'}, {0xD9, U'\u2518'},
         {0xB0, U'\u2591'}, {0xB1, U'\u2592'}, {0xB2, U'\u2593'}, {0xDB, U'\u2588'},
     }};
-    for (const Glyph& g : glyphs) {
-        EXPECT_EQ(cp437_to_unicode(g.byte), g.unicode) << std::hex << int{g.byte};
-    }
+    for (const auto& g : glyphs) EXPECT_EQ(cp437_to_unicode(g.in), g.want) << std::hex << int{g.in};
 }
 
 TEST(Cp437, PicturesOfTheControlCodes) {
@@ -72,24 +69,15 @@ TEST(Cp437, EveryHighByteHasItsOwnCharacter) {
 }
 
 TEST(Cp437, NarrowFormsOfTheFrames) {
-    struct Row {
-        std::uint8_t byte;
-        char ascii;
-        AcsGlyph acs;
-    };
-    const std::array<Row, 18> rows{{
-        {0xC9, '+', AcsGlyph::ULCORNER}, {0xCD, '=', AcsGlyph::HLINE},    {0xBB, '+', AcsGlyph::URCORNER},
-        {0xBA, '|', AcsGlyph::VLINE},    {0xC8, '+', AcsGlyph::LLCORNER}, {0xBC, '+', AcsGlyph::LRCORNER},
-        {0xDA, '+', AcsGlyph::ULCORNER}, {0xC4, '-', AcsGlyph::HLINE},    {0xBF, '+', AcsGlyph::URCORNER},
-        {0xB3, '|', AcsGlyph::VLINE},    {0xC0, '+', AcsGlyph::LLCORNER}, {0xD9, '+', AcsGlyph::LRCORNER},
-        {0xC5, '+', AcsGlyph::PLUS},     {0xC3, '+', AcsGlyph::LTEE},     {0xB4, '+', AcsGlyph::RTEE},
-        {0xB1, '#', AcsGlyph::CKBOARD},  {0xDB, '#', AcsGlyph::BLOCK},    {0x18, '^', AcsGlyph::UARROW},
+    const std::array<Case<std::uint8_t, NarrowGlyph>, 18> rows{{
+        {0xC9, {'+', AcsGlyph::ULCORNER}}, {0xCD, {'=', AcsGlyph::HLINE}},    {0xBB, {'+', AcsGlyph::URCORNER}},
+        {0xBA, {'|', AcsGlyph::VLINE}},    {0xC8, {'+', AcsGlyph::LLCORNER}}, {0xBC, {'+', AcsGlyph::LRCORNER}},
+        {0xDA, {'+', AcsGlyph::ULCORNER}}, {0xC4, {'-', AcsGlyph::HLINE}},    {0xBF, {'+', AcsGlyph::URCORNER}},
+        {0xB3, {'|', AcsGlyph::VLINE}},    {0xC0, {'+', AcsGlyph::LLCORNER}}, {0xD9, {'+', AcsGlyph::LRCORNER}},
+        {0xC5, {'+', AcsGlyph::PLUS}},     {0xC3, {'+', AcsGlyph::LTEE}},     {0xB4, {'+', AcsGlyph::RTEE}},
+        {0xB1, {'#', AcsGlyph::CKBOARD}},  {0xDB, {'#', AcsGlyph::BLOCK}},    {0x18, {'^', AcsGlyph::UARROW}},
     }};
-    for (const Row& r : rows) {
-        const NarrowGlyph n = cp437_narrow(r.byte);
-        EXPECT_EQ(n.ascii, r.ascii) << std::hex << int{r.byte};
-        EXPECT_EQ(n.acs, r.acs) << std::hex << int{r.byte};
-    }
+    for (const auto& r : rows) EXPECT_EQ(cp437_narrow(r.in), r.want) << std::hex << int{r.in};
 }
 
 TEST(Cp437, NarrowFormsOfLettersAndText) {

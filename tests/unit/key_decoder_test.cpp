@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/cases.h"
 
 namespace casepad {
 namespace {
@@ -31,114 +32,107 @@ std::vector<std::uint16_t> decode_all(std::string_view bytes) {
     return out;
 }
 
-struct Row {
-    const char* name;
-    std::string bytes;
-    std::uint16_t key;
-};
+// A key's bytes and the key word they decode to.
+using Row = test::Case<std::string, std::uint16_t>;
 
 const std::vector<Row>& key_table() {
     static const std::vector<Row> rows{
-        {"Up CSI", "\x1b[A", 0x4800},
-        {"Down CSI", "\x1b[B", 0x5000},
-        {"Right CSI", "\x1b[C", 0x4D00},
-        {"Left CSI", "\x1b[D", 0x4B00},
-        {"Up SS3", "\x1bOA", 0x4800},
-        {"Down SS3", "\x1bOB", 0x5000},
-        {"Right SS3", "\x1bOC", 0x4D00},
-        {"Left SS3", "\x1bOD", 0x4B00},
-        {"Home 1~", "\x1b[1~", 0x4700},
-        {"Home CSI H", "\x1b[H", 0x4700},
-        {"Home SS3 H", "\x1bOH", 0x4700},
-        {"Home rxvt", "\x1b[7~", 0x4700},
-        {"End 4~", "\x1b[4~", 0x4F00},
-        {"End CSI F", "\x1b[F", 0x4F00},
-        {"End SS3 F", "\x1bOF", 0x4F00},
-        {"End rxvt", "\x1b[8~", 0x4F00},
-        {"Insert", "\x1b[2~", 0x5200},
-        {"Delete", "\x1b[3~", 0x5300},
-        {"Page Up", "\x1b[5~", 0x4900},
-        {"Page Down", "\x1b[6~", 0x5100},
-        {"Ctrl+Left xterm", "\x1b[1;5D", 0x7300},
-        {"Ctrl+Right xterm", "\x1b[1;5C", 0x7400},
-        {"Ctrl+Left short", "\x1b[5D", 0x7300},
-        {"Ctrl+Right short", "\x1b[5C", 0x7400},
-        {"Ctrl+Left rxvt", "\x1bOd", 0x7300},
-        {"Ctrl+Right rxvt", "\x1bOc", 0x7400},
-        {"Ctrl+Left SS3 modifier", "\x1bO5D", 0x7300},
-        {"F1 SS3", "\x1bOP", 0x3B00},
-        {"F2 SS3", "\x1bOQ", 0x3C00},
-        {"F3 SS3", "\x1bOR", 0x3D00},
-        {"F4 SS3", "\x1bOS", 0x3E00},
-        {"F1 11~", "\x1b[11~", 0x3B00},
-        {"F2 12~", "\x1b[12~", 0x3C00},
-        {"F3 13~", "\x1b[13~", 0x3D00},
-        {"F4 14~", "\x1b[14~", 0x3E00},
-        {"F5", "\x1b[15~", 0x3F00},
-        {"F6", "\x1b[17~", 0x4000},
-        {"F7", "\x1b[18~", 0x4100},
-        {"F8", "\x1b[19~", 0x4200},
-        {"F9", "\x1b[20~", 0x4300},
-        {"F10", "\x1b[21~", 0x4400},
-        {"F1 console", "\x1b[[A", 0x3B00},
-        {"F5 console", "\x1b[[E", 0x3F00},
-        {"Backspace 8", "\x08", 0x0E08},
-        {"Backspace 127", "\x7f", 0x0E08},
-        {"Enter CR", "\r", 0x1C0D},
-        {"Enter LF", "\n", 0x1C0D},
-        {"Enter keypad", "\x1bOM", 0x1C0D},
-        {"Tab", "\t", 0x0F09},
-        {"a", "a", 0x1E61},
-        {"A", "A", 0x1E41},
-        {"1", "1", 0x0231},
-        {"q", "q", 0x1071},
-        {"Z", "Z", 0x2C5A},
-        {"=", "=", 0x0D3D},
-        {"?", "?", 0x353F},
-        {"backslash", "\\", 0x2B5C},
-        {"space", " ", 0x3920},
-        {"Ctrl+A", "\x01", 0x1E01},
-        {"Ctrl+Z", "\x1a", 0x2C1A},
-        {"Ctrl+C byte", "\x03", kb::CTRL_C},
-        {"e acute", "\xc3\xa9", 0x0082},
-        {"A umlaut", "\xc3\x84", 0x008E},
-        {"pound", "\xc2\xa3", 0x009C},
-        {"sharp s", "\xc3\x9f", 0x00E1},
-        {"typed box line", "\xe2\x94\x80", 0x00C4},
+        {"\x1b[A", 0x4800, "Up CSI"},
+        {"\x1b[B", 0x5000, "Down CSI"},
+        {"\x1b[C", 0x4D00, "Right CSI"},
+        {"\x1b[D", 0x4B00, "Left CSI"},
+        {"\x1bOA", 0x4800, "Up SS3"},
+        {"\x1bOB", 0x5000, "Down SS3"},
+        {"\x1bOC", 0x4D00, "Right SS3"},
+        {"\x1bOD", 0x4B00, "Left SS3"},
+        {"\x1b[1~", 0x4700, "Home 1~"},
+        {"\x1b[H", 0x4700, "Home CSI H"},
+        {"\x1bOH", 0x4700, "Home SS3 H"},
+        {"\x1b[7~", 0x4700, "Home rxvt"},
+        {"\x1b[4~", 0x4F00, "End 4~"},
+        {"\x1b[F", 0x4F00, "End CSI F"},
+        {"\x1bOF", 0x4F00, "End SS3 F"},
+        {"\x1b[8~", 0x4F00, "End rxvt"},
+        {"\x1b[2~", 0x5200, "Insert"},
+        {"\x1b[3~", 0x5300, "Delete"},
+        {"\x1b[5~", 0x4900, "Page Up"},
+        {"\x1b[6~", 0x5100, "Page Down"},
+        {"\x1b[1;5D", 0x7300, "Ctrl+Left xterm"},
+        {"\x1b[1;5C", 0x7400, "Ctrl+Right xterm"},
+        {"\x1b[5D", 0x7300, "Ctrl+Left short"},
+        {"\x1b[5C", 0x7400, "Ctrl+Right short"},
+        {"\x1bOd", 0x7300, "Ctrl+Left rxvt"},
+        {"\x1bOc", 0x7400, "Ctrl+Right rxvt"},
+        {"\x1bO5D", 0x7300, "Ctrl+Left SS3 modifier"},
+        {"\x1bOP", 0x3B00, "F1 SS3"},
+        {"\x1bOQ", 0x3C00, "F2 SS3"},
+        {"\x1bOR", 0x3D00, "F3 SS3"},
+        {"\x1bOS", 0x3E00, "F4 SS3"},
+        {"\x1b[11~", 0x3B00, "F1 11~"},
+        {"\x1b[12~", 0x3C00, "F2 12~"},
+        {"\x1b[13~", 0x3D00, "F3 13~"},
+        {"\x1b[14~", 0x3E00, "F4 14~"},
+        {"\x1b[15~", 0x3F00, "F5"},
+        {"\x1b[17~", 0x4000, "F6"},
+        {"\x1b[18~", 0x4100, "F7"},
+        {"\x1b[19~", 0x4200, "F8"},
+        {"\x1b[20~", 0x4300, "F9"},
+        {"\x1b[21~", 0x4400, "F10"},
+        {"\x1b[[A", 0x3B00, "F1 console"},
+        {"\x1b[[E", 0x3F00, "F5 console"},
+        {"\x08", 0x0E08, "Backspace 8"},
+        {"\x7f", 0x0E08, "Backspace 127"},
+        {"\r", 0x1C0D, "Enter CR"},
+        {"\n", 0x1C0D, "Enter LF"},
+        {"\x1bOM", 0x1C0D, "Enter keypad"},
+        {"\t", 0x0F09, "Tab"},
+        {"a", 0x1E61, "a"},
+        {"A", 0x1E41, "A"},
+        {"1", 0x0231, "1"},
+        {"q", 0x1071, "q"},
+        {"Z", 0x2C5A, "Z"},
+        {"=", 0x0D3D, "="},
+        {"?", 0x353F, "?"},
+        {"\\", 0x2B5C, "backslash"},
+        {" ", 0x3920, "space"},
+        {"\x01", 0x1E01, "Ctrl+A"},
+        {"\x1a", 0x2C1A, "Ctrl+Z"},
+        {"\x03", kb::CTRL_C, "Ctrl+C byte"},
+        {"\xc3\xa9", 0x0082, "e acute"},
+        {"\xc3\x84", 0x008E, "A umlaut"},
+        {"\xc2\xa3", 0x009C, "pound"},
+        {"\xc3\x9f", 0x00E1, "sharp s"},
+        {"\xe2\x94\x80", 0x00C4, "typed box line"},
     };
     return rows;
 }
 
 TEST(KeyDecoder, EveryKeyOfTheTable) {
     for (const Row& row : key_table()) {
-        const DecodedKey d = decode(row.bytes);
-        EXPECT_EQ(d.length, row.bytes.size()) << row.name;
-        EXPECT_EQ(d.key, row.key) << row.name << std::hex << " got 0x" << d.key;
+        EXPECT_EQ(decode(row.in), (DecodedKey{row.in.size(), row.want})) << row;
     }
 }
 
 TEST(KeyDecoder, AKeyTakesOnlyItsOwnBytes) {
     for (const Row& row : key_table()) {
-        const DecodedKey d = decode(row.bytes + "q");
-        EXPECT_EQ(d.length, row.bytes.size()) << row.name;
-        EXPECT_EQ(d.key, row.key) << row.name;
+        EXPECT_EQ(decode(row.in + "q"), (DecodedKey{row.in.size(), row.want})) << row;
     }
 }
 
 TEST(KeyDecoder, APartOfASequenceWaitsForTheRest) {
     for (const Row& row : key_table()) {
-        for (std::size_t n = 1; n < row.bytes.size(); ++n) {
-            EXPECT_EQ(decode(row.bytes.substr(0, n)).length, 0u) << row.name << " first " << n;
+        for (std::size_t n = 1; n < row.in.size(); ++n) {
+            EXPECT_EQ(decode(row.in.substr(0, n)).length, 0u) << row << " first " << n;
         }
     }
 }
 
 TEST(KeyDecoder, ACutOffSequenceIsOneUnknownKeyOnceTheWaitIsOver) {
     for (const Row& row : key_table()) {
-        for (std::size_t n = 2; n < row.bytes.size(); ++n) {
-            const DecodedKey d = decode(row.bytes.substr(0, n), true);
-            EXPECT_EQ(d.length, n) << row.name << " first " << n;
-            EXPECT_EQ(d.key, kb::UNKNOWN) << row.name << " first " << n;
+        for (std::size_t n = 2; n < row.in.size(); ++n) {
+            const DecodedKey d = decode(row.in.substr(0, n), true);
+            EXPECT_EQ(d.length, n) << row << " first " << n;
+            EXPECT_EQ(d.key, kb::UNKNOWN) << row << " first " << n;
         }
     }
 }
@@ -160,34 +154,32 @@ TEST(KeyDecoder, LoneEscapeIsEscapeOnlyWhenNothingFollows) {
 
 TEST(KeyDecoder, UnknownSequencesAreTakenWhole) {
     const std::vector<Row> unknown{
-        {"Alt+x", "\x1bx", 0},
-        {"Alt+Backspace", "\x1b\x7f", 0},
-        {"Alt+e acute", "\x1b\xc3\xa9", 0},
-        {"Alt+Up rxvt", "\x1b\x1b[A", 0},
-        {"Shift+Up", "\x1b[1;2A", 0},
-        {"Ctrl+Up", "\x1b[1;5A", 0},
-        {"Alt+Left", "\x1b[1;3D", 0},
-        {"Ctrl+Home", "\x1b[1;5H", 0},
-        {"Ctrl+Delete", "\x1b[3;5~", 0},
-        {"Shift+F1", "\x1b[1;2P", 0},
-        {"Shift+F3 SS3", "\x1bO2R", 0},
-        {"F11", "\x1b[23~", 0},
-        {"F12", "\x1b[24~", 0},
-        {"Shift+Tab", "\x1b[Z", 0},
-        {"focus in", "\x1b[I", 0},
-        {"SGR mouse", "\x1b[<0;10;5M", 0},
-        {"X10 mouse", "\x1b[M !!", 0},
-        {"private marker", "\x1b[?1;2c", 0},
-        {"rxvt Shift+Insert", "\x1b[2$", 0},
-        {"keypad 5", "\x1b[E", 0},
-        {"Euro sign", "\xe2\x82\xac", 0},
-        {"emoji", "\xf0\x9f\x98\x80", 0},
-        {"overlong slash", "\xe0\x80\xaf", 0},
+        {"\x1bx", 0, "Alt+x"},
+        {"\x1b\x7f", 0, "Alt+Backspace"},
+        {"\x1b\xc3\xa9", 0, "Alt+e acute"},
+        {"\x1b\x1b[A", 0, "Alt+Up rxvt"},
+        {"\x1b[1;2A", 0, "Shift+Up"},
+        {"\x1b[1;5A", 0, "Ctrl+Up"},
+        {"\x1b[1;3D", 0, "Alt+Left"},
+        {"\x1b[1;5H", 0, "Ctrl+Home"},
+        {"\x1b[3;5~", 0, "Ctrl+Delete"},
+        {"\x1b[1;2P", 0, "Shift+F1"},
+        {"\x1bO2R", 0, "Shift+F3 SS3"},
+        {"\x1b[23~", 0, "F11"},
+        {"\x1b[24~", 0, "F12"},
+        {"\x1b[Z", 0, "Shift+Tab"},
+        {"\x1b[I", 0, "focus in"},
+        {"\x1b[<0;10;5M", 0, "SGR mouse"},
+        {"\x1b[M !!", 0, "X10 mouse"},
+        {"\x1b[?1;2c", 0, "private marker"},
+        {"\x1b[2$", 0, "rxvt Shift+Insert"},
+        {"\x1b[E", 0, "keypad 5"},
+        {"\xe2\x82\xac", 0, "Euro sign"},
+        {"\xf0\x9f\x98\x80", 0, "emoji"},
+        {"\xe0\x80\xaf", 0, "overlong slash"},
     };
     for (const Row& row : unknown) {
-        const DecodedKey d = decode(row.bytes + "a");
-        EXPECT_EQ(d.length, row.bytes.size()) << row.name;
-        EXPECT_EQ(d.key, kb::UNKNOWN) << row.name;
+        EXPECT_EQ(decode(row.in + "a"), (DecodedKey{row.in.size(), kb::UNKNOWN})) << row;
     }
 }
 

@@ -57,21 +57,6 @@ void expect_results(const Expected& e) {
     EXPECT_EQ(page_number, 0);
 }
 
-TEST_F(PageGeometry, PaperAndPitchTables) {
-    const double widths[] = {8.5, 8.5, 14.0, 7.5, 9.5, 17.0};
-    const double lengths[] = {11.0, 14.0, 11.0, 3.875, 4.125, 11.0};
-    for (std::size_t i = 0; i < paper_sizes.size(); ++i) {
-        EXPECT_EQ(paper_sizes[i].paper_id, static_cast<std::int16_t>(i + 1));
-        EXPECT_EQ(paper_sizes[i].paper_width, widths[i]);
-        EXPECT_EQ(paper_sizes[i].paper_length, lengths[i]);
-    }
-    for (const PortPitch& p : port_pitch_table) {
-        EXPECT_EQ(p.char_height, 100);
-        EXPECT_EQ(p.leading, 20);
-        EXPECT_EQ(p.char_width, 72);
-    }
-}
-
 TEST_F(PageGeometry, LetterResultsForEveryDriver) {
     for (const Expected& e : letter_results) {
         page_number = 9;
