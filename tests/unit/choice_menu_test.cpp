@@ -5,6 +5,7 @@
 #include "platform/heap.h"
 #include "platform/screen_model.h"
 #include "screen/screen.h"
+#include "support/cases.h"
 #include "support/harness.h"
 
 namespace casepad::test {
@@ -204,20 +205,17 @@ TEST_F(ChoiceMenu, NoWindowGivesMinusTwoAndShowsNothing) {
 }
 
 TEST_F(ChoiceMenu, TitleOffsets) {
-    struct Case {
-        const char* title;
-        int col;
-    };
+    using Case = Case<const char*, int>;  // a title, and the column it starts at
     // W = 27; offset (W - L) / 2 from the left frame column, 0 when L > W.
     for (const Case c : {Case{"THIRTEEN CHAR", 33}, Case{"X", 39}, Case{"TWENTY-SEVEN CHARACTERS ABC", 26},
                          Case{"TWENTY-EIGHT CHARACTERS ABCD", 26}}) {
-        SCOPED_TRACE(c.title);
-        const std::array<const char*, 5> items{c.title, "a", "b", "c", "d"};
+        SCOPED_TRACE(c.in);
+        const std::array<const char*, 5> items{c.in, "a", "b", "c", "d"};
         EXPECT_EQ(choose({kb::ENTER}, 1, items), 1);
-        const std::string title(c.title);
-        EXPECT_EQ(row_text(script.screens[0], 10, c.col, static_cast<int>(title.size())), title);
-        if (c.col > LEFT) {
-            EXPECT_EQ(row_text(script.screens[0], 10, c.col - 1, 1), "\xCD");
+        const std::string title(c.in);
+        EXPECT_EQ(row_text(script.screens[0], 10, c.want, static_cast<int>(title.size())), title);
+        if (c.want > LEFT) {
+            EXPECT_EQ(row_text(script.screens[0], 10, c.want - 1, 1), "\xCD");
         }
     }
 }

@@ -4,20 +4,20 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/devices.h"
 #include "printers/lp_status.h"
 #include "printers/printer_paths.h"
+#include "support/cases.h"
 #include "support/harness.h"
 
 namespace casepad::test {
 namespace {
 
-struct Conversion {
-    int raw;
-    std::uint8_t bios;
-};
+// A raw status answer and the BIOS byte it becomes.
+using Conversion = Case<int, std::uint8_t>;
 
 // Raw status register: bit 7 not busy, 6 /ACK, 5 paper out, 4 select,
 // 3 /ERROR; bits 0 to 2 are not status lines.
@@ -37,7 +37,7 @@ TEST(LpStatus, ParallelRegisterBecomesTheBiosByte) {
         {0x1D8, 0x90},  // bits above the register are dropped
     };
     for (const Conversion& c : cases) {
-        EXPECT_EQ(int{bios_status_from_lp(LpDriver::parallel, c.raw)}, int{c.bios}) << "raw " << c.raw;
+        EXPECT_EQ(int{bios_status_from_lp(LpDriver::parallel, c.in)}, int{c.want}) << "raw " << c.in;
     }
 }
 
@@ -56,7 +56,7 @@ TEST(LpStatus, UsbPortStatusBecomesTheBiosByte) {
         {0xFF, 0xB0},
     };
     for (const Conversion& c : cases) {
-        EXPECT_EQ(int{bios_status_from_lp(LpDriver::usb, c.raw)}, int{c.bios}) << "raw " << c.raw;
+        EXPECT_EQ(int{bios_status_from_lp(LpDriver::usb, c.in)}, int{c.want}) << "raw " << c.in;
     }
 }
 
@@ -66,43 +66,37 @@ TEST(LpStatus, DriverFollowsTheMajorNumber) {
     EXPECT_EQ(lp_driver_for_major(0), LpDriver::parallel);
 }
 
-struct Answering {
-    LpDriver driver;
-    LpQuery query;
-    bool print_device;
-    std::uint8_t status;
-};
+// A driver's answer to a query and what it means.
+using Answering = Case<std::pair<LpDriver, LpQuery>, LpAnswer>;
 
 TEST(LpStatus, OpenAndIoctlFailuresTable) {
     const Answering cases[] = {
-        {LpDriver::parallel, {ENOENT, 0, 0}, true, 0x00},
-        {LpDriver::usb, {ENOENT, 0, 0}, true, 0x00},
-        {LpDriver::parallel, {ENOTDIR, 0, 0}, true, 0x00},
-        {LpDriver::parallel, {ENODEV, 0, 0}, true, 0x00},
-        {LpDriver::parallel, {ENXIO, 0, 0}, true, 0x00},
-        {LpDriver::parallel, {EBUSY, 0, 0}, true, 0x10},
-        {LpDriver::parallel, {EACCES, 0, 0}, false, 0},
-        {LpDriver::parallel, {EPERM, 0, 0}, false, 0},
-        {LpDriver::parallel, {EISDIR, 0, 0}, false, 0},
-        {LpDriver::parallel, {EROFS, 0, 0}, false, 0},
-        {LpDriver::parallel, {EIO, 0, 0}, true, 0x08},
-        {LpDriver::parallel, {EMFILE, 0, 0}, true, 0x08},
-        {LpDriver::parallel, {ENOENT, ENOTTY, 0xD8}, true, 0x00},  // the open decides first
-        {LpDriver::parallel, {0, ENOTTY, 0xD8}, false, 0},          // raw means nothing then
-        {LpDriver::parallel, {0, EINVAL, 0}, false, 0},
-        {LpDriver::usb, {0, ENODEV, 0}, true, 0x00},
-        {LpDriver::parallel, {0, ENXIO, 0}, true, 0x00},
-        {LpDriver::usb, {0, EIO, 0x18}, true, 0x08},
-        {LpDriver::parallel, {0, 0, 0xD8}, true, 0x90},
-        {LpDriver::usb, {0, 0, 0x18}, true, 0x90},
-        {LpDriver::usb, {0, 0, 0x10}, true, 0x18},
+        {{LpDriver::parallel, {ENOENT, 0, 0}}, {true, 0x00}},
+        {{LpDriver::usb, {ENOENT, 0, 0}}, {true, 0x00}},
+        {{LpDriver::parallel, {ENOTDIR, 0, 0}}, {true, 0x00}},
+        {{LpDriver::parallel, {ENODEV, 0, 0}}, {true, 0x00}},
+        {{LpDriver::parallel, {ENXIO, 0, 0}}, {true, 0x00}},
+        {{LpDriver::parallel, {EBUSY, 0, 0}}, {true, 0x10}},
+        {{LpDriver::parallel, {EACCES, 0, 0}}, {false, 0}},
+        {{LpDriver::parallel, {EPERM, 0, 0}}, {false, 0}},
+        {{LpDriver::parallel, {EISDIR, 0, 0}}, {false, 0}},
+        {{LpDriver::parallel, {EROFS, 0, 0}}, {false, 0}},
+        {{LpDriver::parallel, {EIO, 0, 0}}, {true, 0x08}},
+        {{LpDriver::parallel, {EMFILE, 0, 0}}, {true, 0x08}},
+        {{LpDriver::parallel, {ENOENT, ENOTTY, 0xD8}}, {true, 0x00}},  // the open decides first
+        {{LpDriver::parallel, {0, ENOTTY, 0xD8}}, {false, 0}},          // raw means nothing then
+        {{LpDriver::parallel, {0, EINVAL, 0}}, {false, 0}},
+        {{LpDriver::usb, {0, ENODEV, 0}}, {true, 0x00}},
+        {{LpDriver::parallel, {0, ENXIO, 0}}, {true, 0x00}},
+        {{LpDriver::usb, {0, EIO, 0x18}}, {true, 0x08}},
+        {{LpDriver::parallel, {0, 0, 0xD8}}, {true, 0x90}},
+        {{LpDriver::usb, {0, 0, 0x18}}, {true, 0x90}},
+        {{LpDriver::usb, {0, 0, 0x10}}, {true, 0x18}},
     };
     for (const Answering& c : cases) {
-        const LpAnswer a = lp_answer(c.driver, c.query);
-        EXPECT_EQ(a.print_device, c.print_device)
-            << std::strerror(c.query.open_error) << " / " << c.query.ioctl_error << " raw " << c.query.raw;
-        EXPECT_EQ(int{a.status}, int{c.status})
-            << std::strerror(c.query.open_error) << " / " << c.query.ioctl_error << " raw " << c.query.raw;
+        const LpQuery& q = c.in.second;
+        EXPECT_EQ(lp_answer(c.in.first, q), c.want)
+            << std::strerror(q.open_error) << " / " << q.ioctl_error << " raw " << q.raw;
     }
 }
 
@@ -114,39 +108,35 @@ struct KernelAnswerPort final : PrinterPort {
     std::unique_ptr<StreamSink> open() override { return nullptr; }
 };
 
-struct Outcome {
-    const char* what;
-    LpDriver driver;
-    LpQuery query;
-    PortStatus status;
-};
+// A driver's answer to a query and the readiness it gives.
+using Outcome = Case<std::pair<LpDriver, LpQuery>, PortStatus>;
 
 class KernelAnswers : public ProgramTest {};
 
 // From the kernel's answer to the dialogue the user sees.
 TEST_F(KernelAnswers, GiveTheReadinessOfTheParallelPort) {
     const Outcome cases[] = {
-        {"usb selected, no error", LpDriver::usb, {0, 0, 0x18}, PORT_READY},
-        {"usb out of paper, no error", LpDriver::usb, {0, 0, 0x38}, PORT_READY},
-        {"usb reports nothing", LpDriver::usb, {0, 0, 0x08}, PORT_NOT_DETECTED},
-        {"usb error only", LpDriver::usb, {0, 0, 0x00}, PORT_NOT_DETECTED},
-        {"usb selected with error", LpDriver::usb, {0, 0, 0x10}, PORT_BUSY},
-        {"usb out of paper with error", LpDriver::usb, {0, 0, 0x20}, PORT_BUSY},
-        {"parallel idle", LpDriver::parallel, {0, 0, 0xDF}, PORT_READY},
-        {"parallel busy", LpDriver::parallel, {0, 0, 0x58}, PORT_BUSY},
-        {"parallel error line only", LpDriver::parallel, {0, 0, 0x47}, PORT_NOT_DETECTED},
-        {"no node", LpDriver::parallel, {ENOENT, 0, 0}, PORT_NOT_DETECTED},
-        {"no port behind the node", LpDriver::parallel, {ENXIO, 0, 0}, PORT_NOT_DETECTED},
-        {"held by another program", LpDriver::usb, {EBUSY, 0, 0}, PORT_BUSY},
-        {"no permission", LpDriver::parallel, {EACCES, 0, 0}, PORT_NO_DEVICE},
-        {"not a printer", LpDriver::parallel, {0, ENOTTY, 0}, PORT_NO_DEVICE},
-        {"cannot be asked", LpDriver::usb, {0, EIO, 0}, PORT_NOT_DETECTED},
+        {{LpDriver::usb, {0, 0, 0x18}}, PORT_READY, "usb selected, no error"},
+        {{LpDriver::usb, {0, 0, 0x38}}, PORT_READY, "usb out of paper, no error"},
+        {{LpDriver::usb, {0, 0, 0x08}}, PORT_NOT_DETECTED, "usb reports nothing"},
+        {{LpDriver::usb, {0, 0, 0x00}}, PORT_NOT_DETECTED, "usb error only"},
+        {{LpDriver::usb, {0, 0, 0x10}}, PORT_BUSY, "usb selected with error"},
+        {{LpDriver::usb, {0, 0, 0x20}}, PORT_BUSY, "usb out of paper with error"},
+        {{LpDriver::parallel, {0, 0, 0xDF}}, PORT_READY, "parallel idle"},
+        {{LpDriver::parallel, {0, 0, 0x58}}, PORT_BUSY, "parallel busy"},
+        {{LpDriver::parallel, {0, 0, 0x47}}, PORT_NOT_DETECTED, "parallel error line only"},
+        {{LpDriver::parallel, {ENOENT, 0, 0}}, PORT_NOT_DETECTED, "no node"},
+        {{LpDriver::parallel, {ENXIO, 0, 0}}, PORT_NOT_DETECTED, "no port behind the node"},
+        {{LpDriver::usb, {EBUSY, 0, 0}}, PORT_BUSY, "held by another program"},
+        {{LpDriver::parallel, {EACCES, 0, 0}}, PORT_NO_DEVICE, "no permission"},
+        {{LpDriver::parallel, {0, ENOTTY, 0}}, PORT_NO_DEVICE, "not a printer"},
+        {{LpDriver::usb, {0, EIO, 0}}, PORT_NOT_DETECTED, "cannot be asked"},
     };
     KernelAnswerPort port;
     use_printer(0, port);
     for (const Outcome& c : cases) {
-        port.answer = lp_answer(c.driver, c.query);
-        EXPECT_EQ(port_status(PORT_LPT1), c.status) << c.what;
+        port.answer = lp_answer(c.in.first, c.in.second);
+        EXPECT_EQ(port_status(PORT_LPT1), c.want) << c;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
+#include "support/cases.h"
 #include "support/harness.h"
 #include "support/memory_sink.h"
 
@@ -126,20 +127,17 @@ TEST_F(PageEnd, EjectWithFormFeedPutsTheCountersBackFromTheDriver) {
 }
 
 TEST_F(PageEnd, EjectWithoutFormFeedFillsTheSheet) {
-    struct Case {
-        std::int16_t page_line;
-        std::size_t line_ends;
-    };
+    using Case = Case<std::int16_t, std::size_t>;  // the page's line, and the line ends to its end
     for (const Case c : {Case{45, 21}, Case{36, 30}, Case{0, 66}, Case{65, 1}, Case{66, 0}, Case{70, 0},
                          Case{-2, 68}}) {
         stream->used = 0;
         lines_per_page = 66;
-        page_line = c.page_line;
+        page_line = c.in;
         print_column = 9;
         eject_page(stream, driver_table[DRIVER_PLAIN]);
         std::string expected;
-        for (std::size_t i = 0; i < c.line_ends; ++i) expected += "\r\n";
-        EXPECT_EQ(buffered(stream), expected) << c.page_line;
+        for (std::size_t i = 0; i < c.want; ++i) expected += "\r\n";
+        EXPECT_EQ(buffered(stream), expected) << c;
         EXPECT_EQ(page_line, 0);
         EXPECT_EQ(print_column, 0);
     }
@@ -175,13 +173,10 @@ TEST_F(PageEnd, PlainPagesAreFilledTo66LinesAndFlushed) {
 }
 
 TEST_F(PageEnd, ScreenPromptOnRow23) {
-    struct Case {
-        std::uint16_t key;
-        std::int16_t result;
-    };
+    using Case = Case<std::uint16_t, std::int16_t>;  // a key and the page end's answer
     for (const Case c : {Case{kb::ESCAPE, 0}, Case{kb::for_char('x'), 1}, Case{kb::ENTER, 1},
                          Case{kb::DOWN, 1}}) {
-        script.keys = {c.key};
+        script.keys = {c.in};
         script.next = 0;
         script.screens.clear();
         geometry_for(DRIVER_SCREEN);
@@ -189,7 +184,7 @@ TEST_F(PageEnd, ScreenPromptOnRow23) {
         page_line = 45;
         print_column = 5;
         stream_putc(stream, 'p');
-        EXPECT_EQ(end_of_page(stream, *current_driver), c.result) << c.key;
+        EXPECT_EQ(end_of_page(stream, *current_driver), c.want) << c;
         ASSERT_EQ(script.screens.size(), 1u);
         const ScreenModel& shown = script.screens[0];
         EXPECT_EQ(row_text(shown, 23), std::string(18, ' ') + "Press ESC to stop, any other key to continue" +

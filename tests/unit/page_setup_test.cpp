@@ -5,6 +5,7 @@
 #include "platform/stream_sinks.h"
 #include "report/report.h"
 #include "shell/notebook.h"
+#include "support/cases.h"
 #include "support/harness.h"
 #include "support/memory_sink.h"
 
@@ -146,10 +147,7 @@ TEST_F(PageSetup, EpsonTabStopsAreTheSevenBytesAndFlushed) {
 }
 
 TEST_F(PageSetup, TabStopListsOfOtherShapes) {
-    struct Case {
-        std::vector<std::int16_t> stops;
-        std::string bytes;
-    };
+    using Case = Case<std::vector<std::int16_t>, std::string>;  // the stops, and the bytes sent
     const std::string esc_d = "\x1b" "D";
     const std::string nul(1, '\0');
     const Case cases[] = {
@@ -164,9 +162,9 @@ TEST_F(PageSetup, TabStopListsOfOtherShapes) {
     for (const Case& c : cases) {
         delivered.clear();
         stream_putc(stream, 'R');
-        EXPECT_EQ(send_tab_stops(stream, driver_table[DRIVER_EPSON], c.stops.data()), 1);
+        EXPECT_EQ(send_tab_stops(stream, driver_table[DRIVER_EPSON], c.in.data()), 1);
         // Flushed even when there is nothing to send.
-        EXPECT_EQ(delivered, "R" + c.bytes) << c.stops.size();
+        EXPECT_EQ(delivered, "R" + c.want) << c;
         EXPECT_EQ(stream->used, 0u);
     }
 }

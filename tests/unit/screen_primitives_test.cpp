@@ -1,6 +1,7 @@
 #include "platform/screen_model.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
+#include "support/cases.h"
 #include "support/harness.h"
 
 namespace casepad::test {
@@ -132,14 +133,11 @@ TEST_F(Primitives, DrawBoxFramesAndClearsTheSmallestBox) {
 }
 
 TEST_F(Primitives, WaitKeyPromptAnswersEscapeWithZero) {
-    struct Case {
-        std::uint16_t key;
-        std::int16_t result;
-    };
+    using Case = Case<std::uint16_t, std::int16_t>;  // a key and the prompt's answer
     for (const Case c : {Case{kb::ESCAPE, 0}, Case{kb::ENTER, 1}, Case{kb::F1, 1}, Case{0x1E61, 1}}) {
-        script.keys = {c.key};
+        script.keys = {c.in};
         script.next = 0;
-        EXPECT_EQ(wait_key_prompt(22), c.result);
+        EXPECT_EQ(wait_key_prompt(22), c.want) << c;
         EXPECT_EQ(row_text(22, 18, 44), "Press ESC to stop, any other key to continue");
         for (int col = 0; col < SCREEN_COLS; ++col) EXPECT_EQ(attr_at(22, col), 112);
         EXPECT_EQ(cursor_row(), 23);
