@@ -35,6 +35,18 @@ void PrintTo(const Case<In, Want>& c, std::ostream* os) {
     *os << c;
 }
 
+// A rectangle of the screen, as the toolkit's calls take it.
+struct Rect {
+    std::int16_t top, left, bottom, right;
+};
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << r.top << "," << r.left << " to " << r.bottom << "," << r.right;
+}
+inline std::ostream& operator<<(std::ostream& os, const Rect& r) {
+    PrintTo(r, &os);
+    return os;
+}
+
 }  // namespace test
 
 inline bool operator==(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }

@@ -3,6 +3,7 @@
 #include "platform/heap.h"
 #include "platform/screen_model.h"
 #include "screen/screen.h"
+#include "support/cases.h"
 #include "support/harness.h"
 
 namespace casepad::test {
@@ -194,17 +195,13 @@ TEST_F(SavedWindows, RefusedRectanglesChangeNothing) {
     fill_screen_pattern();
     SavedWindow* outer = open_window(1, 1, 23, 78, double_box);
     ASSERT_NE(outer, nullptr);
-    struct Case {
-        std::int16_t top, left, bottom, right;
-    };
-    for (const Case c : {Case{10, 26, 25, 54}, Case{10, 26, 20, 80}, Case{-1, 26, 20, 54}, Case{10, -1, 20, 54},
-                         Case{12, 26, 11, 54}, Case{10, 30, 20, 29},
+    for (const Rect c : {Rect{10, 26, 25, 54}, Rect{10, 26, 20, 80}, Rect{-1, 26, 20, 54}, Rect{10, -1, 20, 54},
+                         Rect{12, 26, 11, 54}, Rect{10, 30, 20, 29},
                          // Below 4x4 the box cannot be drawn: refused as well.
-                         Case{5, 5, 7, 20}, Case{5, 5, 20, 7}, Case{5, 5, 5, 5}, Case{5, 5, 6, 6}}) {
+                         Rect{5, 5, 7, 20}, Rect{5, 5, 20, 7}, Rect{5, 5, 5, 5}, Rect{5, 5, 6, 6}}) {
         move_cursor(7, 9);
         const ScreenModel before = screen_model();
-        EXPECT_EQ(open_window(c.top, c.left, c.bottom, c.right, double_box), nullptr)
-            << c.top << "," << c.left << "," << c.bottom << "," << c.right;
+        EXPECT_EQ(open_window(c.top, c.left, c.bottom, c.right, double_box), nullptr) << c;
         expect_screen(before);
         expect_cursor(7, 9);
         expect_viewport(2, 2, 22, 77);
@@ -287,14 +284,12 @@ TEST_F(SavedWindows, SaveAndRestoreRegionKeepTheCursor) {
 
 TEST_F(SavedWindows, RestoreRegionOffTheScreenDoesNothing) {
     std::vector<std::uint8_t> buffer(2 * 80 * 25, 'x');
-    struct Case {
-        std::int16_t top, left, bottom, right;
-    };
-    for (const Case c : {Case{23, 0, 25, 3}, Case{-1, 0, 1, 3}, Case{0, 78, 1, 80}, Case{0, -1, 1, 3}}) {
+    for (const Rect c : {Rect{23, 0, 25, 3}, Rect{-1, 0, 1, 3}, Rect{0, 78, 1, 80}, Rect{0, -1, 1, 3}}) {
         fill_screen_pattern();
         const ScreenModel before = screen_model();
         move_cursor(9, 9);
         restore_region(c.top, c.left, c.bottom, c.right, buffer.data());
+        SCOPED_TRACE(c);
         expect_screen(before);
         expect_cursor(9, 9);
     }

@@ -105,15 +105,12 @@ TEST_F(Primitives, PutCharAttrWrapsAndStopsAtTheLastCell) {
 }
 
 TEST_F(Primitives, DrawBoxRefusesSmallOrOffScreenBoxes) {
-    struct Case {
-        std::int16_t top, left, bottom, right;
-    };
-    for (const Case c : {Case{0, 0, 25, 79}, Case{0, 0, 24, 80}, Case{5, 5, 7, 20}, Case{5, 5, 20, 7},
-                         Case{-1, 0, 10, 10}, Case{0, -1, 10, 10}}) {
+    for (const Rect c : {Rect{0, 0, 25, 79}, Rect{0, 0, 24, 80}, Rect{5, 5, 7, 20}, Rect{5, 5, 20, 7},
+                         Rect{-1, 0, 10, 10}, Rect{0, -1, 10, 10}}) {
         fill_screen_pattern();
         const ScreenModel before = screen_model();
         move_cursor(3, 3);
-        EXPECT_EQ(draw_box(c.top, c.left, c.bottom, c.right, double_box), 0);
+        EXPECT_EQ(draw_box(c.top, c.left, c.bottom, c.right, double_box), 0) << c;
         for (int r = 0; r < SCREEN_ROWS; ++r) EXPECT_EQ(row_text(r), row_text(before, r));
         EXPECT_EQ(cursor_row(), 3);
     }
