@@ -4,6 +4,7 @@
 #include "devices/devices.h"
 #include "platform/stream_sinks.h"
 #include "report/report.h"
+#include "support/cases.h"
 #include "support/harness.h"
 
 namespace casepad::test {
@@ -104,10 +105,7 @@ TEST_F(PageGeometry, FourteenInchesGive84LinesExceptOnTheScreen) {
 }
 
 TEST_F(PageGeometry, PageLengthIsTruncatedAndWrappedToSixteenBits) {
-    struct Case {
-        double inches;
-        std::int16_t lines;
-    };
+    using Case = Case<double, std::int16_t>;  // the paper's length, and the page's lines
     const Case cases[] = {
         {3.875, 23},    // 2790 decipoints
         {4.125, 24},    // 2970
@@ -124,17 +122,14 @@ TEST_F(PageGeometry, PageLengthIsTruncatedAndWrappedToSixteenBits) {
         {std::numeric_limits<double>::quiet_NaN(), 66},
     };
     for (const Case& c : cases) {
-        run_for(DRIVER_PLAIN, PaperSize{8.5, c.inches, 1});
-        EXPECT_EQ(lines_per_page, c.lines) << c.inches;
-        EXPECT_EQ(body_lines, c.lines - 2) << c.inches;
+        run_for(DRIVER_PLAIN, PaperSize{8.5, c.in, 1});
+        EXPECT_EQ(lines_per_page, c.want) << c;
+        EXPECT_EQ(body_lines, c.want - 2) << c;
     }
 }
 
 TEST_F(PageGeometry, TruncationToSixteenBits) {
-    struct Case {
-        double value;
-        std::int16_t result;
-    };
+    using Case = Case<double, std::int16_t>;
     const Case cases[] = {
         {0.0, 0},          {32767.9, 32767},   {-1.5, -1},       {-32768.7, -32768},
         {32768.0, -32768}, {65535.0, -1},      {65536.0, 0},     {-32769.0, 32767},
@@ -142,7 +137,7 @@ TEST_F(PageGeometry, TruncationToSixteenBits) {
         {std::numeric_limits<double>::infinity(), 0},
         {std::numeric_limits<double>::quiet_NaN(), 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(truncate_to_int16(c.value), c.result) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(truncate_to_int16(c.in), c.want) << c;
 }
 
 TEST_F(PageGeometry, LayoutMarginsAndTheLargerOfTheTwo) {

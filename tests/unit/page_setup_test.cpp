@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "devices/devices.h"
 #include "platform/stream_sinks.h"
@@ -52,25 +53,23 @@ TEST_F(PageSetup, HpLetterIsThe26BytesAndIsNotFlushed) {
 }
 
 TEST_F(PageSetup, HpMarginsInWholeLines) {
-    struct Case {
-        std::uint16_t top, bottom;
-        std::string margin, length;
-    };
+    // The layout's top and bottom margins, and the margin and length commands.
+    using Case = Case<std::pair<std::uint16_t, std::uint16_t>, std::string>;
     const Case cases[] = {
-        {240, 0, "\x1b&l2E", "\x1b&l64F"},
-        {250, 0, "\x1b&l2E", "\x1b&l64F"},    // the remainder is dropped
-        {0, 360, "\x1b&l0E", "\x1b&l63F"},
-        {119, 119, "\x1b&l0E", "\x1b&l66F"},
-        {600, 480, "\x1b&l5E", "\x1b&l57F"},
-        {65535, 0, "\x1b&l546E", "\x1b&l-480F"},  // longer than the page: a negative length
+        {{240, 0}, "\x1b&l2E" "\x1b&l64F"},
+        {{250, 0}, "\x1b&l2E" "\x1b&l64F"},    // the remainder is dropped
+        {{0, 360}, "\x1b&l0E" "\x1b&l63F"},
+        {{119, 119}, "\x1b&l0E" "\x1b&l66F"},
+        {{600, 480}, "\x1b&l5E" "\x1b&l57F"},
+        {{65535, 0}, "\x1b&l546E" "\x1b&l-480F"},  // longer than the page: a negative length
     };
     for (const Case& c : cases) {
         delivered.clear();
         stream->used = 0;
-        layout.margin_top = c.top;
-        layout.margin_bottom = c.bottom;
+        layout.margin_top = c.in.first;
+        layout.margin_bottom = c.in.second;
         EXPECT_EQ(send_page_setup(stream, driver_table[DRIVER_HP_LASERJET], layout, paper_sizes[0]), 1);
-        EXPECT_EQ(buffered(stream), "\x1b&l2A\x1b&l0O\x1b&l6D" + c.margin + c.length) << c.top << "/" << c.bottom;
+        EXPECT_EQ(buffered(stream), "\x1b&l2A\x1b&l0O\x1b&l6D" + c.want) << c;
     }
 }
 
