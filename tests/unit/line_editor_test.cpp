@@ -258,7 +258,7 @@ void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 
 class EditField : public ProgramTest, public ::testing::WithParamInterface<FieldCase> {};
 
-constexpr const char UP_DOWN[] = {72, 80, 0};
+constexpr const char UP_DOWN[] = {static_cast<char>(kb::scan_code(kb::UP)), static_cast<char>(kb::scan_code(kb::DOWN)), 0};
 
 TEST_P(EditField, EndsOnTheNamedKeys) {
     const FieldCase& c = GetParam();
