@@ -4,6 +4,7 @@
 
 #include "shell/notebook.h"
 #include "program/print_run_support.h"
+#include "support/cases.h"
 
 namespace casepad::test {
 namespace {
@@ -109,39 +110,33 @@ TEST_F(MainMenu, PageCountPromptShowsTheCurrentCountInAFourCellField) {
     EXPECT_EQ(s.cursor_col, 28);
 }
 
-struct PageCountCase {
-    const char* name;
-    std::vector<std::uint16_t> field_keys;
-    int expected;
-    unsigned bells;
-};
-
-void PrintTo(const PageCountCase& c, std::ostream* os) { *os << c.name; }
+// Keys typed into the page-count field; the count they leave and the bells.
+using PageCountCase = Case<std::vector<std::uint16_t>, std::pair<int, unsigned>>;
 
 class PageCount : public ProgramTest, public ::testing::WithParamInterface<PageCountCase> {};
 
 TEST_P(PageCount, EntryStoresTheDigitsOrLeavesTheCount) {
     const PageCountCase& c = GetParam();
-    EXPECT_EQ(run(keys({{kb::ENTER}, typed("3"), {kb::ENTER}, c.field_keys})), 0);
-    const ScreenModel& next_pass = screen_at(3 + c.field_keys.size());
-    EXPECT_EQ(row_text(next_pass, 23), status_line("Master Clue", c.expected));
+    EXPECT_EQ(run(keys({{kb::ENTER}, typed("3"), {kb::ENTER}, c.in})), 0);
+    const ScreenModel& next_pass = screen_at(3 + c.in.size());
+    EXPECT_EQ(row_text(next_pass, 23), status_line("Master Clue", c.want.first));
     EXPECT_EQ(row_text(next_pass, 5, 28, 24), "Print Detective Notebook");
-    EXPECT_EQ(page_count, c.expected);
-    EXPECT_EQ(next_pass.bells, c.bells);
+    EXPECT_EQ(page_count, c.want.first);
+    EXPECT_EQ(next_pass.bells, c.want.second);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PageCount,
     ::testing::Values(
-        PageCountCase{"Zero", keys({typed("0"), {kb::ENTER}}), 0, 0},
-        PageCountCase{"TwoDigits", keys({typed("25"), {kb::ENTER}}), 25, 0},
-        PageCountCase{"LargestCount", keys({typed("9999"), {kb::ENTER}}), 9999, 0},
-        PageCountCase{"FifthDigitOnlyBeeps", keys({typed("12345"), {kb::ENTER}}), 1234, 1},
-        PageCountCase{"LeadingZeros", keys({typed("0007"), {kb::ENTER}}), 7, 0},
-        PageCountCase{"EmptiedWithCtrlLeft", {kb::CTRL_LEFT, kb::ENTER}, 1, 0},
-        PageCountCase{"EmptiedWithDelete", {kb::DELETE, kb::ENTER}, 1, 0},
-        PageCountCase{"Escape", {kb::ESCAPE}, 1, 0},
-        PageCountCase{"TypedThenEscape", keys({typed("42"), {kb::ESCAPE}}), 1, 0}),
+        PageCountCase{keys({typed("0"), {kb::ENTER}}), {0, 0}, "Zero"},
+        PageCountCase{keys({typed("25"), {kb::ENTER}}), {25, 0}, "TwoDigits"},
+        PageCountCase{keys({typed("9999"), {kb::ENTER}}), {9999, 0}, "LargestCount"},
+        PageCountCase{keys({typed("12345"), {kb::ENTER}}), {1234, 1}, "FifthDigitOnlyBeeps"},
+        PageCountCase{keys({typed("0007"), {kb::ENTER}}), {7, 0}, "LeadingZeros"},
+        PageCountCase{{kb::CTRL_LEFT, kb::ENTER}, {1, 0}, "EmptiedWithCtrlLeft"},
+        PageCountCase{{kb::DELETE, kb::ENTER}, {1, 0}, "EmptiedWithDelete"},
+        PageCountCase{{kb::ESCAPE}, {1, 0}, "Escape"},
+        PageCountCase{keys({typed("42"), {kb::ESCAPE}}), {1, 0}, "TypedThenEscape"}),
     [](const ::testing::TestParamInfo<PageCountCase>& param_info) {
         return std::string(param_info.param.name);
     });

@@ -10,6 +10,7 @@
 #include "platform/stream_sinks.h"
 #include "report/report.h"
 #include "screen/screen.h"
+#include "support/cases.h"
 #include "support/harness.h"
 
 namespace casepad::test {
@@ -116,10 +117,7 @@ TEST_F(DeviceOpening, PortsNoMenuOffersDoNotExist) {
 }
 
 TEST_F(DeviceOpening, StatusByteDecidesTheParallelPortStatus) {
-    struct Case {
-        std::uint8_t byte;
-        PortStatus status;
-    };
+    using Case = Case<std::uint8_t, PortStatus>;  // a status byte, and the port's status
     const Case cases[] = {
         {0x90, PORT_READY},         // not busy, selected
         {0xB0, PORT_READY},         // not busy, out of paper
@@ -136,9 +134,9 @@ TEST_F(DeviceOpening, StatusByteDecidesTheParallelPortStatus) {
         {0x0F, PORT_NOT_DETECTED},  // below 16 whatever the low bits say
     };
     for (const Case& c : cases) {
-        printer1.statuses = {c.byte};
+        printer1.statuses = {c.in};
         printer1.status_queries = 0;
-        EXPECT_EQ(port_status(PORT_LPT1), c.status) << "byte " << int{c.byte};
+        EXPECT_EQ(port_status(PORT_LPT1), c.want) << "byte " << int{c.in};
         EXPECT_EQ(printer1.status_queries, 1u);
     }
 }
