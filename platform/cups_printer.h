@@ -15,6 +15,9 @@ namespace casepad {
 // The CUPS port of printer 0 or 1, living for the program; nullptr when the
 // program was built without libcups, or for any other printer number.
 PrinterPort* cups_printer_port(int printer);
+// A port for the CUPS destination of that name, as lp -d takes it ("queue" or
+// "queue/instance"); it replaces the one made before.  nullptr without libcups.
+PrinterPort* cups_named_printer_port(std::string_view name);
 
 // IPP printer-state values.
 inline constexpr int CUPS_STATE_IDLE = 3;

@@ -33,6 +33,8 @@ struct ReportStream {
     bool unbuffered = false;  // the console: every byte is on the screen at once
     bool console = false;
     bool holds_flushes = false;  // a disk file: a flush waits for a full buffer or the close
+    std::uint64_t delivered = 0;  // bytes the sink has taken
+    int error_number = 0;         // errno of the first failed delivery, when the sink set one
 };
 
 inline constexpr int STREAM_EOF = -1;
