@@ -2,11 +2,14 @@
 // its exit status, and the bytes of each print compared with the same
 // choices made through the menus.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -61,7 +64,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 class CommandLineRun : public ProgramTest {
 protected:
-    Result command(std::vector<std::string> args, const std::string& file = "") {
+    Result command(std::vector<std::string> args, const std::string& file = "", bool progress = false) {
         std::vector<std::string> words{"casepad"};
         for (std::string& a : args) words.push_back(a == "@" ? file : a);
         std::vector<char*> argv;
@@ -79,7 +82,7 @@ protected:
         const std::size_t keys_before = script.screens.size();
 
         Result r;
-        r.status = run_command_line(static_cast<int>(words.size()), argv.data(), {out, err, stdout_fd, false});
+        r.status = run_command_line(static_cast<int>(words.size()), argv.data(), {out, err, stdout_fd, progress});
         std::fclose(out);
         std::fclose(err);
         ::close(stdout_fd);
@@ -265,6 +268,37 @@ TEST_F(CommandLineRun, FileThatCannotBeOpened) {
     const Result r = command({"-o", path});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"casepad: " + path + ": cannot open: No such file or directory"});
+}
+
+// A device that takes its time: a FIFO whose reader starts late.  The
+// progress line comes on a terminal's standard error only, and is cleared.
+TEST_F(CommandLineRun, ProgressLineOnlyWhenTheRunTakesAMoment) {
+    const std::string fifo = dir.path + "/slow";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string received;
+    std::thread drain([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        ::fcntl(reader, F_SETFL, 0);
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    });
+    const Result slow = command({"-n", "60", "-o", fifo}, "", true);
+    drain.join();
+    ::close(reader);
+    EXPECT_EQ(slow.status, 0);
+    EXPECT_EQ(received, repeated(golden_page("plain", "master_clue"), 60));
+    EXPECT_EQ(slow.err.rfind("\rcasepad: page ", 0), 0u) << slow.err;
+    EXPECT_NE(slow.err.find(" of 60"), std::string::npos);
+    EXPECT_EQ(slow.err.find('\n'), std::string::npos);
+    ASSERT_GE(slow.err.size(), 4u);
+    EXPECT_EQ(slow.err.substr(slow.err.size() - 4), "\r\033[K");
+
+    // A quick run says nothing, even to a terminal.
+    const Result quick = command({"-n", "3", "-o", "@"}, dir.path + "/quick.txt", true);
+    EXPECT_EQ(quick.status, 0);
+    EXPECT_EQ(quick.err, "");
 }
 
 TEST_F(CommandLineRun, VersionIsOneLine) {
