@@ -78,7 +78,14 @@ CommandLine refuse(std::string complaint) {
     return line;
 }
 
-std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+std::string quoted(std::string_view word) {
+    std::string out;
+    out.reserve(word.size() + 2);
+    out += '\'';
+    out += word;
+    out += '\'';
+    return out;
+}
 
 constexpr std::array<option, 8> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
