@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "devices/devices.h"
+#include "platform/cups_printer.h"
 #include "program/print_run_support.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
@@ -299,6 +300,16 @@ TEST_F(CommandLineRun, ProgressLineOnlyWhenTheRunTakesAMoment) {
     const Result quick = command({"-n", "3", "-o", "@"}, dir.path + "/quick.txt", true);
     EXPECT_EQ(quick.status, 0);
     EXPECT_EQ(quick.err, "");
+}
+
+// A build without libcups knows no destinations by name (the CUPS tests
+// print to named destinations where it has them).
+TEST_F(CommandLineRun, NamedPrinterWithoutCups) {
+    if (cups_printer_port(0) != nullptr) GTEST_SKIP() << "built with CUPS: tests/cups prints to named destinations";
+    const Result r = command({"--printer", "office", "-n", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"casepad: office: this casepad was built without CUPS printing"});
+    EXPECT_EQ(printer1.status_queries + printer1.opens, 0u);
 }
 
 TEST_F(CommandLineRun, VersionIsOneLine) {
