@@ -158,6 +158,8 @@ const std::vector<Case> CASES = {
     {"file_screen_driver", {"-d", "screen", "-n", "2", "-o", "@"}, 0, {}, {}, {ITEM_DISK_FILE, ITEM_SCREEN, false, 2}},
     {"file_last_value_wins", {"-n", "5", "-g", "clue", "-n", "2", "-g", "master-clue", "-o", "@"}, 0, {}, {},
      {ITEM_DISK_FILE, 0, false, 2}},
+    {"abbreviated_long_options", {"--pag", "2", "--dri", "hp", "--out", "@"}, 0, {}, {},
+     {ITEM_DISK_FILE, ITEM_HP, false, 2}},
     {"standard_output", {"--pages", "2", "--driver", "plain", "--output", "-"}, 0, {}, {},
      {ITEM_DISK_FILE, ITEM_PLAIN, false, 2}, true},
     {"standard_output_hp", {"-o", "-", "-d", "hp", "-g", "clue"}, 0, {}, {}, {ITEM_DISK_FILE, ITEM_HP, true, 1}, true},
@@ -283,7 +285,9 @@ TEST_F(CommandLineRun, ProgressLineOnlyWhenTheRunTakesAMoment) {
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
         ::fcntl(reader, F_SETFL, 0);
         char buffer[65536];
-        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) {
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
     });
     const Result slow = command({"-n", "60", "-o", fifo}, "", true);
     drain.join();
