@@ -218,6 +218,8 @@ struct NotReadyCase {
     const char* text;
 };
 
+void PrintTo(const NotReadyCase& c, std::ostream* os) { *os << c.name; }
+
 class NotReady : public CommandLineRun, public ::testing::WithParamInterface<NotReadyCase> {};
 
 TEST_P(NotReady, OneLineAndNothingOpened) {
