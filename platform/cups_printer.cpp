@@ -265,6 +265,9 @@ public:
         return true;
     }
 
+    // A failed job is cancelled: the printer gets none of it.
+    bool discards_on_failure() const override { return true; }
+
 private:
     bool start_job() {
         job_id_ = cups().cupsCreateJob(http_.get(), destination_.c_str(), JOB_TITLE, 0, nullptr);

@@ -18,6 +18,8 @@ struct StreamSink {
     virtual bool write(const std::uint8_t* data, std::size_t n) = 0;
     // Ends the output; false when what was written did not all arrive.
     virtual bool close() { return true; }
+    // True when a failure takes back all that was written (a cancelled print job).
+    virtual bool discards_on_failure() const { return false; }
 };
 
 inline constexpr std::size_t STREAM_BUFFER_SIZE = 4096;

@@ -61,6 +61,7 @@ PrintOutcome write_notebooks(PageProgress progress) {
     }
     outcome.error_number = report_stream->error_number;
     std::uint64_t delivered = report_stream->delivered;
+    const bool discards = report_stream->sink->discards_on_failure();
 
     // The console is the Screen port's stream and stays open.
     if (current_port > PORT_SCREEN) {
@@ -76,6 +77,7 @@ PrintOutcome write_notebooks(PageProgress progress) {
         page_layout.output_stream = nullptr;
     }
     outcome.complete = outcome.got_to_print && !output_failed;
+    if (output_failed && discards) delivered = 0;
     for (const std::uint64_t end : page_ends) {
         if (end <= delivered) ++outcome.pages_written;
     }

@@ -505,5 +505,25 @@ TEST_F(CupsCommandLine, StoppedDestinationIsBusyAndGetsNoJob) {
     EXPECT_TRUE(server.jobs().empty());
 }
 
+// A job the server refuses part-way is cancelled: no page was printed.
+class CupsCommandLineSmallRequests : public CupsCommandLine {
+protected:
+    std::string extra_conf() const override { return "MaxRequestSize 6k"; }
+};
+
+TEST_F(CupsCommandLineSmallRequests, RefusedJobCountsNoPageWritten) {
+    add_queue("bravo", bravo_printer);
+    std::string err;
+    EXPECT_EQ(command({"-P", "bravo", "-n", "4"}, err), 1);
+    EXPECT_EQ(err.rfind("casepad: bravo: output error: ", 0), 0u) << err;
+    const std::string counted = "; 0 of 4 pages written\n";
+    ASSERT_GE(err.size(), counted.size());
+    EXPECT_EQ(err.substr(err.size() - counted.size()), counted) << err;
+    const std::vector<CupsJob> jobs = jobs_of("bravo");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);
+    EXPECT_EQ(bravo_printer.bytes_received(), 0u);
+}
+
 }  // namespace
 }  // namespace casepad::test
