@@ -58,19 +58,17 @@ ReportStream* open_port_stream(std::int16_t port, const char* file_name) {
 }
 
 ReportStream* open_report_device(std::int16_t port) {
-    // A port no menu offers has no driver; the readiness check turns it away.
-    const bool known_port = port >= 0 && port < PORT_COUNT;
-    PrinterDriver* driver =
-        known_port ? &driver_table[static_cast<std::size_t>(port_driver_map[static_cast<std::size_t>(port)])]
-                   : nullptr;
-
     std::array<char, FILE_NAME_LENGTH + 1> name{};
     if (port == PORT_DISK_FILE && ask_file_name(name) == 0) return nullptr;
+    // A port no menu offers has no driver; the readiness check turns it away.
     if (check_printer_ready(port) == 0) return nullptr;
+    return start_report_stream(port, open_port_stream(port, name.data()));
+}
 
+ReportStream* start_report_stream(std::int16_t port, ReportStream* stream) {
     // The selection changes only once the stream is open.
-    ReportStream* stream = open_port_stream(port, name.data());
-    if (stream == nullptr || driver == nullptr) return nullptr;
+    if (stream == nullptr || port < 0 || port >= PORT_COUNT) return nullptr;
+    PrinterDriver* driver = &driver_table[static_cast<std::size_t>(port_driver_map[static_cast<std::size_t>(port)])];
     report_stream = stream;
     page_layout.output_stream = stream;
     current_driver = driver;

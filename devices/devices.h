@@ -83,6 +83,12 @@ PortStatus port_status(std::int16_t port);
 ReportStream* open_port_stream(std::int16_t port, const char* file_name);
 std::int16_t check_printer_ready(std::int16_t port);
 ReportStream* open_report_device(std::int16_t port);
+// The last steps of open_report_device, for a stream opened without its
+// dialogues: records port, driver and stream and resets the printer.  The
+// stream, or nullptr when there is none.
+ReportStream* start_report_stream(std::int16_t port, ReportStream* stream);
+// The first line of the readiness dialogue for a status that is not ready.
+const char* port_status_text(PortStatus status);
 
 // ---- Printer setup menu --------------------------------------------------
 std::int16_t printer_setup(std::int16_t port);

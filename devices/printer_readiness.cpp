@@ -59,6 +59,19 @@ PortStatus port_status(std::int16_t port) {
     return PORT_BUSY;
 }
 
+const char* port_status_text(PortStatus status) {
+    switch (status) {
+        case PORT_READY:
+            return "Ready";
+        case PORT_NOT_DETECTED:
+            return NOT_DETECTED.first.text.data();
+        case PORT_BUSY:
+            return BUSY.first.text.data();
+        default:
+            return NO_DEVICE.first.text.data();
+    }
+}
+
 std::int16_t check_printer_ready(std::int16_t port) {
     if (port == PORT_DISK_FILE) return 1;
     const PortStatus status = port_status(port);

@@ -14,20 +14,32 @@ std::vector<std::unique_ptr<ReportStream>>& open_streams() {
     return streams;
 }
 
+void note_failure(ReportStream* stream) {
+    if (!stream->error) stream->error_number = errno;
+    stream->error = true;
+}
+
 bool deliver(ReportStream* stream) {
     if (stream->used == 0) return true;
+    errno = 0;
     const bool ok = stream->sink->write(stream->buffer.data(), stream->used);
+    if (ok) {
+        stream->delivered += stream->used;
+    } else {
+        note_failure(stream);
+    }
     stream->used = 0;
-    if (!ok) stream->error = true;
     return ok;
 }
 
 bool put_raw(ReportStream* stream, std::uint8_t byte) {
     if (stream->unbuffered) {
+        errno = 0;
         if (!stream->sink->write(&byte, 1)) {
-            stream->error = true;
+            note_failure(stream);
             return false;
         }
+        ++stream->delivered;
         return true;
     }
     if (stream->used == stream->buffer.size() && !deliver(stream)) return false;

@@ -19,6 +19,8 @@ struct StreamSink {
     virtual bool write(const std::uint8_t* data, std::size_t n) = 0;
     // Ends the output; false when what was written did not all arrive.
     virtual bool close() { return true; }
+    // True when a failure takes back all that was written (a cancelled print job).
+    virtual bool discards_on_failure() const { return false; }
 };
 
 inline constexpr std::size_t STREAM_BUFFER_SIZE = 4096;
@@ -31,6 +33,8 @@ struct ReportStream {
     bool unbuffered = false;  // the console: every byte is on the screen at once
     bool console = false;
     bool holds_flushes = false;  // a disk file: a flush waits for a full buffer or the close
+    std::uint64_t delivered = 0;  // bytes the sink has taken
+    int error_number = 0;         // errno of the first failed delivery, when the sink set one
 };
 
 inline constexpr int STREAM_EOF = -1;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,9 +66,21 @@ struct Destination {
     std::string reasons;
 };
 
-// The user's default destination with its state, as lp would choose it.
-std::optional<Destination> default_destination(http_t* http) {
-    const std::unique_ptr<cups_dest_t, DestsFree> dest(cups().cupsGetNamedDest(http, nullptr, nullptr));
+// The user's default destination with its state, as lp would choose it; or
+// the destination of that name (an instance after a slash, as lp -d takes it).
+std::optional<Destination> default_destination(http_t* http, const char* name = nullptr) {
+    std::string queue;
+    const char* instance = nullptr;
+    if (name != nullptr) {
+        queue = name;
+        const std::size_t slash = queue.find('/');
+        if (slash != std::string::npos) {
+            queue[slash] = '\0';
+            instance = queue.c_str() + slash + 1;
+        }
+    }
+    const std::unique_ptr<cups_dest_t, DestsFree> dest(
+        cups().cupsGetNamedDest(http, name != nullptr ? queue.c_str() : nullptr, instance));
     if (!dest) return std::nullopt;
     Destination out;
     out.name = dest->name;
@@ -162,8 +175,10 @@ void cancel_unfinished_jobs(http_t* http) {
     }
 }
 
-// Printer 0 is the default destination, printer 1 the first other one.
-std::optional<Destination> port_destination(http_t* http, int printer) {
+// Printer 0 is the default destination, printer 1 the first other one; a
+// port with a name of its own has that destination.
+std::optional<Destination> port_destination(http_t* http, int printer, const std::string& name) {
+    if (!name.empty()) return default_destination(http, name.c_str());
     std::optional<Destination> default_dest = default_destination(http);
     if (printer == 0) return default_dest;
     // No default is an answer; a server that failed to answer gets no second wait.
@@ -211,6 +226,9 @@ public:
         return true;
     }
 
+    // A failed job is cancelled: the printer gets none of it.
+    bool discards_on_failure() const override { return true; }
+
 private:
     bool start_job() {
         job_id_ = cups().cupsCreateJob(http_.get(), destination_.c_str(), JOB_TITLE, 0, nullptr);
@@ -248,7 +266,7 @@ private:
 
 class CupsPort final : public PrinterPort {
 public:
-    explicit CupsPort(int printer) : printer_(printer) {}
+    explicit CupsPort(int printer, std::string name = {}) : printer_(printer), name_(std::move(name)) {}
 
     // Without libcups there is no server to ask: no printer.
     std::uint8_t status() override {
@@ -256,7 +274,7 @@ public:
         const Connection http = connect_server(QUERY_SECONDS);
         if (!http) return cups_status_byte({});
         cancel_unfinished_jobs(http.get());
-        const std::optional<Destination> dest = port_destination(http.get(), printer_);
+        const std::optional<Destination> dest = port_destination(http.get(), printer_, name_);
         if (!dest) return cups_status_byte({});
         return cups_status_byte({true, dest->state, dest->accepting, dest->reasons});
     }
@@ -266,7 +284,7 @@ public:
         Connection http = connect_server(QUERY_SECONDS);
         if (!http) return nullptr;
         cancel_unfinished_jobs(http.get());
-        std::optional<Destination> dest = port_destination(http.get(), printer_);
+        std::optional<Destination> dest = port_destination(http.get(), printer_, name_);
         if (!dest) return nullptr;
         cups().httpSetTimeout(http.get(), JOB_SECONDS, nullptr, nullptr);
         return std::make_unique<CupsJobSink>(std::move(http), std::move(dest->name));
@@ -274,6 +292,7 @@ public:
 
 private:
     int printer_;
+    std::string name_;
 };
 
 }  // namespace
@@ -284,9 +303,17 @@ PrinterPort* cups_printer_port(int printer) {
     return &ports[printer];
 }
 
+PrinterPort* cups_named_printer_port(std::string_view name) {
+    static std::unique_ptr<CupsPort> port;
+    if (name.empty()) return nullptr;
+    port = std::make_unique<CupsPort>(0, std::string(name));
+    return port.get();
+}
+
 #else
 
 PrinterPort* cups_printer_port(int /*printer*/) { return nullptr; }
+PrinterPort* cups_named_printer_port(std::string_view /*name*/) { return nullptr; }
 
 #endif
 

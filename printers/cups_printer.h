@@ -5,6 +5,8 @@
 // lists them.  A print run becomes one raw job, handed over at close.
 #pragma once
 
+#include <string_view>
+
 #include "platform/printer_port.h"
 
 namespace casepad {
@@ -12,5 +14,8 @@ namespace casepad {
 // The CUPS port of printer 0 or 1, living for the program; nullptr when the
 // program was built without libcups, or for any other printer number.
 PrinterPort* cups_printer_port(int printer);
+// A port for the CUPS destination of that name, as lp -d takes it ("queue" or
+// "queue/instance"); it replaces the one made before.  nullptr without libcups.
+PrinterPort* cups_named_printer_port(std::string_view name);
 
 }  // namespace casepad

@@ -56,6 +56,19 @@ void run_main_menu();
 std::int16_t ask_page_count();
 void print_notebooks();
 
+// What a print run came to.
+struct PrintOutcome {
+    bool got_to_print = false;  // the printer took the set-up
+    bool complete = false;      // every page reached the device, which was closed cleanly
+    int pages_written = 0;      // whole pages the device took
+    int error_number = 0;       // errno of the failure, 0 when none is known
+};
+// Called before each page is written.
+using PageProgress = void (*)(int page, int count);
+// The print run after the opening: set-up, pages and close, on report_stream,
+// current_port and current_driver as the opening left them.
+PrintOutcome write_notebooks(PageProgress progress);
+
 // Program start state of the settings.
 void reset_notebook();
 

@@ -1,5 +1,7 @@
 // The print run: open the port, set up the printer, write the pages, close.
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "devices/devices.h"
 #include "platform/report_stream.h"
@@ -24,19 +26,28 @@ void print_notebooks() {
     set_status(PRINTER_NOT_READY);
     report_stream = open_report_device(current_port);
     if (report_stream == nullptr) return;
+    const PrintOutcome outcome = write_notebooks(nullptr);
+    // A run that never got to print keeps its "Printer not ready".
+    if (outcome.got_to_print && !outcome.complete) set_status(OUTPUT_ERROR);
+}
 
+PrintOutcome write_notebooks(PageProgress progress) {
+    PrintOutcome outcome;
     compute_page_geometry(*current_driver, page_layout,
                           port_pitch_table[static_cast<std::size_t>(current_port)], paper_sizes[0]);
     send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0]);
 
-    bool got_to_print = false;
     bool output_failed = false;
+    // Where each page ends in the stream: what the device has taken of them
+    // counts the whole pages written when the output fails.
+    std::vector<std::uint64_t> page_ends;
     if (send_tab_stops(report_stream, *current_driver, column_stops.data()) != 0) {
-        got_to_print = true;
+        outcome.got_to_print = true;
         status_message.fill('\0');
         clear_line(22, 2, ATTR_NORMAL);
         console_printf("Printing... %d pages\n", page_count);
         for (page_number = 1; page_number <= page_count; ++page_number) {
+            if (progress != nullptr) progress(page_number, page_count);
             const std::int16_t go_on = print_notebook_page(report_stream);
             // The page end has flushed the page: a full disk or an unplugged
             // printer shows here, and the pages after it would be lost too.
@@ -44,19 +55,33 @@ void print_notebooks() {
                 output_failed = true;
                 break;
             }
+            page_ends.push_back(report_stream->delivered + report_stream->used);
             if (go_on == 0) break;
         }
     }
+    outcome.error_number = report_stream->error_number;
+    std::uint64_t delivered = report_stream->delivered;
+    const bool discards = report_stream->sink->discards_on_failure();
 
     // The console is the Screen port's stream and stays open.
     if (current_port > PORT_SCREEN) {
-        // A run that never got to print keeps its "Printer not ready".
-        if (stream_close(report_stream) != 0 && got_to_print) output_failed = true;
+        errno = 0;
+        if (stream_close(report_stream) != 0) {
+            output_failed = true;
+            if (outcome.error_number == 0) outcome.error_number = errno;
+        } else if (!output_failed) {
+            delivered = page_ends.empty() ? 0 : page_ends.back();
+        }
         // The stream is gone; leave nothing pointing at it.
         report_stream = nullptr;
         page_layout.output_stream = nullptr;
     }
-    if (output_failed) set_status(OUTPUT_ERROR);
+    outcome.complete = outcome.got_to_print && !output_failed;
+    if (output_failed && discards) delivered = 0;
+    for (const std::uint64_t end : page_ends) {
+        if (end <= delivered) ++outcome.pages_written;
+    }
+    return outcome;
 }
 
 }  // namespace casepad

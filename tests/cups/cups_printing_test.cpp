@@ -3,6 +3,8 @@
 #include <cups/cups.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -16,6 +18,7 @@
 #include "platform/printer_port.h"
 #include "printers/system_printer.h"
 #include "program/print_run_support.h"
+#include "shell/command_line.h"
 #include "shell/notebook.h"
 
 namespace casepad::test {
@@ -443,6 +446,83 @@ TEST_F(CupsPrinting, SystemPortsWithoutDeviceNodeReachCups) {
     EXPECT_EQ(run(k), 0);
     ASSERT_TRUE(bravo_printer.wait_for_jobs(1));
     EXPECT_EQ(bravo_printer.jobs(), std::vector<std::string>{EPSON_START + golden_page("epson", "master_clue")});
+}
+
+// ---- The command line's --printer NAME: any destination, as lp -d takes it --
+
+class CupsCommandLine : public CupsPrinting {
+protected:
+    // Runs the command line in-process; its exit status, standard error in err.
+    int command(std::vector<std::string> args, std::string& err) {
+        args.insert(args.begin(), "casepad");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* err_stream = open_memstream(&text, &size);
+        const int status = run_command_line(static_cast<int>(args.size()), argv.data(),
+                                            {stdout, err_stream, -1, false, cups_named_printer_port});
+        std::fclose(err_stream);
+        err.assign(text, size);
+        std::free(text);
+        return status;
+    }
+};
+
+TEST_F(CupsCommandLine, NamedDestinationGetsTheJobNotTheDefault) {
+    add_queue("alpha", alpha_printer);
+    add_queue("bravo", bravo_printer);
+    add_queue("charlie", charlie_printer);
+    cups({"lpadmin", "-d", "bravo"});
+    std::string err;
+    EXPECT_EQ(command({"--printer", "charlie", "-n", "2", "-d", "epson", "-g", "clue"}, err), 0);
+    EXPECT_EQ(err, "");
+    ASSERT_TRUE(charlie_printer.wait_for_jobs(1)) << "charlie never printed";
+    EXPECT_EQ(charlie_printer.jobs(), std::vector<std::string>{EPSON_START + repeated(golden_page("epson", "clue"), 2)});
+    EXPECT_EQ(alpha_printer.bytes_received() + bravo_printer.bytes_received(), 0u);
+    const std::vector<CupsJob> jobs = jobs_of("charlie");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, JOB_TITLE);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_COMPLETED);
+}
+
+TEST_F(CupsCommandLine, DestinationThatIsNotThereIsUnableToDetect) {
+    add_queue("alpha", alpha_printer);
+    std::string err;
+    EXPECT_EQ(command({"--printer", "zulu"}, err), 1);
+    EXPECT_EQ(err, "casepad: zulu: Unable to detect printer\n");
+    EXPECT_TRUE(server.jobs().empty());
+}
+
+TEST_F(CupsCommandLine, StoppedDestinationIsBusyAndGetsNoJob) {
+    add_queue("alpha", alpha_printer);
+    add_queue("bravo", bravo_printer);
+    cups({"cupsdisable", "bravo"});
+    std::string err;
+    EXPECT_EQ(command({"-P", "bravo", "-n", "3"}, err), 1);
+    EXPECT_EQ(err, "casepad: bravo: Printer is busy, off line, or out of paper\n");
+    EXPECT_TRUE(server.jobs().empty());
+}
+
+// A job the server refuses part-way is cancelled: no page was printed.
+class CupsCommandLineSmallRequests : public CupsCommandLine {
+protected:
+    std::string extra_conf() const override { return "MaxRequestSize 6k"; }
+};
+
+TEST_F(CupsCommandLineSmallRequests, RefusedJobCountsNoPageWritten) {
+    add_queue("bravo", bravo_printer);
+    std::string err;
+    EXPECT_EQ(command({"-P", "bravo", "-n", "4"}, err), 1);
+    EXPECT_EQ(err.rfind("casepad: bravo: output error: ", 0), 0u) << err;
+    const std::string counted = "; 0 of 4 pages written\n";
+    ASSERT_GE(err.size(), counted.size());
+    EXPECT_EQ(err.substr(err.size() - counted.size()), counted) << err;
+    const std::vector<CupsJob> jobs = jobs_of("bravo");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);
+    EXPECT_EQ(bravo_printer.bytes_received(), 0u);
 }
 
 }  // namespace

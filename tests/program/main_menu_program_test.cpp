@@ -18,12 +18,12 @@ ScreenModel expected_main_menu() {
     put_text(s, 5, 28, "Print Detective Notebook");
     put_text(s, 23, 1, "Notebook: Master Clue     Copies: 1");
     // The menu window, rows 10 to 20, columns 26 to 54, with its title in the top line.
-    put_text(s, 10, 26, "\xc9" + std::string(27, '\xcd') + "\xbb");
+    put_text(s, 10, 26, std::string("\xc9").append(27, '\xcd') + "\xbb");
     for (int row = 11; row <= 19; ++row) {
         put_text(s, row, 26, "\xba");
         put_text(s, row, 54, "\xba");
     }
-    put_text(s, 20, 26, "\xc8" + std::string(27, '\xcd') + "\xbc");
+    put_text(s, 20, 26, std::string("\xc8").append(27, '\xcd') + "\xbc");
     put_text(s, 10, 33, "PRINT CASEPAD");  // (27 - 13) / 2 = 7 columns in
     put_text(s, 12, 28, "  1  Print Notebook");
     put_text(s, 13, 28, "  2  Pick Notebook Type");

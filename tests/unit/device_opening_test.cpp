@@ -416,10 +416,10 @@ TEST_F(DeviceOpening, FileNameWindowAndField) {
     EXPECT_EQ(int{w.cells[9 * SCREEN_COLS + 5].ch}, 200);
     EXPECT_EQ(int{w.cells[9 * SCREEN_COLS + 75].ch}, 188);
     EXPECT_EQ(row_text(w, 4, 6, 69), std::string(69, '\xcd'));
-    EXPECT_EQ(row_text(w, 5, 5, 71), "\xba" + std::string(69, ' ') + "\xba");
-    EXPECT_EQ(row_text(w, 6, 5, 71), "\xba" " Name of file to receive printed report" + std::string(30, ' ') + "\xba");
+    EXPECT_EQ(row_text(w, 5, 5, 71), std::string("\xba").append(69, ' ') + "\xba");
+    EXPECT_EQ(row_text(w, 6, 5, 71), std::string("\xba" " Name of file to receive printed report").append(30, ' ') + "\xba");
     // The field: 63 shade cells in reverse video from column 7.
-    EXPECT_EQ(row_text(w, 7, 5, 71), "\xba " + std::string(63, '\xb1') + "     \xba");
+    EXPECT_EQ(row_text(w, 7, 5, 71), std::string("\xba ").append(63, '\xb1') + "     \xba");
     EXPECT_EQ(attr_at(w, 7, 6), ATTR_NORMAL);
     EXPECT_EQ(attr_at(w, 7, 7), ATTR_REVERSE);
     EXPECT_EQ(attr_at(w, 7, 69), ATTR_REVERSE);

@@ -72,10 +72,10 @@ TEST_F(PageEnd, PadToColumn) {
         {DRIVER_PLAIN, 20, 16, grid, "", 20},
         // Every stop on the way, then spaces.
         {DRIVER_EPSON, 0, 78, grid, "\t\t\t\t", 78},
-        {DRIVER_EPSON, 5, 50, grid, "\t\t" + std::string(11, ' '), 50},
+        {DRIVER_EPSON, 5, 50, grid, std::string("\t\t").append(11, ' '), 50},
         {DRIVER_EPSON, 40, 56, grid, "\t", 56},
         // Beyond the last stop.
-        {DRIVER_EPSON, 60, 85, grid, "\t" + std::string(7, ' '), 85},
+        {DRIVER_EPSON, 60, 85, grid, std::string("\t").append(7, ' '), 85},
         {DRIVER_EPSON, 79, 85, grid, std::string(6, ' '), 85},
         // No stops at all.
         {DRIVER_EPSON, 3, 10, {-1}, std::string(7, ' '), 10},

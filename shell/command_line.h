@@ -1,0 +1,58 @@
+// The command line: --help, --version, and printing without the screen.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "devices/devices.h"
+#include "shell/notebook.h"
+
+namespace casepad {
+
+struct PrinterPort;
+
+enum class CommandAction {
+    screen,   // no arguments: the full-screen program
+    help,
+    version,
+    print,    // pages to a file or a printer, no screen
+    refuse,   // a bad command line: complaint says why
+};
+
+// What the command line asks for; the print settings are the menus' own.
+struct CommandLine {
+    CommandAction action = CommandAction::screen;
+    std::int16_t game = NOTEBOOK_MASTER_CLUE;
+    std::int16_t pages = 1;
+    std::int16_t driver = -1;   // DRIVER_SCREEN ... DRIVER_PLAIN; -1: the port's driver
+    std::string output;         // --output FILE; "-" is standard output
+    std::string printer;        // --printer lpt1, lpt2 or a CUPS destination
+    std::string complaint;
+};
+
+// Exit statuses of the command line.
+inline constexpr int EXIT_DONE = 0;
+inline constexpr int EXIT_FAILED = 1;  // printer not ready, output error
+inline constexpr int EXIT_USAGE = 2;   // bad option or value; nothing opened
+
+// Where the command line's words and pages go.
+struct CommandIo {
+    std::FILE* out;
+    std::FILE* err;
+    int output_fd;   // what "--output -" writes to
+    bool progress;   // err is a terminal: keep a progress line on it
+    // The port of a CUPS destination by name; nullptr (or a null answer)
+    // where the program has no CUPS printing.
+    PrinterPort* (*named_printer)(std::string_view name) = nullptr;
+};
+
+// Reads argv with getopt_long; refuses a bad value before anything opens.
+CommandLine parse_command_line(int argc, char* const argv[]);
+// Everything but CommandAction::screen; the exit status.
+int run_command_line(int argc, char* const argv[], const CommandIo& io);
+// The print run of CommandAction::print: nothing waits for a key.
+int run_print_command(const CommandLine& command, const CommandIo& io);
+
+}  // namespace casepad

@@ -1,0 +1,130 @@
+// Printing from the command line: the menus' print run on the options'
+// settings, with a line on standard error where the menus would wait for a key.
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "devices/devices.h"
+#include "platform/key_source.h"
+#include "platform/keys.h"
+#include "platform/printer_port.h"
+#include "platform/report_stream.h"
+#include "platform/stream_sinks.h"
+#include "shell/command_line.h"
+#include "shell/notebook.h"
+
+namespace casepad {
+
+namespace {
+
+// The Screen driver's prompt after each page: always go on.
+struct GoOnKeys final : KeySource {
+    std::uint16_t next_key() override { return kb::ENTER; }
+};
+
+// The progress line, kept on standard error once the run has taken longer
+// than a moment.
+struct Progress {
+    std::FILE* err = nullptr;
+    std::chrono::steady_clock::time_point started{};
+    std::chrono::steady_clock::time_point shown{};
+    bool showing = false;
+};
+Progress progress;
+
+constexpr auto MOMENT = std::chrono::milliseconds(500);
+constexpr auto REDRAW = std::chrono::milliseconds(100);
+
+void show_progress(int page, int count) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - progress.started < MOMENT) return;
+    if (progress.showing && now - progress.shown < REDRAW) return;
+    std::fprintf(progress.err, "\rcasepad: page %d of %d", page, count);
+    std::fflush(progress.err);
+    progress.showing = true;
+    progress.shown = now;
+}
+
+void end_progress() {
+    // Leaves the terminal's line empty for what follows.
+    if (progress.showing) std::fputs("\r\033[K", progress.err);
+    progress.showing = false;
+}
+
+// "-" is standard output: a copy of it, so that closing the report's stream
+// leaves the program's own descriptor open.
+ReportStream* open_output(std::int16_t port, const CommandLine& command, int output_fd) {
+    if (command.output == "-") return stream_open_fd(::fcntl(output_fd, F_DUPFD_CLOEXEC, 0));
+    return open_port_stream(port, command.output.c_str());
+}
+
+const char* cause(int error_number) {
+    return error_number != 0 ? std::strerror(error_number) : "the device took no more";
+}
+
+}  // namespace
+
+int run_print_command(const CommandLine& command, const CommandIo& io) {
+    init_drivers();
+    notebook_type = command.game;
+    page_count = command.pages;
+
+    // The port the menus would print on, and the name the messages give it.
+    std::int16_t port = PORT_DISK_FILE;
+    std::string where = command.output == "-" ? std::string("standard output") : command.output;
+    if (!command.printer.empty()) {
+        where = command.printer;
+        if (strcasecmp(command.printer.c_str(), "lpt1") == 0) {
+            port = PORT_LPT1;
+        } else if (strcasecmp(command.printer.c_str(), "lpt2") == 0) {
+            port = PORT_LPT2;
+        } else {
+            PrinterPort* named = io.named_printer != nullptr ? io.named_printer(command.printer) : nullptr;
+            if (named == nullptr) {
+                std::fprintf(io.err, "casepad: %s: this casepad was built without CUPS printing\n", where.c_str());
+                return EXIT_FAILED;
+            }
+            set_printer_port(0, named);
+            port = PORT_LPT1;
+        }
+    }
+    if (command.driver >= 0) port_driver_map[static_cast<std::size_t>(port)] = command.driver;
+    current_port = port;
+
+    const PortStatus status = port_status(port);
+    if (status != PORT_READY) {
+        std::fprintf(io.err, "casepad: %s: %s\n", where.c_str(), port_status_text(status));
+        return EXIT_FAILED;
+    }
+    // A reader that goes away is an output error like any other.
+    std::signal(SIGPIPE, SIG_IGN);
+    errno = 0;
+    if (start_report_stream(port, open_output(port, command, io.output_fd)) == nullptr) {
+        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(),
+                     errno != 0 ? std::strerror(errno) : "the printer did not take a job");
+        return EXIT_FAILED;
+    }
+
+    GoOnKeys go_on;
+    KeySource* keys = current_key_source();
+    set_key_source(&go_on);
+    progress = Progress{io.err, std::chrono::steady_clock::now(), {}, false};
+    const PrintOutcome outcome = write_notebooks(io.progress ? show_progress : nullptr);
+    end_progress();
+    set_key_source(keys);
+
+    if (!outcome.complete) {
+        std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written\n", where.c_str(),
+                     cause(outcome.error_number), outcome.pages_written, static_cast<int>(page_count));
+        return EXIT_FAILED;
+    }
+    return EXIT_DONE;
+}
+
+}  // namespace casepad

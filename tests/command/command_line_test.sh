@@ -1,0 +1,80 @@
+#!/bin/sh
+# The installed-style binary from a shell: no terminal, standard output as a
+# pipe, a full disk, a reader that goes away.  Arguments: the casepad binary
+# and the version it must report.
+set -u
+casepad=$1
+version=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# expect ACTUAL-STATUS EXPECTED-STATUS WHAT
+expect() {
+    [ "$1" = "$2" ] || fail "$3: exit status $1, expected $2"
+}
+
+# --help and --version need no terminal.
+out=$("$casepad" --version </dev/null 2>"$dir/err"); st=$?
+expect "$st" 0 "--version"
+[ "$out" = "casepad $version" ] || fail "--version printed '$out'"
+[ -s "$dir/err" ] && fail "--version wrote to standard error"
+
+"$casepad" --help </dev/null | head -n 1 >"$dir/help"
+[ "$(cat "$dir/help")" = "Usage: casepad [OPTION]..." ] || fail "--help began with '$(cat "$dir/help")'"
+
+# A help that cannot be written is not a success.
+"$casepad" --help >/dev/full 2>"$dir/err"; st=$?
+expect "$st" 1 "--help to /dev/full"
+grep -q "^casepad: write error: No space left on device$" "$dir/err" || fail "--help to /dev/full said: $(cat "$dir/err")"
+
+# A word that is no option.
+"$casepad" print </dev/null >"$dir/out" 2>"$dir/err"; st=$?
+expect "$st" 2 "a stray word"
+printf "casepad: unexpected argument 'print'\nTry 'casepad --help'.\n" | cmp -s - "$dir/err" || fail "a stray word said: $(cat "$dir/err")"
+[ -s "$dir/out" ] && fail "a stray word wrote to standard output"
+
+# No arguments is still the screen program, which wants a terminal.
+"$casepad" </dev/null >"$dir/out" 2>"$dir/err"; st=$?
+expect "$st" 1 "no arguments without a terminal"
+grep -q "standard input and output must be a terminal" "$dir/err" || fail "no arguments said: $(cat "$dir/err")"
+
+# Standard output as a pipe gives the bytes of a file, and no progress line
+# where standard error is no terminal.
+"$casepad" --pages 20 --driver plain --output "$dir/file.txt" </dev/null 2>"$dir/err1"; st=$?
+expect "$st" 0 "20 pages to a file"
+"$casepad" --pages 20 --driver plain --output - </dev/null 2>"$dir/err2" | cat >"$dir/pipe.txt"
+cmp -s "$dir/file.txt" "$dir/pipe.txt" || fail "the pipe's bytes differ from the file's"
+[ "$(wc -c <"$dir/file.txt")" -gt 60000 ] || fail "20 pages are only $(wc -c <"$dir/file.txt") bytes"
+[ -s "$dir/err1" ] || [ -s "$dir/err2" ] && fail "a run with standard error not a terminal wrote to it"
+
+# Standard output appended to keeps what was there.
+echo first >"$dir/appended.txt"
+"$casepad" -n 1 -o - >>"$dir/appended.txt"
+[ "$(head -n 1 "$dir/appended.txt")" = "first" ] || fail "--output - truncated an appended file"
+
+# A reader that goes away: an output error, not a success.
+# (A pipeline's status is its last command's: casepad's is kept aside.)
+{ "$casepad" --pages 500 --output - 2>"$dir/err"; echo $? >"$dir/status"; } | head -c 100 >/dev/null
+expect "$(cat "$dir/status")" 1 "a closed pipe"
+grep -q "^casepad: standard output: output error: Broken pipe; [0-9]* of 500 pages written$" "$dir/err" ||
+    fail "a closed pipe said: $(cat "$dir/err")"
+
+# A full disk.
+"$casepad" -n 2 -o /dev/full </dev/null 2>"$dir/err"; st=$?
+expect "$st" 1 "/dev/full"
+echo "casepad: /dev/full: output error: No space left on device; 0 of 2 pages written" | cmp -s - "$dir/err" ||
+    fail "/dev/full said: $(cat "$dir/err")"
+
+# A bad value opens nothing.
+"$casepad" --pages 10000 --output "$dir/never.txt" 2>"$dir/err"; st=$?
+expect "$st" 2 "--pages 10000"
+[ -e "$dir/never.txt" ] && fail "--pages 10000 created the file"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "all command-line checks passed"
