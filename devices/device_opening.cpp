@@ -4,6 +4,7 @@
 
 #include "devices/devices.h"
 #include "platform/printer_port.h"
+#include "printers/pdf_disk_file.h"
 #include "report/report.h"
 #include "screen/screen.h"
 
@@ -49,7 +50,7 @@ ReportStream* open_port_stream(std::int16_t port, const char* file_name) {
             if (port_status(port) != PORT_READY) return nullptr;
             return printer_open(port - 1);
         case PORT_DISK_FILE:
-            return stream_open_file(file_name);
+            return open_disk_file(file_name, driver_table[static_cast<std::size_t>(port_driver_map[PORT_DISK_FILE])].driver_type);
         default:
             return nullptr;
     }
