@@ -36,6 +36,7 @@ struct PdfFileSink final : StreamSink {
             }
             data += done;
             n -= static_cast<std::size_t>(done);
+            written += static_cast<std::size_t>(done);
         }
         return true;
     }
@@ -44,25 +45,29 @@ struct PdfFileSink final : StreamSink {
         fd = -1;
         return result == 0 || errno == EINTR;
     }
+    std::size_t written = 0;
 
 private:
     int fd;
 };
 
 // Removes a regular file whose PDF could not be finished, so that no file
-// is left looking complete.
+// is left looking complete, and one of a run without pages, which would be
+// a PDF that readers refuse.
 struct FinishedOrRemoved final : StreamSink {
-    FinishedOrRemoved(std::unique_ptr<StreamSink> pdf_sink, std::string file, bool regular_file)
-        : pdf(std::move(pdf_sink)), path(std::move(file)), regular(regular_file) {}
+    FinishedOrRemoved(std::unique_ptr<StreamSink> pdf_sink, const PdfFileSink* file_sink, std::string file_name,
+                      bool regular_file)
+        : pdf(std::move(pdf_sink)), file(file_sink), path(std::move(file_name)), regular(regular_file) {}
     bool write(const std::uint8_t* data, std::size_t n) override { return pdf->write(data, n); }
     bool close() override {
         const bool ok = pdf->close();
-        if (!ok && regular) ::unlink(path.c_str());
+        if ((!ok || file->written == 0) && regular) ::unlink(path.c_str());
         return ok;
     }
 
 private:
     std::unique_ptr<StreamSink> pdf;
+    const PdfFileSink* file;  // owned by pdf
     std::string path;
     bool regular;
 };
@@ -104,13 +109,15 @@ ReportStream* open_disk_file(const char* path, std::int16_t driver_type) {
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    std::unique_ptr<StreamSink> pdf = make_pdf_sink(std::make_unique<PdfFileSink>(fd), driver_type, &why);
+    auto file = std::make_unique<PdfFileSink>(fd);
+    const PdfFileSink* file_sink = file.get();
+    std::unique_ptr<StreamSink> pdf = make_pdf_sink(std::move(file), driver_type, &why);
     if (pdf == nullptr) {
         if (regular) ::unlink(path);
         show_why(why != nullptr ? why : "PDF output unavailable");
         return nullptr;
     }
-    ReportStream* stream = stream_open(std::make_unique<FinishedOrRemoved>(std::move(pdf), path, regular));
+    ReportStream* stream = stream_open(std::make_unique<FinishedOrRemoved>(std::move(pdf), file_sink, path, regular));
     // Page ends need not reach the renderer one by one.
     stream->buffer.resize(DISK_FILE_BUFFER_SIZE);
     stream->holds_flushes = true;

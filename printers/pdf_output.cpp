@@ -268,12 +268,14 @@ private:
     }
 
     bool write_document() {
+        // No page, no document: readers refuse a PDF without pages.
+        if (order.empty()) return true;
         std::vector<std::uint32_t> each(distinct.size());
         for (std::size_t i = 0; i < each.size(); ++i) each[i] = static_cast<std::uint32_t>(i);
         std::string document;
         if (!render(each, document)) return false;
         // No page repeated: cairo's file is the whole of it.
-        if (order == each && !order.empty()) return deliver(document);
+        if (order == each) return deliver(document);
         const int repeated =
             repeat_pages(document, order, [this](std::string_view bytes) { return deliver(bytes); });
         if (repeated >= 0) return repeated == 1;
