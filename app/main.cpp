@@ -6,30 +6,33 @@
 #include "platform/machine.h"
 #include "platform/program_exit.h"
 #include "printers/cups_printer.h"
+#include "printers/pdf_disk_file.h"
 #include "printers/system_printer.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
 #include "terminal/terminal.h"
 
 int main(int argc, char* argv[]) {
+    using namespace casepad;
+    Machine machine{.printers = {&system_printer_port(0), &system_printer_port(1)},
+                    .disk_files = open_disk_file};
     // Any argument is the command line's: help, version, or printing without the screen.
     if (argc > 1) {
-        casepad::install_machine({nullptr, nullptr,
-                                  {&casepad::system_printer_port(0), &casepad::system_printer_port(1)}});
-        return casepad::run_command_line(argc, argv,
-                                         {stdout, stderr, STDOUT_FILENO, isatty(STDERR_FILENO) != 0,
-                                          casepad::cups_named_printer_port});
+        install_machine(machine);
+        return run_command_line(argc, argv,
+                                {stdout, stderr, STDOUT_FILENO, isatty(STDERR_FILENO) != 0, cups_named_printer_port});
     }
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         std::fputs("casepad: standard input and output must be a terminal\n", stderr);
         return 1;
     }
-    if (casepad::terminal_start() != 1) {
+    if (terminal_start() != 1) {
         std::fputs("casepad: cannot use this terminal (check TERM)\n", stderr);
         return 1;
     }
-    casepad::install_machine({&casepad::terminal_display(), &casepad::terminal_key_source(),
-                              {&casepad::system_printer_port(0), &casepad::system_printer_port(1)},
-                              casepad::terminal_restore});
-    casepad::program_exit(casepad::casepad_main());
+    machine.display = &terminal_display();
+    machine.keys = &terminal_key_source();
+    machine.exit_cleanup = terminal_restore;
+    install_machine(machine);
+    program_exit(casepad_main());
 }

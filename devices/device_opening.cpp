@@ -42,7 +42,10 @@ void reset_printer(ReportStream* stream, const PrinterDriver& driver) {
 
 }  // namespace
 
+const char* device_open_complaint = nullptr;
+
 ReportStream* open_port_stream(std::int16_t port, const char* file_name) {
+    device_open_complaint = nullptr;
     switch (port) {
         case PORT_SCREEN:
             return console_stream();
@@ -51,13 +54,14 @@ ReportStream* open_port_stream(std::int16_t port, const char* file_name) {
             if (port_status(port) != PORT_READY) return nullptr;
             return printer_open(port - 1);
         case PORT_DISK_FILE:
-            return stream_open_file(file_name);
+            return disk_file_open(file_name, port_driver_map[PORT_DISK_FILE], &device_open_complaint);
         default:
             return nullptr;
     }
 }
 
 ReportStream* open_report_device(std::int16_t port) {
+    device_open_complaint = nullptr;
     std::array<char, FILE_NAME_LENGTH + 1> name{};
     if (port == PORT_DISK_FILE && ask_file_name(name) == 0) return nullptr;
     // A port no menu offers has no driver; the readiness check turns it away.

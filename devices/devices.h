@@ -81,6 +81,9 @@ inline constexpr int FILE_NAME_LENGTH = 63;
 
 PortStatus port_status(std::int16_t port);
 ReportStream* open_port_stream(std::int16_t port, const char* file_name);
+// Why the last open_port_stream gave no stream, where the device said more
+// than that (a PDF that cannot be made); otherwise nullptr.
+extern const char* device_open_complaint;
 std::int16_t check_printer_ready(std::int16_t port);
 ReportStream* open_report_device(std::int16_t port);
 // The last steps of open_report_device, for a stream opened without its

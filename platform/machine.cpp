@@ -13,6 +13,7 @@ void install_machine(const Machine& machine) {
     set_printer_port(1, machine.printers[1]);
     set_exit_cleanup(machine.exit_cleanup);
     set_exit_handler(machine.exit_handler);
+    set_disk_file_opener(machine.disk_files);
 }
 
 }  // namespace casepad

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "platform/program_exit.h"
+#include "platform/stream_sinks.h"
 
 namespace casepad {
 
@@ -20,6 +21,7 @@ struct Machine {
     std::array<PrinterPort*, 2> printers{};   // Parallel Printer 1 and 2
     CleanupHook exit_cleanup = nullptr;       // last thing at exit: the terminal given back
     ExitHandler exit_handler = nullptr;       // tests: ends a run without ending the process
+    DiskFileOpener disk_files = nullptr;      // the Disk File's opening; none: the bytes as they are
 };
 
 // Installs every part of the machine, replacing whatever was installed.

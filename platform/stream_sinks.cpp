@@ -101,4 +101,15 @@ ReportStream* stream_open_file(const char* path) {
     return stream_open_fd(fd);
 }
 
+namespace {
+DiskFileOpener disk_file_opener = nullptr;
+}  // namespace
+
+void set_disk_file_opener(DiskFileOpener opener) { disk_file_opener = opener; }
+
+ReportStream* disk_file_open(const char* path, std::int16_t driver_type, const char** why) {
+    if (disk_file_opener != nullptr) return disk_file_opener(path, driver_type, why);
+    return stream_open_file(path);
+}
+
 }  // namespace casepad

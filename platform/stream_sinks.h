@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/report_stream.h"
@@ -26,5 +27,12 @@ ReportStream* stream_open_fd(int fd);
 // The sink behind stream_open_fd: writes to the descriptor (waiting out a
 // slow device, noting signals) and closes it at the end.
 std::unique_ptr<StreamSink> make_fd_sink(int fd);
+
+// How the machine opens the Disk File for a run with driver `driver_type`:
+// by default stream_open_file; the Linux printers add the PDF rendition.  A
+// refusal may leave a short reason for the user in *why.
+using DiskFileOpener = ReportStream* (*)(const char* path, std::int16_t driver_type, const char** why);
+void set_disk_file_opener(DiskFileOpener opener);  // nullptr: stream_open_file
+ReportStream* disk_file_open(const char* path, std::int16_t driver_type, const char** why);
 
 }  // namespace casepad

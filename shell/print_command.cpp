@@ -106,8 +106,10 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     std::signal(SIGPIPE, SIG_IGN);
     errno = 0;
     if (start_report_stream(port, open_output(port, command, io.output_fd)) == nullptr) {
-        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(),
-                     errno != 0 ? std::strerror(errno) : "the printer did not take a job");
+        const char* why = device_open_complaint != nullptr ? device_open_complaint
+                          : errno != 0                    ? std::strerror(errno)
+                                                          : "the printer did not take a job";
+        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(), why);
         return EXIT_FAILED;
     }
 

@@ -25,7 +25,10 @@ void print_notebooks() {
     // Stays on the next main-menu screen unless the printer takes the set-up.
     set_status(PRINTER_NOT_READY);
     report_stream = open_report_device(current_port);
-    if (report_stream == nullptr) return;
+    if (report_stream == nullptr) {
+        if (device_open_complaint != nullptr) set_status(device_open_complaint);
+        return;
+    }
     const PrintOutcome outcome = write_notebooks(nullptr);
     // A run that never got to print keeps its "Printer not ready".
     if (outcome.got_to_print && !outcome.complete) set_status(OUTPUT_ERROR);

@@ -12,7 +12,7 @@
 #include "platform/display.h"
 #include "platform/screen_model.h"
 #include "terminal/attribute_colours.h"
-#include "terminal/cp437.h"
+#include "platform/cp437.h"
 #include "terminal/terminal.h"
 
 namespace casepad {

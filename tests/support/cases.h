@@ -11,7 +11,7 @@
 #include "platform/screen_model.h"
 #include "printers/lp_status.h"
 #include "terminal/attribute_colours.h"
-#include "terminal/cp437.h"
+#include "platform/cp437.h"
 #include "terminal/key_decoder.h"
 
 namespace casepad {

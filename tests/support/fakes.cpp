@@ -5,6 +5,7 @@
 #include "devices/devices.h"
 #include "platform/keys.h"
 #include "platform/report_stream.h"
+#include "printers/pdf_disk_file.h"
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
@@ -82,6 +83,7 @@ Machine fake_machine(ScriptedKeys& keys, FakePrinter& printer1, FakePrinter& pri
     machine.keys = &keys;
     machine.printers = {&printer1, &printer2};
     machine.exit_handler = throw_program_exit;
+    machine.disk_files = open_disk_file;  // disk files are real files
     return machine;
 }
 
