@@ -29,6 +29,7 @@ void terminal_signals_install();
 int terminal_wakeup_fd();   // readable when a signal has arrived
 void terminal_wakeup_drain();
 bool terminal_take_resize();  // true once after each SIGWINCH
+bool terminal_resize_pending();  // the same without taking it
 
 // What the crash handler writes and restores, prepared while it is safe.
 void terminal_crash_prepare(const char* restore_bytes, std::size_t length);

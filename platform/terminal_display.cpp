@@ -173,6 +173,7 @@ struct TerminalDisplay final : Display {
         wrefresh(stdscr);
     }
     void bell() override { beep(); }
+    bool resized() override { return terminal_resize_pending(); }
 };
 
 TerminalDisplay the_display;

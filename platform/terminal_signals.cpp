@@ -114,6 +114,8 @@ bool terminal_take_resize() {
     return true;
 }
 
+bool terminal_resize_pending() { return resize_pending != 0; }
+
 void terminal_crash_prepare(const char* bytes, std::size_t length) {
     restore_length = length < sizeof restore_bytes ? length : sizeof restore_bytes;
     for (std::size_t i = 0; i < restore_length; ++i) restore_bytes[i] = bytes[i];
