@@ -1,0 +1,116 @@
+// A run whose output stops taking data: a FIFO as the disk file, or a
+// printer whose descriptor is a FIFO, with a reader that holds it open and
+// never reads.  The signal arrives while the run is blocked; the program
+// really ends (death tests), within a second, with the signal's status,
+// and what reached the pipe is a clean start of the pages.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+
+#include "platform/printer_port.h"
+#include "platform/program_exit.h"
+#include "platform/signals.h"
+#include "program/print_run_support.h"
+#include "shell/notebook.h"
+
+namespace casepad::test {
+namespace {
+
+// A ready printer whose bytes go into the FIFO.
+struct FifoPrinter final : PrinterPort {
+    std::string path;
+    std::uint8_t status() override { return 0x90; }
+    std::unique_ptr<StreamSink> open() override {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return make_fd_sink(fd);
+    }
+};
+
+volatile std::sig_atomic_t signal_to_send = 0;
+
+// The ending signal as the terminal's handler notes it, sent by a timer so
+// that it lands in the blocked write.
+void on_timer(int) { pending_signal = signal_to_send; }
+
+void signal_after(int sig, int ms) {
+    signal_to_send = sig;
+    struct sigaction sa {};
+    sa.sa_handler = on_timer;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGALRM, &sa, nullptr);  // no SA_RESTART, as the terminal's handlers
+    itimerval timer{};
+    timer.it_value.tv_usec = ms * 1000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+struct StallCase {
+    const char* name;
+    bool printer;
+    int signal;
+    int status;
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+
+class StalledOutput : public ProgramTest, public ::testing::WithParamInterface<StallCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(StalledOutput, FirstSignalEndsTheProgramWithinASecond) {
+    const StallCase& c = GetParam();
+    const std::string fifo = dir.path + "/out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The reader: open for the whole test, read only once the program is gone.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+
+    FifoPrinter printer;
+    printer.path = fifo;
+    std::vector<std::uint16_t> presses =
+        c.printer ? keys({{KEY_ENTER}, setup_keys(ITEM_LPT1, ITEM_PLAIN), set_pages(100), choose(MENU_PRINT)})
+                  : keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_PLAIN), set_pages(100),
+                          choose(MENU_PRINT), file_name(fifo)});
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EXIT(
+        {
+            pending_signal = 0;
+            set_exit_handler(nullptr);
+            set_printer_port(0, &printer);
+            script.keys = presses;
+            set_key_source(&this->script);
+            signal_after(c.signal, 300);
+            casepad_main();
+        },
+        ::testing::ExitedWithCode(c.status), "");
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::milliseconds(300 + 1000));
+
+    std::string arrived;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(reader, chunk, sizeof chunk)) > 0;) arrived.append(chunk, static_cast<std::size_t>(got));
+    ::close(reader);
+    const std::string all = repeated(golden_page("plain", "master_clue"), 100);
+    ASSERT_FALSE(arrived.empty());
+    EXPECT_LT(arrived.size(), all.size());
+    EXPECT_EQ(arrived, all.substr(0, arrived.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, StalledOutput,
+    ::testing::Values(StallCase{"fifo_ctrl_c", false, SIGINT, EXIT_BREAK},
+                      StallCase{"fifo_sigterm", false, SIGTERM, 128 + SIGTERM},
+                      StallCase{"fifo_sighup", false, SIGHUP, 128 + SIGHUP},
+                      StallCase{"printer_ctrl_c", true, SIGINT, EXIT_BREAK},
+                      StallCase{"printer_sigterm", true, SIGTERM, 128 + SIGTERM}),
+    [](const ::testing::TestParamInfo<StallCase>& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace casepad::test
