@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/screen_model.h"
 #include "screen/screen.h"
 
 namespace casepad {
@@ -132,6 +133,7 @@ EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const 
     std::uint16_t key = 0;
     std::uint8_t code = 0;
     do {
+        video_set_cursor_shape(insert_mode == 1 ? CURSOR_BLOCK : CURSOR_UNDERLINE);
         key = read_key();
         code = static_cast<std::uint8_t>(key & 0xFF);
 
@@ -206,6 +208,7 @@ EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const 
         }
     } while (code != CODE_ENTER && code != CODE_ESCAPE);
 
+    video_set_cursor_shape(CURSOR_HIDDEN);
     console_putc('\n');
     show_message_line(0, "", 7, 7);
     return EditEnd{key, code, f.length};
