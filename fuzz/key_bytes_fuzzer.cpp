@@ -104,10 +104,14 @@ Script build_script(Reader& r, std::size_t room) {
             }
             case 5: s.bytes += "\x1b[" + number(r) + ";" + number(r) + "R"; break;
             case 6: s.bytes += "\x1b[?" + number(r) + ";" + number(r) + (r.next() & 1 ? "c" : "$y"); break;
-            case 7: s.bytes += "\x1b[<" + number(r) + ";" + number(r) + ";" + number(r) + (r.next() & 1 ? "M" : "m"); break;
+            case 7:
+                s.bytes += "\x1b[<" + number(r) + ";" + number(r) + ";" + number(r) + (r.next() & 1 ? "M" : "m");
+                break;
             case 8: {  // a control sequence too long to be a key
                 std::string params;
-                for (std::size_t i = 0; i < n + 32 && !r.done(); ++i) params.push_back(static_cast<char>(0x30 + r.next() % 16));
+                for (std::size_t i = 0; i < n + 32 && !r.done(); ++i) {
+                    params.push_back(static_cast<char>(0x30 + r.next() % 16));
+                }
                 s.bytes += "\x1b[" + params + static_cast<char>(0x40 + r.next() % 63);
                 break;
             }

@@ -151,7 +151,9 @@ DecodedKey decode_sequence(Bytes in, std::size_t start, bool complete, bool csi,
     const bool marked = csi && start < in.size() && in[start] >= '<' && in[start] <= '?';
     std::size_t i = start;
     while (i < in.size() && i < MAX_CONTROL_SEQUENCE && is_parameter(in[i])) ++i;
-    while (i < in.size() && i < MAX_CONTROL_SEQUENCE && is_intermediate(in[i]) && (marked || in[i] != '$')) ++i;
+    while (i < in.size() && i < MAX_CONTROL_SEQUENCE && is_intermediate(in[i]) && (marked || in[i] != '$')) {
+        ++i;
+    }
     if (i >= MAX_CONTROL_SEQUENCE) return {i, KEY_NONE};
     if (i == in.size()) {
         if (i < MAX_SEQUENCE) return wait_for_more(in.size(), complete);
@@ -168,13 +170,14 @@ DecodedKey decode_sequence(Bytes in, std::size_t start, bool complete, bool csi,
 
 // The rest of an over-long control sequence from an earlier read.
 std::size_t sequence_rest(Bytes in, DecoderState& state) {
+    const auto room = [&](std::size_t i) { return state.taken + i < MAX_CONTROL_SEQUENCE; };
     std::size_t i = 0;
-    while (i < in.size() && state.taken + i < MAX_CONTROL_SEQUENCE && (is_parameter(in[i]) || is_intermediate(in[i]))) ++i;
-    if (i == in.size() && state.taken + i < MAX_CONTROL_SEQUENCE) {
+    while (i < in.size() && room(i) && (is_parameter(in[i]) || is_intermediate(in[i]))) ++i;
+    if (i == in.size() && room(i)) {
         state.taken += i;
         return i;
     }
-    const bool final = i < in.size() && state.taken + i < MAX_CONTROL_SEQUENCE && in[i] >= 0x40 && in[i] <= 0x7E;
+    const bool final = i < in.size() && room(i) && in[i] >= 0x40 && in[i] <= 0x7E;
     state = {};
     return final ? i + 1 : i;
 }

@@ -39,7 +39,8 @@ constexpr auto EXIT_FLUSH_LIMIT = std::chrono::milliseconds(750);
 std::chrono::steady_clock::time_point exit_flush_deadline{};
 
 int milliseconds_left(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    using std::chrono::milliseconds;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), WAIT_SLICE_MS));
 }
 

@@ -151,7 +151,9 @@ TEST_P(StalledOutput, FirstSignalEndsTheProgramWithinASecond) {
 
     std::string arrived;
     char chunk[4096];
-    for (ssize_t got; (got = ::read(reader, chunk, sizeof chunk)) > 0;) arrived.append(chunk, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(reader, chunk, sizeof chunk)) > 0;) {
+        arrived.append(chunk, static_cast<std::size_t>(got));
+    }
     ::close(reader);
     const std::string all = repeated(golden_page("plain", "master_clue"), 100);
     ASSERT_FALSE(arrived.empty());
