@@ -33,8 +33,11 @@ struct ConsoleSink final : StreamSink {
 // How long a descriptor that takes no data holds the program before its
 // next look for a signal or a resize.
 constexpr int WAIT_SLICE_MS = 100;
-// The exit flush as a whole: what a stalled output has not taken by then is lost.
-constexpr auto EXIT_FLUSH_LIMIT = std::chrono::milliseconds(750);
+// The exit flush: an output that takes nothing for EXIT_IDLE_LIMIT, or has
+// not taken all by EXIT_FLUSH_LIMIT, loses the rest.  So a stalled output
+// ends the program within half a second, a slow one within about a second.
+constexpr auto EXIT_IDLE_LIMIT = std::chrono::milliseconds(400);
+constexpr auto EXIT_FLUSH_LIMIT = std::chrono::milliseconds(1000);
 
 std::chrono::steady_clock::time_point exit_flush_deadline{};
 
@@ -107,16 +110,18 @@ private:
         interrupted = {};
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0 && (flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        auto idle_deadline = std::chrono::steady_clock::now() + EXIT_IDLE_LIMIT;
         while (n > 0) {
             const ssize_t done = ::write(fd, data, n);
             if (done > 0) {
                 data += done;
                 n -= static_cast<std::size_t>(done);
+                idle_deadline = std::chrono::steady_clock::now() + EXIT_IDLE_LIMIT;
                 continue;
             }
             const int error = done < 0 ? errno : EAGAIN;
             if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK) return false;
-            const int left = milliseconds_left(exit_flush_deadline);
+            const int left = milliseconds_left(std::min(idle_deadline, exit_flush_deadline));
             if (left == 0 || pending_signal != 0) return false;
             if (error != EINTR && wait_writable(fd, left)) {
                 // Some devices say they are ready and then are not: no spinning.
