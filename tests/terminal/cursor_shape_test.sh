@@ -40,6 +40,17 @@ expect_exit 0
 wait_until 2 sent "$RESET" || fail "the cursor's shape was not reset at exit"
 tail -c 200 "$WORK/bytes" | grep -qaF -- "$RESET" || fail "the reset is not among the last bytes"
 
+# Ctrl+C in a field: the shape is reset on that way out too.
+start_casepad TERM=tmux-256color
+capture_bytes
+wait_until 5 title_shown || fail "no title screen (Ctrl+C run)"
+tm send-keys -t "$PANE" Enter
+wait_until 5 shows "PRINT CASEPAD" || fail "no main menu (Ctrl+C run)"
+wait_until 2 sent "$UNDERLINE" || fail "no underline cursor (Ctrl+C run)"
+tm send-keys -t "$PANE" C-c
+expect_exit 130
+wait_until 2 sent "$RESET" || fail "the cursor's shape was not reset after Ctrl+C"
+
 # Without Ss: the terminal's cursor is left as it is.
 start_casepad TERM=screen
 capture_bytes
