@@ -1,7 +1,8 @@
 #!/bin/sh
 # Resizes while a run is writing to a slow reader: a storm of quick resizes
 # ending at 80x25 gives the screen back at its place, and a terminal made
-# too small shows the notice, each at once and before the run ends.
+# too small shows the notice, each at once and before the run ends; the
+# same while the reader has stopped and the write is held.
 . "$(dirname "$0")/fault_common.sh"
 
 mkfifo "$work/out.fifo"
@@ -64,6 +65,17 @@ screen | grep -qF "(now 60x20)" || fail "the notice does not give the size"
 
 T resize-window -t t -x 80 -y 25
 until_screen "$before" "the screen is not back after the notice"
+
+# The reader stops reading: the run is held in its write, and a resize is
+# still drawn at once.
+kill -s STOP "$reader"
+sleep 1
+T resize-window -t t -x 60 -y 20
+sleep 1
+screen | grep -qF "(now 60x20)" || fail "no notice while the write is held"
+T resize-window -t t -x 80 -y 25
+until_screen "$before" "the screen is not back while the write is held"
+kill -s CONT "$reader"
 
 kill -s TERM "$(program_pid)"
 expect_ended 143
