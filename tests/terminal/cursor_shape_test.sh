@@ -34,6 +34,13 @@ tm send-keys -t "$PANE" IC
 wait_until 2 sent "$BLOCK" || fail "no block cursor in insert mode"
 tm send-keys -t "$PANE" Escape
 wait_until 5 shows "PRINT CASEPAD" || fail "back to the main menu"
+
+# A page on the screen: no field at its page-end prompt, so no cursor.
+tm send-keys -t "$PANE" 1 Enter
+wait_until 5 shows "Press ESC to stop" || fail "no page-end prompt"
+wait_until 2 test "$(cursor_flag)" = 0 || fail "the cursor shows at the page-end prompt"
+tm send-keys -t "$PANE" Escape
+wait_until 5 shows "PRINT CASEPAD" || fail "back to the main menu after the page"
 sleep 0.3
 tm send-keys -t "$PANE" Escape
 expect_exit 0
