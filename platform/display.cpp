@@ -41,7 +41,7 @@ void display_present() {
 }
 
 void display_present_throttled() {
-    if (installed == &null_display || screen_model().changes == presented_changes) return;
+    if (installed == &null_display || (screen_model().changes == presented_changes && !installed->resized())) return;
     if (std::chrono::steady_clock::now() - last_present < THROTTLE) return;
     display_present();
 }

@@ -12,6 +12,9 @@ struct Display {
     // Make the terminal show the model now.
     virtual void present(const ScreenModel& model) = 0;
     virtual void bell() = 0;
+    // The terminal changed its size since the last present: the screen must
+    // be drawn again even when the model is unchanged.
+    virtual bool resized() { return false; }
 };
 
 // nullptr installs the null display, which shows nothing.

@@ -24,6 +24,12 @@ Cell& cell_at(int row, int col) { return model.cells[static_cast<std::size_t>(ro
 
 std::uint8_t video_active_page() { return model.active_page; }
 
+void video_set_cursor_shape(std::uint8_t shape) {
+    if (model.cursor_shape == shape) return;
+    model.cursor_shape = shape;
+    ++model.changes;
+}
+
 void video_set_cursor(std::uint8_t /*page*/, std::uint8_t row, std::uint8_t col) {
     model.cursor_row = row;
     model.cursor_col = col;

@@ -13,6 +13,12 @@ inline constexpr int SCREEN_COLS = 80;
 inline constexpr std::uint8_t ATTR_NORMAL = 7;
 inline constexpr std::uint8_t ATTR_REVERSE = 112;
 
+// How the cursor shows: hidden where no field waits for input; in a field
+// an underline in overtype and a block in insert, as on the PC.
+inline constexpr std::uint8_t CURSOR_HIDDEN = 0;
+inline constexpr std::uint8_t CURSOR_UNDERLINE = 1;
+inline constexpr std::uint8_t CURSOR_BLOCK = 2;
+
 struct Cell {
     std::uint8_t ch = ' ';
     std::uint8_t attr = ATTR_NORMAL;
@@ -25,6 +31,7 @@ struct ScreenModel {
     std::uint8_t cursor_row = 0;
     std::uint8_t cursor_col = 0;
     std::uint8_t active_page = 0;
+    std::uint8_t cursor_shape = CURSOR_HIDDEN;
     unsigned bells = 0;         // bells sounded since the last reset; the display rings them
     unsigned changes = 0;       // bumped on every change, so a display can skip idle redraws
 };
@@ -49,5 +56,6 @@ void video_scroll_up(std::uint8_t lines, std::uint8_t attr, std::uint8_t top, st
 // The teletype behaviour behind the console stream: one byte at the cursor.
 void video_teletype(std::uint8_t ch);
 void video_bell();
+void video_set_cursor_shape(std::uint8_t shape);
 
 }  // namespace casepad

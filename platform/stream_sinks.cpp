@@ -1,10 +1,14 @@
 #include "platform/stream_sinks.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 
 #include "platform/display.h"
 #include "platform/program_exit.h"
@@ -23,6 +27,31 @@ struct ConsoleSink final : StreamSink {
     }
 };
 
+// How long a descriptor that takes no data holds the program before its
+// next look for a signal or a resize.
+constexpr int WAIT_SLICE_MS = 100;
+// The exit flush: an output that takes nothing for EXIT_IDLE_LIMIT, or has
+// not taken all by EXIT_FLUSH_LIMIT, loses the rest.  So a stalled output
+// ends the program within half a second, a slow one within about a second.
+constexpr auto EXIT_IDLE_LIMIT = std::chrono::milliseconds(400);
+constexpr auto EXIT_FLUSH_LIMIT = std::chrono::milliseconds(1000);
+
+// Set by the first write of the exit flush: the whole flush shares one limit.
+std::chrono::steady_clock::time_point exit_flush_deadline{};
+
+int milliseconds_left(std::chrono::steady_clock::time_point deadline) {
+    using std::chrono::milliseconds;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), WAIT_SLICE_MS));
+}
+
+// Whether the descriptor takes data now; waits at most timeout_ms.  A
+// signal or an error ends the wait early (the write then tells which).
+bool wait_writable(int fd, int timeout_ms) {
+    pollfd p{fd, POLLOUT, 0};
+    return ::poll(&p, 1, timeout_ms) > 0;
+}
+
 struct FdSink final : StreamSink {
     explicit FdSink(int descriptor) : fd(descriptor) {}
     ~FdSink() override {
@@ -32,21 +61,31 @@ struct FdSink final : StreamSink {
     FdSink& operator=(const FdSink&) = delete;
 
     bool write(const std::uint8_t* data, std::size_t n) override {
+        if (program_exiting()) return write_at_exit(data, n);
         // A slow device may hold us here; let the screen show what is on it.
         display_present_throttled();
-        bool started = false;
+        const std::uint8_t* const chunk = data;
+        const std::size_t chunk_size = n;
         while (n > 0) {
-            // Only before the first byte: the exit flush writes the whole
-            // chunk again, so a chunk begun is finished first.
-            if (!started) service_pending_signal();
-            const ssize_t done = ::write(fd, data, n);
-            if (done < 0) {
-                if (errno != EINTR) return false;
-                // A signal during the exit flush: the device takes no more.
-                if (program_exiting()) return false;
+            if (pending_signal != 0) {
+                // The exit flush calls again with the whole chunk; only
+                // its rest is still to go.
+                interrupted = {chunk, chunk_size, data, n};
+                service_pending_signal();
+                interrupted = {};
+            }
+            // Waits in slices, so that a signal or a resize is served while
+            // the device takes nothing.  Devices without a wait of their own
+            // answer at once and block in the write, which a signal cuts short.
+            if (!wait_writable(fd, WAIT_SLICE_MS)) {
+                display_present_throttled();
                 continue;
             }
-            started = true;
+            const ssize_t done = ::write(fd, data, n);
+            if (done < 0) {
+                if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+                return false;
+            }
             data += done;
             n -= static_cast<std::size_t>(done);
         }
@@ -59,7 +98,50 @@ struct FdSink final : StreamSink {
     }
 
 private:
+    // The rest of a chunk, without ever blocking, until the exit's time is up
+    // or a further signal gives up on the device.
+    bool write_at_exit(const std::uint8_t* data, std::size_t n) {
+        if (interrupted.chunk == data && interrupted.size == n) {
+            data = interrupted.rest;
+            n = interrupted.rest_size;
+        }
+        interrupted = {};
+        if (exit_flush_deadline == std::chrono::steady_clock::time_point{}) {
+            exit_flush_deadline = std::chrono::steady_clock::now() + EXIT_FLUSH_LIMIT;
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        auto idle_deadline = std::chrono::steady_clock::now() + EXIT_IDLE_LIMIT;
+        while (n > 0) {
+            const ssize_t done = ::write(fd, data, n);
+            if (done > 0) {
+                data += done;
+                n -= static_cast<std::size_t>(done);
+                idle_deadline = std::chrono::steady_clock::now() + EXIT_IDLE_LIMIT;
+                continue;
+            }
+            const int error = done < 0 ? errno : EAGAIN;
+            if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK) return false;
+            const int left = milliseconds_left(std::min(idle_deadline, exit_flush_deadline));
+            if (left == 0 || pending_signal != 0) return false;
+            if (error != EINTR && wait_writable(fd, left)) {
+                // Some devices say they are ready and then are not: no spinning.
+                const timespec pause{0, 10'000'000};
+                ::nanosleep(&pause, nullptr);
+            }
+        }
+        return true;
+    }
+
+    struct Interrupted {
+        const std::uint8_t* chunk = nullptr;
+        std::size_t size = 0;
+        const std::uint8_t* rest = nullptr;
+        std::size_t rest_size = 0;
+    };
+
     int fd;
+    Interrupted interrupted{};
 };
 
 ReportStream& the_console() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/keys.h"
+#include "platform/screen_model.h"
 #include "screen/screen.h"
 
 namespace casepad {
@@ -120,6 +121,7 @@ EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const 
     std::uint16_t key = 0;
     std::uint8_t code = 0;
     do {
+        video_set_cursor_shape(insert_mode == 1 ? CURSOR_BLOCK : CURSOR_UNDERLINE);
         key = read_key();
         code = kb::character(key);
 
@@ -194,6 +196,7 @@ EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const 
         }
     } while (code != kb::character(kb::ENTER) && code != kb::character(kb::ESCAPE));
 
+    video_set_cursor_shape(CURSOR_HIDDEN);
     console_putc('\n');
     show_message_line(0, "", 7, 7);
     return EditEnd{key, code, f.length};

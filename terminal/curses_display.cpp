@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 
 #define NCURSES_WIDECHAR 1
@@ -126,8 +127,11 @@ void draw_model(const ScreenModel& model) {
         // cannot scroll the terminal.
         mvwadd_wchnstr(stdscr, row, 0, line.data(), SCREEN_COLS);
     }
-    if (model.cursor_row < SCREEN_ROWS && model.cursor_col < SCREEN_COLS) {
-        wmove(stdscr, model.cursor_row, model.cursor_col);
+    const bool on_screen = model.cursor_row < SCREEN_ROWS && model.cursor_col < SCREEN_COLS;
+    if (on_screen) wmove(stdscr, model.cursor_row, model.cursor_col);
+    // Shown only where a field waits for input, in the shape of its mode.
+    if (on_screen && model.cursor_shape != CURSOR_HIDDEN) {
+        terminal_cursor_shape(model.cursor_shape);
         curs_set(1);
     } else {
         curs_set(0);
@@ -172,6 +176,7 @@ struct TerminalDisplay final : Display {
         wrefresh(stdscr);
     }
     void bell() override { beep(); }
+    bool resized() override { return terminal_resize_pending(); }
 };
 
 TerminalDisplay the_display;
@@ -182,7 +187,10 @@ Display& terminal_display() { return the_display; }
 
 void terminal_display_setup(bool utf8) {
     colour_mode = ColourMode::NONE;
-    if (has_colors() && start_color() == OK) {
+    // NO_COLOR: reverse video and bold alone, as command-line programs agree.
+    const char* no_colour = std::getenv("NO_COLOR");
+    const bool colours_refused = no_colour != nullptr && *no_colour != '\0';
+    if (!colours_refused && has_colors() && start_color() == OK) {
         if (COLORS >= 16) {
             colour_mode = ColourMode::SIXTEEN;
         } else if (COLORS >= 8) {
@@ -195,6 +203,7 @@ void terminal_display_setup(bool utf8) {
         const auto wide = static_cast<wchar_t>(cp437_to_unicode(byte));
         glyphs[byte] = utf8 && wcwidth(wide) == 1 ? Glyph{wide, A_NORMAL} : narrow_glyph(byte, line_drawing);
     }
+    terminal_cursor_setup();
     looks = {};
     pairs = {};
     next_pair = 1;

@@ -10,6 +10,9 @@ namespace casepad {
 namespace {
 
 constexpr std::uint8_t ESC = 0x1B;
+constexpr std::uint8_t BEL = 0x07;
+constexpr std::uint8_t CAN = 0x18;
+constexpr std::uint8_t SUB = 0x1A;
 // Longer than any key sequence a terminal sends; past it we stop waiting.
 constexpr std::size_t MAX_SEQUENCE = 32;
 
@@ -46,7 +49,9 @@ Parameters parse_parameters(Bytes params) {
             continue;
         }
         int& v = values[static_cast<std::size_t>(index)];
-        v = (v < 0 ? 0 : v) * 10 + (b - '0');
+        if (v < 0) v = 0;
+        // Held once past any key number, so a long run of digits cannot overflow.
+        if (v <= 999) v = v * 10 + (b - '0');
         if (v > 999) p.valid = false;
     }
     p.count = params.empty() ? 0 : index + 1;
@@ -74,8 +79,18 @@ std::uint16_t arrow_key(std::uint8_t final, int modifier) {
 
 // ESC [ params final
 std::uint16_t csi_key(Bytes params, std::uint8_t final) {
+    switch (final) {
+        // Replies to queries (cursor position, status, window size, device
+        // attributes, modes) and focus reports: no key was pressed.
+        case 'R': case 'n': case 't': case 'c': case 'y': case 'I': case 'O':
+            return NOT_A_KEY;
+        default:
+            break;
+    }
     Parameters p = parse_parameters(params);
     if (!p.valid) return kb::UNKNOWN;
+    // The marks around a bracketed paste.
+    if (final == '~' && p.count == 1 && (p.first == 200 || p.first == 201)) return NOT_A_KEY;
     // Older xterms and rxvt put the Ctrl modifier first: ESC [ 5 D.
     if (p.count == 1 && p.first == 5 && (final == 'C' || final == 'D')) return arrow_key(final, 5);
     switch (final) {
@@ -128,19 +143,79 @@ std::uint16_t ss3_key(Bytes params, std::uint8_t final) {
 }
 
 // A control sequence from `start` (just past ESC [ or ESC O) up to its final byte.
-DecodedKey decode_sequence(Bytes in, std::size_t start, bool complete, bool csi) {
+DecodedKey decode_sequence(Bytes in, std::size_t start, bool complete, bool csi, DecoderState& state) {
+    // Private markers (< = > ?) start replies and mouse reports, never keys;
+    // in them '$' is an intermediate byte, not rxvt's final.
+    const bool marked = csi && start < in.size() && in[start] >= '<' && in[start] <= '?';
     std::size_t i = start;
-    while (i < in.size() && i < MAX_SEQUENCE && is_parameter(in[i])) ++i;
-    while (i < in.size() && i < MAX_SEQUENCE && is_intermediate(in[i]) && in[i] != '$') ++i;
-    if (i >= MAX_SEQUENCE) return {i, kb::UNKNOWN};
-    if (i == in.size()) return wait_for_more(in.size(), complete);
+    while (i < in.size() && i < MAX_CONTROL_SEQUENCE && is_parameter(in[i])) ++i;
+    while (i < in.size() && i < MAX_CONTROL_SEQUENCE && is_intermediate(in[i]) && (marked || in[i] != '$')) {
+        ++i;
+    }
+    if (i >= MAX_CONTROL_SEQUENCE) return {i, NOT_A_KEY};
+    if (i == in.size()) {
+        if (i < MAX_SEQUENCE) return wait_for_more(in.size(), complete);
+        // Too long for a key: swallowed up to its final byte as it comes.
+        state = {DecoderState::Inside::SEQUENCE, i};
+        return {i, NOT_A_KEY};
+    }
     // A byte that cannot end a sequence ends it unfinished; it starts the next key.
-    if (!is_final(in[i])) return {i, kb::UNKNOWN};
+    if (!is_final(in[i])) return {i, i >= MAX_SEQUENCE || marked ? NOT_A_KEY : kb::UNKNOWN};
+    if (i >= MAX_SEQUENCE || marked) return {i + 1, NOT_A_KEY};
     const Bytes params = in.subspan(start, i - start);
     return {i + 1, csi ? csi_key(params, in[i]) : ss3_key(params, in[i])};
 }
 
-DecodedKey decode_csi(Bytes in, bool complete) {
+// The rest of an over-long control sequence from an earlier read.
+std::size_t sequence_rest(Bytes in, DecoderState& state) {
+    const auto room = [&](std::size_t i) { return state.taken + i < MAX_CONTROL_SEQUENCE; };
+    std::size_t i = 0;
+    while (i < in.size() && room(i) && (is_parameter(in[i]) || is_intermediate(in[i]))) ++i;
+    if (i == in.size() && room(i)) {
+        state.taken += i;
+        return i;
+    }
+    const bool final = i < in.size() && room(i) && in[i] >= 0x40 && in[i] <= 0x7E;
+    state = {};
+    return final ? i + 1 : i;
+}
+
+// The body of a control string (OSC, DCS, APC, PM, SOS) from `at` on; its
+// first `taken` bytes came before.
+struct Swallowed {
+    std::size_t length;  // bytes of `in` that belong to the string, its end included
+    bool open;           // it goes on past the input
+};
+
+Swallowed string_body(Bytes in, std::size_t at, std::size_t taken, bool complete) {
+    for (std::size_t i = at; i < in.size(); ++i) {
+        if (taken + (i - at) >= MAX_CONTROL_STRING) return {i, false};
+        const std::uint8_t b = in[i];
+        // BEL and ST end it; CAN and SUB cancel it.
+        if (b == BEL || b == CAN || b == SUB) return {i + 1, false};
+        if (b == ESC) {
+            if (i + 1 < in.size()) return {in[i + 1] == '\\' ? i + 2 : i, false};
+            // Perhaps the start of ST: decided with the next byte, or as a
+            // lone Escape once the wait is over.
+            return {i, i > at || !complete};
+        }
+        // Any other control byte is a key pressed (Enter, Backspace, ...):
+        // the string was cut off before it.
+        if (b < 0x20 || b == 0x7F) return {i, false};
+    }
+    return {in.size(), true};
+}
+
+DecodedKey decode_string(Bytes in, bool complete, DecoderState& state) {
+    // Alt with ] P _ ^ X when nothing follows at once; a terminal's string
+    // comes in one piece.
+    if (in.size() == 2) return wait_for_more(2, complete);
+    const Swallowed s = string_body(in, 2, 2, complete);
+    if (s.open) state = {DecoderState::Inside::STRING, s.length};
+    return {s.length, NOT_A_KEY};
+}
+
+DecodedKey decode_csi(Bytes in, bool complete, DecoderState& state) {
     if (in.size() == 2) return wait_for_more(2, complete);
     if (in[2] == '[') {
         // Linux console: ESC [ [ A .. E are F1 .. F5.
@@ -151,9 +226,9 @@ DecodedKey decode_csi(Bytes in, bool complete) {
     if (in[2] == 'M') {
         // X10 mouse report: three raw bytes follow.
         if (in.size() < 6) return wait_for_more(in.size(), complete);
-        return {6, kb::UNKNOWN};
+        return {6, NOT_A_KEY};
     }
-    return decode_sequence(in, 2, complete, true);
+    return decode_sequence(in, 2, complete, true, state);
 }
 
 std::size_t utf8_length(std::uint8_t lead) {
@@ -199,7 +274,8 @@ DecodedKey match_terminal_key(Bytes in, bool complete, std::span<const KeySequen
     return best;
 }
 
-DecodedKey decode_escape(Bytes in, bool complete, bool utf8, std::span<const KeySequence> keys) {
+DecodedKey decode_escape(Bytes in, bool complete, bool utf8, std::span<const KeySequence> keys,
+                         DecoderState& state) {
     bool may_follow = false;
     const DecodedKey own = match_terminal_key(in, complete, keys, may_follow);
     if (may_follow) return {0, 0};
@@ -207,16 +283,19 @@ DecodedKey decode_escape(Bytes in, bool complete, bool utf8, std::span<const Key
     if (in.size() == 1) return complete ? DecodedKey{1, kb::ESCAPE} : DecodedKey{0, 0};
     switch (in[1]) {
         case '[':
-            return decode_csi(in, complete);
+            return decode_csi(in, complete, state);
         case 'O':
             if (in.size() == 2) return wait_for_more(2, complete);
-            return decode_sequence(in, 2, complete, false);
+            return decode_sequence(in, 2, complete, false, state);
+        case ']': case 'P': case '_': case '^': case 'X':
+            return decode_string(in, complete, state);
         case ESC: {
             // Escape pressed twice, or Alt with a key sequence (rxvt: ESC ESC [ A).
             if (in.size() == 2) return complete ? DecodedKey{1, kb::ESCAPE} : DecodedKey{0, 0};
             if (in[2] != '[' && in[2] != 'O') return {1, kb::ESCAPE};
-            const DecodedKey rest = decode_escape(in.subspan(1), complete, utf8, {});
-            return rest.length == 0 ? rest : DecodedKey{rest.length + 1, kb::UNKNOWN};
+            const DecodedKey rest = decode_escape(in.subspan(1), complete, utf8, {}, state);
+            if (rest.length == 0) return rest;
+            return {rest.length + 1, rest.key == NOT_A_KEY ? NOT_A_KEY : kb::UNKNOWN};
         }
         default:
             break;
@@ -232,10 +311,24 @@ DecodedKey decode_escape(Bytes in, bool complete, bool utf8, std::span<const Key
 }  // namespace
 
 DecodedKey decode_key(std::span<const std::uint8_t> input, bool complete, bool utf8,
-                      std::span<const KeySequence> terminal_keys) {
+                      std::span<const KeySequence> terminal_keys, DecoderState* state) {
     if (input.empty()) return {0, 0};
+    DecoderState none;
+    DecoderState& carried = state != nullptr ? *state : none;
+    if (carried.inside == DecoderState::Inside::STRING) {
+        const Swallowed s = string_body(input, 0, carried.taken, complete);
+        if (s.open) {
+            carried.taken += s.length;
+            return {s.length, NOT_A_KEY};  // length 0: waits for what follows its Escape
+        }
+        carried = {};
+        if (s.length > 0) return {s.length, NOT_A_KEY};
+    } else if (carried.inside == DecoderState::Inside::SEQUENCE) {
+        const std::size_t n = sequence_rest(input, carried);
+        if (n > 0) return {n, NOT_A_KEY};
+    }
     const std::uint8_t first = input[0];
-    if (first == ESC) return decode_escape(input, complete, utf8, terminal_keys);
+    if (first == ESC) return decode_escape(input, complete, utf8, terminal_keys, carried);
     if (first < 0x80) return {1, kb::for_char(first)};
     if (!utf8) return {1, kb::UNKNOWN};
     return decode_utf8(input, complete);

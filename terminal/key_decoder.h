@@ -18,6 +18,10 @@ struct KeySequence {
     std::uint16_t key;
 };
 
+// Bytes taken that are no key: terminal replies, control strings, mouse
+// reports, control sequences too long to be a key.  Nothing sees them.
+inline constexpr std::uint16_t NOT_A_KEY = 0;
+
 struct DecodedKey {
     // Bytes the key took from the input; 0 when the input is the start of a
     // sequence whose rest has not arrived yet.
@@ -25,13 +29,29 @@ struct DecodedKey {
     std::uint16_t key;
 };
 
+// What a string or an over-long sequence still swallows when it goes on
+// past the bytes read so far.
+struct DecoderState {
+    enum class Inside : std::uint8_t { NOTHING, STRING, SEQUENCE };
+    Inside inside = Inside::NOTHING;
+    std::size_t taken = 0;  // its bytes so far, against the length limits
+};
+
+// Longest control string (OSC, DCS, APC, PM, SOS) and control sequence
+// swallowed; what follows a longer one is read as keys again.
+inline constexpr std::size_t MAX_CONTROL_STRING = 4096;
+inline constexpr std::size_t MAX_CONTROL_SEQUENCE = 512;
+
 // The first key of `input`.  `complete`: nothing more is coming for now
 // (the short wait after an Escape is over), so a lone Escape is the Escape
 // key and a cut-off sequence is an unknown key.  `utf8`: the locale's
 // characters are UTF-8; otherwise bytes above 127 are unknown keys.
 // `terminal_keys` are sequences that start with Escape, tried before the
-// built-in ones.  An unknown sequence is taken whole and gives kb::UNKNOWN.
+// built-in ones.  An unknown key sequence is taken whole and gives
+// kb::UNKNOWN; what a terminal sends that is no key press gives NOT_A_KEY.
+// `state` carries a string or sequence that goes on past the input into the
+// next call; without it such a one ends with the input.
 DecodedKey decode_key(std::span<const std::uint8_t> input, bool complete, bool utf8,
-                      std::span<const KeySequence> terminal_keys = {});
+                      std::span<const KeySequence> terminal_keys = {}, DecoderState* state = nullptr);
 
 }  // namespace casepad

@@ -6,7 +6,6 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/key_source.h"
 #include "platform/keys.h"
 #include "platform/signals.h"
+#include "terminal/input_buffer.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal.h"
 
@@ -51,13 +51,8 @@ struct TerminalKeys final : KeySource {
 
     // Whether input has arrived; false when the wait timed out.
     bool wait_input(int timeout_ms);
-    void take(std::size_t n) {
-        std::memmove(buffer.data(), buffer.data() + n, used - n);
-        used -= n;
-    }
 
-    std::array<std::uint8_t, 256> buffer{};
-    std::size_t used = 0;
+    KeyInput input;
 };
 
 TerminalKeys the_keys;
@@ -76,10 +71,11 @@ bool TerminalKeys::wait_input(int timeout_ms) {
     if (ready == 0) return false;
     if (count == 2 && fds[1].revents != 0) terminal_wakeup_drain();
     if (fds[0].revents != 0) {
-        if (used == buffer.size()) return true;
-        const ssize_t got = read(STDIN_FILENO, buffer.data() + used, buffer.size() - used);
+        const std::span<std::uint8_t> room = key_input_room(input);
+        if (room.empty()) return true;
+        const ssize_t got = read(STDIN_FILENO, room.data(), room.size());
         if (got > 0) {
-            used += static_cast<std::size_t>(got);
+            key_input_added(input, static_cast<std::size_t>(got));
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
             terminal_gone();
         }
@@ -92,29 +88,24 @@ std::uint16_t TerminalKeys::next_key() {
     for (;;) {
         service_pending_signal();
         terminal_display_check_resize();
-        int timeout = -1;
-        if (used > 0) {
-            const DecodedKey d = decode_key({buffer.data(), used}, rest_overdue || used == buffer.size(),
-                                            utf8_input, sequences);
-            if (d.length > 0) {
-                take(d.length);
-                rest_overdue = false;
-                if (d.key == kb::CTRL_C) {
-                    // Ctrl+C as a byte (the terminal's interrupt key is set
-                    // to another): still the break.
-                    pending_signal = SIGINT;
-                    continue;
-                }
-                // The screen is not shown: a key would act blind.
-                if (terminal_display_too_small()) continue;
-                return d.key;
+        std::uint16_t key = 0;
+        if (key_input_next(input, rest_overdue, utf8_input, sequences, key) == 1) {
+            rest_overdue = false;
+            if (key == kb::CTRL_C) {
+                // Ctrl+C as a byte (the terminal's interrupt key is set
+                // to another): still the break.
+                pending_signal = SIGINT;
+                continue;
             }
-            timeout = ESCAPE_WAIT_MS;
+            // The screen is not shown: a key would act blind.
+            if (terminal_display_too_small()) continue;
+            return key;
         }
-        const std::size_t before = used;
+        const int timeout = input.used > 0 ? ESCAPE_WAIT_MS : -1;
+        const std::size_t before = input.used;
         if (!wait_input(timeout)) {
             rest_overdue = true;
-        } else if (used != before) {
+        } else if (input.used != before) {
             rest_overdue = false;
         }
     }

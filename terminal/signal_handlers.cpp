@@ -55,15 +55,20 @@ void on_resize(int) {
     wake();
 }
 
+// The terminal as the shell had it, and what was said on standard error
+// shown there: the last thing before a crash ends the process.
+void crash_restore() {
+    if (!crash_armed) return;
+    crash_armed = 0;
+    const int saved = errno;
+    write_all(STDOUT_FILENO, restore_bytes, restore_length);
+    if (have_shell_modes) tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+    terminal_stderr_release();
+    errno = saved;
+}
+
 void on_crash(int sig) {
-    if (crash_armed) {
-        crash_armed = 0;
-        const int saved = errno;
-        write_all(STDOUT_FILENO, restore_bytes, restore_length);
-        if (have_shell_modes) tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
-        terminal_stderr_release();
-        errno = saved;
-    }
+    crash_restore();
     // SA_RESETHAND has put the default action back: die of the signal.
     raise(sig);
 }
@@ -77,6 +82,10 @@ void handle(int sig, void (*handler)(int), int flags) {
 }
 
 }  // namespace
+
+// A sanitizer's report ends the process without a signal; its runtime calls
+// this hook after the report (only linked in with the sanitizers).
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 void terminal_signals_install() {
     have_shell_modes = tcgetattr(STDIN_FILENO, &shell_modes) == 0;
@@ -98,6 +107,7 @@ void terminal_signals_install() {
     for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) {
         handle(sig, on_crash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
     }
+    if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(crash_restore);
 }
 
 int terminal_wakeup_fd() { return wake_pipe[0]; }
@@ -113,6 +123,8 @@ bool terminal_take_resize() {
     resize_pending = 0;
     return true;
 }
+
+bool terminal_resize_pending() { return resize_pending != 0; }
 
 void terminal_crash_prepare(const char* bytes, std::size_t length) {
     restore_length = length < sizeof restore_bytes ? length : sizeof restore_bytes;

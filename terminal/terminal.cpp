@@ -36,12 +36,36 @@ void append_capability(const char* name) {
     if (s != nullptr && s != reinterpret_cast<char*>(-1)) tputs(s, 1, append_restore_byte);
 }
 
+bool has_capability(const char* name) {
+    const char* s = tigetstr(name);
+    return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
+}
+
+// A terminal without an alternate screen keeps what was drawn: it is
+// blanked at exit, the cursor at the top left, as leaving the program leaves
+// the screen.
+bool blank_at_exit() { return !has_capability("smcup"); }
+
 // What the crash handler sends: plain attributes and colours, the cursor
-// shown, the alternate screen left.
+// shown in the terminal's own shape, the alternate screen left (or the
+// screen blanked).
 void prepare_crash_restore() {
     restore_length = 0;
     for (const char* name : {"sgr0", "op", "cnorm", "rmcup"}) append_capability(name);
+    if (const char* reset = terminal_cursor_reset_bytes()) tputs(reset, 1, append_restore_byte);
+    if (blank_at_exit()) append_capability("clear");
     terminal_crash_prepare(restore_bytes.data(), restore_length);
+}
+
+// After endwin: curses has flushed, so the bytes go straight out.
+void blank_screen() {
+    restore_length = 0;
+    append_capability("clear");
+    for (std::size_t at = 0; at < restore_length;) {
+        const ssize_t put = write(STDOUT_FILENO, restore_bytes.data() + at, restore_length - at);
+        if (put <= 0) break;
+        at += static_cast<std::size_t>(put);
+    }
 }
 
 // Ctrl+letters are keys, as on the PC; only Ctrl+C stays a signal (the
@@ -87,6 +111,8 @@ int terminal_start() {
     keep_control_keys();
     terminal_display_setup(utf8);
     terminal_keyboard_setup(utf8);
+    // Once the cursor's shape capabilities are known.
+    prepare_crash_restore();
     terminal_stderr_capture();
     return 1;
 }
@@ -96,7 +122,9 @@ void terminal_restore() {
     if (current_display() == &terminal_display()) set_display(nullptr);
     if (current_key_source() == &terminal_key_source()) set_key_source(nullptr);
     terminal_crash_arm(false);
+    terminal_cursor_reset();
     endwin();
+    if (blank_at_exit()) blank_screen();
     delscreen(the_screen);
     the_screen = nullptr;
     terminal_stderr_release();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace casepad {
 
@@ -29,6 +30,7 @@ void terminal_signals_install();
 int terminal_wakeup_fd();   // readable when a signal has arrived
 void terminal_wakeup_drain();
 bool terminal_take_resize();  // true once after each SIGWINCH
+bool terminal_resize_pending();  // the same without taking it
 
 // What the crash handler writes and restores, prepared while it is safe.
 void terminal_crash_prepare(const char* restore_bytes, std::size_t length);
@@ -47,6 +49,14 @@ void terminal_display_setup(bool utf8);
 void terminal_display_check_resize();
 // The terminal is smaller than the screen: only a notice is shown.
 bool terminal_display_too_small();
+
+// The cursor's shape (screen_model.h's CURSOR_UNDERLINE or CURSOR_BLOCK)
+// where terminfo can set it; reset gives the terminal its own back.
+void terminal_cursor_setup();
+void terminal_cursor_shape(std::uint8_t shape);
+void terminal_cursor_reset();
+// What the reset sends, for the crash handler; nullptr when nothing.
+const char* terminal_cursor_reset_bytes();
 
 // The keyboard: the terminal's own key sequences, read once curses runs.
 void terminal_keyboard_setup(bool utf8);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/keys.h"
 #include "support/cases.h"
+#include "terminal/input_buffer.h"
 
 namespace casepad {
 namespace {
@@ -168,10 +172,6 @@ TEST(KeyDecoder, UnknownSequencesAreTakenWhole) {
         {"\x1b[23~", 0, "F11"},
         {"\x1b[24~", 0, "F12"},
         {"\x1b[Z", 0, "Shift+Tab"},
-        {"\x1b[I", 0, "focus in"},
-        {"\x1b[<0;10;5M", 0, "SGR mouse"},
-        {"\x1b[M !!", 0, "X10 mouse"},
-        {"\x1b[?1;2c", 0, "private marker"},
         {"\x1b[2$", 0, "rxvt Shift+Insert"},
         {"\x1b[E", 0, "keypad 5"},
         {"\xe2\x82\xac", 0, "Euro sign"},
@@ -185,7 +185,7 @@ TEST(KeyDecoder, UnknownSequencesAreTakenWhole) {
 
 TEST(KeyDecoder, NothingOfAnUnknownSequenceComesOutAsCharacters) {
     EXPECT_EQ(decode_all("\x1b[1;5Dx\x1b[<0;12;3Mb\x1b[M #$\x1b[1;2Bc"),
-              (std::vector<std::uint16_t>{kb::CTRL_LEFT, 0x2D78, kb::UNKNOWN, 0x3062, kb::UNKNOWN,
+              (std::vector<std::uint16_t>{kb::CTRL_LEFT, 0x2D78, NOT_A_KEY, 0x3062, NOT_A_KEY,
                                           kb::UNKNOWN, 0x2E63}));
 }
 
@@ -195,12 +195,11 @@ TEST(KeyDecoder, ASequenceBrokenByAnotherByteEndsBeforeIt) {
     EXPECT_EQ(decode_all("\x1b[\r"), (std::vector<std::uint16_t>{kb::UNKNOWN, kb::ENTER}));
 }
 
-TEST(KeyDecoder, AnEndlessSequenceIsCutOff) {
+TEST(KeyDecoder, ASequenceTooLongForAKeyIsSwallowedWithoutWaiting) {
     const std::string endless = "\x1b[" + std::string(100, '1');
     const DecodedKey d = decode(endless);
-    EXPECT_GT(d.length, 2u);
-    EXPECT_LT(d.length, endless.size());
-    EXPECT_EQ(d.key, kb::UNKNOWN);
+    EXPECT_EQ(d.length, endless.size());
+    EXPECT_EQ(d.key, NOT_A_KEY);
 }
 
 TEST(KeyDecoder, BrokenUtf8) {
@@ -230,6 +229,112 @@ TEST(KeyDecoder, TheTerminalsOwnSequencesComeFirst) {
     EXPECT_EQ(decode("\x1b[22", false, true, own).length, 0u);
     // The built-in sequences still work beside them.
     EXPECT_EQ(decode("\x1b[A", false, true, own).key, kb::UP);
+}
+
+}  // namespace
+}  // namespace casepad
+
+namespace casepad {
+namespace {
+
+// What a terminal sends that is no key press: replies to queries, control
+// strings, reports, marks.  Each is taken whole and gives no key at all.
+TEST(KeyDecoder, TerminalRepliesAndControlStringsAreTakenWholeAndGiveNoKey) {
+    const std::vector<Row> rows{
+        {"\x1b]0;hi\x07", 0, "OSC ended by BEL"},
+        {"\x1b]11;rgb:0000/0000/0000\x1b\\", 0, "OSC ended by ST"},
+        {"\x1b]0;x\x18", 0, "OSC cancelled by CAN"},
+        {"\x1b]0;x\x1a", 0, "OSC cancelled by SUB"},
+        {"\x1bP1+r436f=323536\x1b\\", 0, "DCS"},
+        {"\x1b_Gi=1;OK\x1b\\", 0, "APC"},
+        {"\x1b^note\x1b\\", 0, "PM"},
+        {"\x1bXtext\x1b\\", 0, "SOS"},
+        {"\x1b[24;80R", 0, "cursor position"},
+        {"\x1b[?62;22c", 0, "device attributes"},
+        {"\x1b[>41;354;0c", 0, "secondary attributes"},
+        {"\x1b[?2004;2$y", 0, "mode report"},
+        {"\x1b[8;25;80t", 0, "window size"},
+        {"\x1b[0n", 0, "status report"},
+        {"\x1b[I", 0, "focus in"},
+        {"\x1b[O", 0, "focus out"},
+        {"\x1b[<0;10;5M", 0, "SGR mouse"},
+        {"\x1b[<0;10;5m", 0, "SGR mouse release"},
+        {"\x1b[M !!", 0, "X10 mouse"},
+        {"\x1b[200~", 0, "paste start"},
+        {"\x1b[201~", 0, "paste end"},
+        {"\x1b[" + std::string(78, '1') + "m", 0, "CSI of 80 parameter bytes"},
+        {[] {
+             std::string s = "\x1b[";
+             for (int i = 0; i < 40; ++i) s += "1;";
+             return s + "m";
+         }(),
+         0, "CSI of 80 with separators"},
+    };
+    for (const Row& row : rows) {
+        const DecodedKey d = decode(row.in + "a");
+        EXPECT_EQ(d.length, row.in.size()) << row;
+        EXPECT_EQ(d.key, NOT_A_KEY) << row;
+    }
+}
+
+// Numbers of any length are held, never overflowed; the key is unknown.
+TEST(KeyDecoder, HugeNumbersGiveAnUnknownKey) {
+    for (const std::string bytes : {"\x1b[99999999999~", "\x1b[1;99999999999999D", "\x1bO9999999999A",
+                                    "\x1b[2147483648;2147483648H"}) {
+        const DecodedKey d = decode(bytes + "a");
+        EXPECT_EQ(d.length, bytes.size()) << bytes.substr(1);
+        EXPECT_EQ(d.key, kb::UNKNOWN) << bytes.substr(1);
+    }
+}
+
+// The keys of bytes that arrive in reads of `piece` bytes, through the
+// terminal's own input buffer.
+std::vector<std::uint16_t> keys_through_reads(const std::string& bytes, std::size_t piece) {
+    KeyInput in;
+    std::vector<std::uint16_t> out;
+    std::size_t at = 0;
+    std::uint16_t key = 0;
+    while (at < bytes.size()) {
+        const std::span<std::uint8_t> room = key_input_room(in);
+        const std::size_t n = std::min({piece, room.size(), bytes.size() - at});
+        std::memcpy(room.data(), bytes.data() + at, n);
+        key_input_added(in, n);
+        at += n;
+        while (key_input_next(in, false, true, {}, key) == 1) out.push_back(key);
+    }
+    while (key_input_next(in, true, true, {}, key) == 1) out.push_back(key);
+    return out;
+}
+
+TEST(KeyDecoder, AStringLongerThanTheInputBufferIsSwallowedAcrossReads) {
+    const std::string osc = "\x1b]52;c;" + std::string(1000, 'Q') + "\x1b\\";
+    EXPECT_EQ(keys_through_reads("a" + osc + "b", 100), (std::vector<std::uint16_t>{0x1E61, 0x3062}));
+    // Its ST split between two reads.
+    const std::string split = "\x1b]0;" + std::string(251, 'x') + "\x1b\\z";
+    EXPECT_EQ(keys_through_reads(split, 256), (std::vector<std::uint16_t>{0x2C7A}));
+    const std::string csi = "\x1b[" + std::string(400, '1') + "~q";
+    EXPECT_EQ(keys_through_reads(csi, 150), (std::vector<std::uint16_t>{0x1071}));
+}
+
+TEST(KeyDecoder, AStringIsCutOffByItsLengthLimitOrAKeyThatIsNoPartOfIt) {
+    const std::string endless = "\x1b]" + std::string(MAX_CONTROL_STRING + 10, 'a');
+    const std::vector<std::uint16_t> keys = keys_through_reads(endless, 256);
+    EXPECT_EQ(keys, std::vector<std::uint16_t>(12, 0x1E61));
+    // Enter, Backspace or a new sequence end it; they stay keys.
+    EXPECT_EQ(keys_through_reads("\x1b]abc\r", 64), (std::vector<std::uint16_t>{kb::ENTER}));
+    EXPECT_EQ(keys_through_reads("\x1b]abc\x7f", 64), (std::vector<std::uint16_t>{kb::BACKSPACE}));
+    EXPECT_EQ(keys_through_reads("\x1b]ab\x1b[A", 64), (std::vector<std::uint16_t>{kb::UP}));
+    // An Escape typed after a cut-off string is the Escape key once the wait is over.
+    EXPECT_EQ(keys_through_reads("\x1b]ab\x1b", 64), (std::vector<std::uint16_t>{kb::ESCAPE}));
+}
+
+TEST(KeyDecoder, AltWithAStringIntroducerAloneIsAnUnknownKey) {
+    for (const char* bytes : {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX"}) {
+        EXPECT_EQ(decode(bytes).length, 0u) << bytes + 1;
+        const DecodedKey d = decode(bytes, true);
+        EXPECT_EQ(d.length, 2u) << bytes + 1;
+        EXPECT_EQ(d.key, kb::UNKNOWN) << bytes + 1;
+    }
 }
 
 }  // namespace

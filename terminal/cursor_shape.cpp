@@ -1,0 +1,78 @@
+// The cursor's shape in the terminal, through terminfo's Ss and Se where the
+// terminal has them (xterm, VTE, tmux): an underline shows overtype, a block
+// insert.  A terminal without them keeps its own cursor.
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+
+#include "platform/screen_model.h"
+#include "terminal/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+
+namespace casepad {
+
+namespace {
+
+const char* set_shape = nullptr;
+const char* reset_shape = nullptr;
+int shown = -1;  // the shape last sent, -1 the terminal's own
+
+const char* capability(const char* name) {
+    const char* s = tigetstr(name);
+    return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+std::array<char, 64> out{};
+std::size_t out_length = 0;
+
+int put_out(int ch) {
+    if (out_length < out.size()) out[out_length++] = static_cast<char>(ch);
+    return ch;
+}
+
+// Straight to the terminal: putp would leave it in the C library's buffer
+// until exit, and curses has sent all it had once a refresh is over.
+void send(const char* sequence) {
+    if (sequence == nullptr) return;
+    out_length = 0;
+    tputs(sequence, 1, put_out);
+    for (std::size_t at = 0; at < out_length;) {
+        const ssize_t put = write(STDOUT_FILENO, out.data() + at, out_length - at);
+        if (put <= 0) break;
+        at += static_cast<std::size_t>(put);
+    }
+}
+
+// DECSCUSR numbers: 1 blinking block, 3 blinking underline, 0 the user's.
+int style_number(std::uint8_t shape) { return shape == CURSOR_BLOCK ? 1 : 3; }
+
+}  // namespace
+
+void terminal_cursor_setup() {
+    set_shape = capability("Ss");
+    reset_shape = capability("Se");
+    shown = -1;
+}
+
+void terminal_cursor_shape(std::uint8_t shape) {
+    if (set_shape == nullptr || style_number(shape) == shown) return;
+    shown = style_number(shape);
+    send(tiparm(set_shape, shown));
+}
+
+void terminal_cursor_reset() {
+    if (set_shape == nullptr || shown < 0) return;
+    send(reset_shape != nullptr ? reset_shape : tiparm(set_shape, 0));
+    shown = -1;
+}
+
+const char* terminal_cursor_reset_bytes() {
+    if (set_shape == nullptr) return nullptr;
+    return reset_shape != nullptr ? reset_shape : tiparm(set_shape, 0);
+}
+
+}  // namespace casepad
