@@ -5,6 +5,7 @@
 
 #include "platform/machine.h"
 #include "platform/program_exit.h"
+#include "platform/signals.h"
 #include "printers/cups_printer.h"
 #include "printers/pdf_disk_file.h"
 #include "printers/system_printer.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     // Any argument is the command line's: help, version, or printing without the screen.
     if (argc > 1) {
         install_machine(machine);
+        note_ending_signals();
         return run_command_line(argc, argv,
                                 {stdout, stderr, STDOUT_FILENO, isatty(STDERR_FILENO) != 0, cups_named_printer_port});
     }

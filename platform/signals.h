@@ -14,4 +14,9 @@ extern volatile std::sig_atomic_t pending_signal;
 // break status 130, other signals with 128 + the signal number.
 void service_pending_signal();
 
+// Handlers that only note Ctrl+C, SIGTERM and SIGHUP, for a run without the
+// terminal (which installs its own): the output is then closed as it
+// stands, a PDF finished, before the program ends.
+void note_ending_signals();
+
 }  // namespace casepad

@@ -76,5 +76,37 @@ echo "casepad: /dev/full: output error: No space left on device; 0 of 2 pages wr
 expect "$st" 2 "--pages 10000"
 [ -e "$dir/never.txt" ] && fail "--pages 10000 created the file"
 
+# A signal ends a run as it ends the screen program's: the output closed as
+# it stands.  A reader that never reads holds the write; SIGINT still ends
+# the program at once, with the break's status.
+mkfifo "$dir/fifo"
+sleep 30 <>"$dir/fifo" &
+holder=$!
+"$casepad" -n 9999 -o "$dir/fifo" </dev/null 2>/dev/null &
+run=$!
+sleep 1
+kill -INT "$run"
+waited=0
+while kill -0 "$run" 2>/dev/null && [ "$waited" -lt 20 ]; do sleep 0.1; waited=$((waited + 1)); done
+if kill -0 "$run" 2>/dev/null; then
+    fail "Ctrl+C left a run on a stalled output going"
+    kill -KILL "$run"
+fi
+wait "$run"; st=$?
+expect "$st" 130 "Ctrl+C on a stalled output"
+kill "$holder" 2>/dev/null
+
+# SIGTERM during a PDF run: the pages so far, as a PDF that readers take.
+if command -v qpdf >/dev/null 2>&1 && "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null; then
+    "$casepad" -n 9999 -o "$dir/cut.pdf" </dev/null 2>/dev/null &
+    run=$!
+    sleep 0.05
+    kill -TERM "$run"
+    wait "$run"; st=$?
+    # A quick machine may have finished first.
+    [ "$st" = 143 ] || expect "$st" 0 "SIGTERM during a PDF run"
+    qpdf --check "$dir/cut.pdf" >/dev/null 2>&1 || fail "SIGTERM left a PDF that qpdf refuses"
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "all command-line checks passed"
