@@ -25,7 +25,7 @@ std::optional<long> number_after(std::string_view text, std::string_view key) {
 
 // The dictionary of indirect object `number`, between "obj" and "endobj".
 std::optional<std::string_view> object_body(std::string_view document, long number) {
-    const std::string head = "\n" + std::to_string(number) + " 0 obj\n";
+    const std::string head = std::string("\n") + std::to_string(number) + " 0 obj\n";
     const std::size_t at = document.find(head);
     if (at == std::string_view::npos) return std::nullopt;
     const std::size_t start = at + head.size();
@@ -40,7 +40,7 @@ struct SourcePage {
 };
 
 std::optional<SourcePage> source_page(std::string_view document, std::uint32_t index) {
-    const std::string marker = "<< /Type /Page % " + std::to_string(index + 1) + "\n";
+    const std::string marker = std::string("<< /Type /Page % ") + std::to_string(index + 1) + "\n";
     const std::size_t at = document.find(marker);
     if (at == std::string_view::npos) return std::nullopt;
     // "N 0 obj" on the line before.
@@ -113,7 +113,7 @@ int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& or
         shown[index] = true;
         flush(false);
     }
-    out += " ]\n   /Count " + std::to_string(order.size()) + "\n>>\nendobj\n";
+    out += std::string(" ]\n   /Count ") + std::to_string(order.size()) + "\n>>\nendobj\n";
 
     std::fill(shown.begin(), shown.end(), false);
     next_object = *size;
@@ -129,7 +129,7 @@ int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& or
 
     const std::size_t xref_offset = offset + out.size();
     char entry[32];
-    out += "xref\n" + std::to_string(*tree) + " 1\n";
+    out += std::string("xref\n") + std::to_string(*tree) + " 1\n";
     std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", tree_offset);
     out += entry;
     if (!offsets.empty()) {
@@ -140,9 +140,9 @@ int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& or
             flush(false);
         }
     }
-    out += "trailer\n<< /Size " + std::to_string(next_object) + "\n   /Root " + std::to_string(*root) + " 0 R\n";
-    if (info) out += "   /Info " + std::to_string(*info) + " 0 R\n";
-    out += "   /Prev " + std::to_string(*previous) + "\n>>\nstartxref\n" + std::to_string(xref_offset) + "\n%%EOF\n";
+    out += std::string("trailer\n<< /Size ") + std::to_string(next_object) + "\n   /Root " + std::to_string(*root) + " 0 R\n";
+    if (info) out += std::string("   /Info ") + std::to_string(*info) + " 0 R\n";
+    out += std::string("   /Prev ") + std::to_string(*previous) + "\n>>\nstartxref\n" + std::to_string(xref_offset) + "\n%%EOF\n";
     flush(true);
     return ok ? 1 : 0;
 }
