@@ -4,6 +4,7 @@
 
 #include "devices/devices.h"
 #include "platform/printer_port.h"
+#include "printers/pdf_disk_file.h"
 #include "report/report.h"
 #include "screen/screen.h"
 
@@ -51,7 +52,7 @@ ReportStream* open_port_stream(std::int16_t port, const char* file_name) {
                                                           port_driver_map[static_cast<std::size_t>(port)])]
                                               .driver_type);
         case PORT_DISK_FILE:
-            return stream_open_file(file_name);
+            return open_disk_file(file_name, driver_table[static_cast<std::size_t>(port_driver_map[PORT_DISK_FILE])].driver_type);
         default:
             return nullptr;
     }

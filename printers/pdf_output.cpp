@@ -1,15 +1,316 @@
+// The PDF rendition: the driver's bytes through the printer interpreter,
+// each distinct page drawn once by cairo, the pages that repeat it sharing
+// its content.
 #include "printers/pdf_output.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "devices/devices.h"
+#include "platform/cp437.h"
+#include "platform/signals.h"
+#include "printers/pdf_library.h"
+#include "printers/pdf_pages.h"
+#include "printers/printer_language.h"
 
 namespace casepad {
 
-std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, std::int16_t driver_type,
-                                          const char** why) {
-    (void)out;
-    (void)driver_type;
-    if (why != nullptr) *why = "PDF output not available";
-    return nullptr;
+namespace {
+
+constexpr const char* NO_CAIRO = "PDF output needs cairo (libcairo2): not found";
+constexpr const char* NO_FONT = "PDF output needs a monospaced font (fonts-dejavu-core)";
+
+// Where a laser printer puts text: its logical page begins a quarter inch in
+// from the left edge of the sheet, and a line's baseline lies three quarters
+// of the line below the line's top.
+constexpr double POINTS_PER_DECIPOINT = 0.1;
+constexpr double LEFT_OFFSET = 18.0;                        // points
+constexpr double BASELINE = LINE_PITCH * 0.75 * POINTS_PER_DECIPOINT;
+constexpr double COLUMN_WIDTH = COLUMN_PITCH * POINTS_PER_DECIPOINT;  // 7.2 points: 10 per inch
+constexpr double FONT_SIZE = 12.0;  // its advance is 7.2 points: 10 per inch
+constexpr double LETTER_WIDTH = 612.0;
+constexpr double LETTER_HEIGHT = 792.0;
+constexpr std::size_t OUTPUT_BLOCK = 64 * 1024;
+
+// The font, found once: a monospaced face with every glyph of the PC's
+// character set.
+struct PdfFont {
+    cairo_font_face_t* face = nullptr;
+    cairo_scaled_font_t* scaled = nullptr;
+    std::unordered_map<char32_t, unsigned long> glyphs;
+};
+
+bool font_covers_cp437(const PdfLibrary& lib, FcPattern* match) {
+    FcCharSet* charset = nullptr;
+    if (lib.FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) != FcResultMatch) return false;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (lib.FcCharSetHasChar(charset, cp437_to_unicode(static_cast<std::uint8_t>(byte))) == FcFalse) {
+            return false;
+        }
+    }
+    return true;
 }
 
-bool pdf_output_available() { return false; }
+const PdfFont* load_font(const PdfLibrary& lib) {
+    static PdfFont font;
+    static const bool found = [&lib] {
+        FcPattern* pattern =
+            lib.FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans Mono:spacing=mono"));
+        if (pattern == nullptr) return false;
+        lib.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        lib.FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = lib.FcFontMatch(nullptr, pattern, &result);
+        lib.FcPatternDestroy(pattern);
+        if (match == nullptr) return false;
+        int spacing = 0;
+        FcChar8* file = nullptr;
+        const bool usable = lib.FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch &&
+                            spacing == FC_MONO &&
+                            lib.FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                            font_covers_cp437(lib, match);
+        if (!usable) {
+            lib.FcPatternDestroy(match);
+            return false;
+        }
+        // The face keeps the pattern.
+        font.face = lib.cairo_ft_font_face_create_for_pattern(match);
+        lib.FcPatternDestroy(match);
+        cairo_matrix_t size;
+        cairo_matrix_t identity;
+        lib.cairo_matrix_init_scale(&size, FONT_SIZE, FONT_SIZE);
+        lib.cairo_matrix_init_identity(&identity);
+        cairo_font_options_t* options = lib.cairo_font_options_create();
+        font.scaled = lib.cairo_scaled_font_create(font.face, &size, &identity, options);
+        lib.cairo_font_options_destroy(options);
+        if (lib.cairo_scaled_font_status(font.scaled) != CAIRO_STATUS_SUCCESS) return false;
+        for (int byte = 0; byte < 256; ++byte) {
+            const char32_t cp = cp437_to_unicode(static_cast<std::uint8_t>(byte));
+            char utf8[5] = {};
+            if (cp < 0x80) {
+                utf8[0] = static_cast<char>(cp);
+            } else if (cp < 0x800) {
+                utf8[0] = static_cast<char>(0xC0 | (cp >> 6));
+                utf8[1] = static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                utf8[0] = static_cast<char>(0xE0 | (cp >> 12));
+                utf8[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                utf8[2] = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+            cairo_glyph_t* glyphs = nullptr;
+            int count = 0;
+            if (lib.cairo_scaled_font_text_to_glyphs(font.scaled, 0, 0, utf8, -1, &glyphs, &count, nullptr,
+                                                     nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+                count == 1) {
+                font.glyphs[cp] = glyphs[0].index;
+            }
+            lib.cairo_glyph_free(glyphs);
+        }
+        return true;
+    }();
+    return found ? &font : nullptr;
+}
+
+// The sheet, in points.
+struct Paper {
+    double width = LETTER_WIDTH;
+    double height = LETTER_HEIGHT;
+};
+
+Paper libpaper_size(const PdfLibrary& lib, const char* name) {
+    Paper paper;
+    if (!lib.has_paper) return paper;
+    lib.paperinit();
+    char* system_name = name == nullptr ? lib.systempapername() : nullptr;
+    const char* wanted = name != nullptr ? name : system_name != nullptr ? system_name : lib.defaultpapername();
+    const struct paper* info = wanted != nullptr ? lib.paperinfo(wanted) : nullptr;
+    if (info == nullptr && name == nullptr) info = lib.paperinfo(lib.defaultpapername());
+    if (info != nullptr) {
+        paper.width = lib.paperpswidth(info);
+        paper.height = lib.paperpsheight(info);
+    }
+    std::free(system_name);
+    lib.paperdone();
+    return paper;
+}
+
+// The libpaper name of a PCL page-size code; nullptr for the printer's own.
+const char* pcl_paper_name(std::int16_t code) {
+    switch (code) {
+        case 1: return "executive";
+        case 2: return "letter";
+        case 3: return "legal";
+        case 6: return "tabloid";
+        case 25: return "a5";
+        case 26: return "a4";
+        case 27: return "a3";
+        default: return nullptr;
+    }
+}
+
+PrinterLanguage language_of(std::int16_t driver_type) {
+    switch (driver_type) {
+        case DRIVER_EPSON: return PrinterLanguage::ESC_P;
+        case DRIVER_HP_LASERJET: return PrinterLanguage::PCL;
+        default: return PrinterLanguage::PLAIN_TEXT;
+    }
+}
+
+std::size_t page_hash(const PrintedPage& page) {
+    std::size_t h = 1469598103934665603ull ^ static_cast<std::size_t>(page.paper);
+    for (const PrintedGlyph& g : page.glyphs) {
+        h = (h ^ static_cast<std::size_t>(g.y)) * 1099511628211ull;
+        h = (h ^ static_cast<std::size_t>(g.column)) * 1099511628211ull;
+        h = (h ^ static_cast<std::size_t>(g.code_point)) * 1099511628211ull;
+    }
+    return h;
+}
+
+cairo_status_t append_output(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+struct PdfSink final : StreamSink {
+    PdfSink(std::unique_ptr<StreamSink> output, std::int16_t driver_type, const PdfLibrary& library,
+            const PdfFont& pdf_font)
+        : out(std::move(output)), lib(library), font(pdf_font), own_paper(libpaper_size(library, nullptr)) {
+        printer = printer_start(language_of(driver_type),
+                                static_cast<std::int32_t>(own_paper.height / POINTS_PER_DECIPOINT + 0.5));
+    }
+
+    bool write(const std::uint8_t* data, std::size_t n) override {
+        // Nothing is taken in yet: a signal ends the program here, and the
+        // exit flush hands these bytes over again.
+        service_pending_signal();
+        printer_feed(printer, data, n);
+        take_pages();
+        return true;
+    }
+
+    bool close() override {
+        // The program ending from inside the output below: the pages cannot
+        // be finished twice.
+        if (closing) return false;
+        closing = true;
+        printer_finish(printer);
+        take_pages();
+        const bool written = write_document();
+        const bool closed = out->close();
+        return written && closed;
+    }
+
+private:
+    void take_pages() {
+        for (PrintedPage& page : printer.done) {
+            const std::size_t h = page_hash(page);
+            auto [first, last] = by_hash.equal_range(h);
+            auto same = std::find_if(first, last, [&](const auto& entry) { return distinct[entry.second] == page; });
+            if (same != last) {
+                order.push_back(same->second);
+            } else {
+                order.push_back(static_cast<std::uint32_t>(distinct.size()));
+                by_hash.emplace(h, static_cast<std::uint32_t>(distinct.size()));
+                distinct.push_back(std::move(page));
+            }
+        }
+        printer.done.clear();
+    }
+
+    Paper paper_of(const PrintedPage& page) const {
+        const char* name = pcl_paper_name(page.paper);
+        return name != nullptr ? libpaper_size(lib, name) : own_paper;
+    }
+
+    // cairo's document of the given pages, in memory.
+    bool render(const std::vector<std::uint32_t>& pages, std::string& document) const {
+        const Paper first = pages.empty() ? own_paper : paper_of(distinct[pages.front()]);
+        cairo_surface_t* surface =
+            lib.cairo_pdf_surface_create_for_stream(append_output, &document, first.width, first.height);
+        cairo_t* cr = lib.cairo_create(surface);
+        std::vector<cairo_glyph_t> glyphs;
+        for (const std::uint32_t index : pages) {
+            const PrintedPage& page = distinct[index];
+            const Paper paper = paper_of(page);
+            lib.cairo_pdf_surface_set_size(surface, paper.width, paper.height);
+            lib.cairo_set_scaled_font(cr, font.scaled);
+            lib.cairo_set_source_rgb(cr, 0, 0, 0);
+            glyphs.clear();
+            for (const PrintedGlyph& g : page.glyphs) {
+                const auto found = font.glyphs.find(g.code_point);
+                if (found == font.glyphs.end()) continue;
+                glyphs.push_back(cairo_glyph_t{found->second, LEFT_OFFSET + g.column * COLUMN_WIDTH,
+                                               g.y * POINTS_PER_DECIPOINT + BASELINE});
+            }
+            if (!glyphs.empty()) lib.cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+            lib.cairo_show_page(cr);
+        }
+        const bool drawn = lib.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        lib.cairo_destroy(cr);
+        lib.cairo_surface_finish(surface);
+        const bool finished = lib.cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+        lib.cairo_surface_destroy(surface);
+        return drawn && finished;
+    }
+
+    bool deliver(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t n = std::min(bytes.size(), OUTPUT_BLOCK);
+            if (!out->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), n)) return false;
+            bytes.remove_prefix(n);
+        }
+        return true;
+    }
+
+    bool write_document() {
+        // No page, no document: readers refuse a PDF without pages.
+        if (order.empty()) return true;
+        std::vector<std::uint32_t> each(distinct.size());
+        for (std::size_t i = 0; i < each.size(); ++i) each[i] = static_cast<std::uint32_t>(i);
+        std::string document;
+        if (!render(each, document)) return false;
+        // No page repeated: cairo's file is the whole of it.
+        if (order == each) return deliver(document);
+        const int repeated =
+            repeat_pages(document, order, [this](std::string_view bytes) { return deliver(bytes); });
+        if (repeated >= 0) return repeated == 1;
+        // A cairo that lays its file out otherwise: every page drawn again.
+        document.clear();
+        return render(order, document) && deliver(document);
+    }
+
+    std::unique_ptr<StreamSink> out;
+    const PdfLibrary& lib;
+    const PdfFont& font;
+    const Paper own_paper;
+    PrinterState printer;
+    std::vector<PrintedPage> distinct;
+    std::unordered_multimap<std::size_t, std::uint32_t> by_hash;
+    std::vector<std::uint32_t> order;  // the distinct page of each page
+    bool closing = false;
+};
+
+}  // namespace
+
+bool pdf_output_available() {
+    const PdfLibrary* lib = pdf_library();
+    return lib != nullptr && load_font(*lib) != nullptr;
+}
+
+std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, std::int16_t driver_type,
+                                          const char** why) {
+    const PdfLibrary* lib = pdf_library();
+    const PdfFont* font = lib != nullptr ? load_font(*lib) : nullptr;
+    if (font == nullptr || out == nullptr) {
+        if (why != nullptr) *why = lib == nullptr ? NO_CAIRO : NO_FONT;
+        return nullptr;
+    }
+    return std::make_unique<PdfSink>(std::move(out), driver_type, *lib, *font);
+}
 
 }  // namespace casepad

@@ -12,6 +12,8 @@ namespace casepad {
 // cairo or the font cannot be loaded); then *why (if non-null) points to a short static message.
 std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, std::int16_t driver_type,
                                           const char** why = nullptr);
+// (A stream without a page gives no PDF: nothing reaches `out`, and close() reports true.
+//  The PDF is written at close.)
 // True when make_pdf_sink can work on this machine (cairo and the font load).
 bool pdf_output_available();
 }  // namespace casepad

@@ -1,0 +1,22 @@
+// Pages that repeat an earlier page, added to a finished PDF as an update:
+// each new page object shares the content and resources of the page it
+// repeats, so a run of equal pages costs a few hundred bytes a page.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace casepad {
+
+// `document`: a PDF as cairo writes it, its pages numbered 1, 2, ... in its
+// page objects.  `order`: for every page of the result, the 0-based page of
+// `document` it shows.  `document` and then the update (new page tree, new
+// page objects, their cross-reference section and trailer) go to `emit` in
+// pieces.  1 done, 0 emit failed, -1 `document` is not laid out as expected
+// (nothing emitted then).
+int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& order,
+                  const std::function<bool(std::string_view)>& emit);
+
+}  // namespace casepad
