@@ -79,7 +79,10 @@ constexpr const char* JOB_TITLE = "casepad notebook";
 const CupsLibrary& cups() { return *cups_library(); }
 
 struct HttpClose {
-    void operator()(http_t* http) const { cups().httpClose(http); }
+    void operator()(http_t* http) const {
+        cups_unwatch_connection(http);
+        cups().httpClose(http);
+    }
 };
 using Connection = std::unique_ptr<http_t, HttpClose>;
 
@@ -100,7 +103,10 @@ Connection connect_server(double seconds) {
     cups_wait_for(seconds);
     Connection http(cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC,
                                         cups().cupsEncryption(), 1, cups_connect_msec(), cups_connect_cancel()));
-    if (http) cups().httpSetTimeout(http.get(), CUPS_WAIT_SLICE_SECONDS, cups_keep_waiting, nullptr);
+    if (http) {
+        cups().httpSetTimeout(http.get(), CUPS_WAIT_SLICE_SECONDS, cups_keep_waiting, nullptr);
+        cups_watch_connection(http.get());
+    }
     return http;
 }
 
