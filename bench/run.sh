@@ -28,3 +28,8 @@ python3 bench/table.py "$out/page_writer.json" "$out/terminal.json"
 # The print run alone, in-process, beside 64 KiB block writes of as many bytes.
 echo
 "$build/bench/whole_run_bench" --benchmark_min_time=1
+
+# PDF output: runs of 1 and 9,999 pages to a .pdf file per driver, beside the
+# raw bytes, and the peak memory of a 1- and a 9,999-page run.
+echo
+"$build/bench/pdf_bench" --benchmark_min_time=1

@@ -1,0 +1,129 @@
+// The PDF rendition: whole print runs of 1 and 9,999 Master Clue pages to a
+// .pdf disk file, per driver, beside the same runs to a file of the driver's
+// own bytes; time, file bytes and bytes per page, and the peak memory of a
+// run in a process of its own.  (The Screen driver waits for a key after
+// every page, so it is left out.)
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "devices/devices.h"
+#include "platform/keyboard.h"
+#include "printers/pdf_output.h"
+#include "shell/notebook.h"
+
+namespace casepad {
+namespace {
+
+// Types the file name and Enter whenever the file-name field asks.
+struct NameTyper final : KeySource {
+    std::string name;
+    std::size_t next = 0;
+    std::uint16_t next_key() override {
+        if (next < name.size()) return key_word_for_char(static_cast<unsigned char>(name[next++]));
+        next = 0;
+        return KEY_ENTER;
+    }
+};
+
+std::string scratch_file(const char* what) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir ? dir : "/tmp") + "/casepad_bench_" + what + "_" + std::to_string(::getpid());
+}
+
+void print_run(std::int16_t driver, std::int16_t pages) {
+    reset_program_state();
+    init_drivers();
+    current_port = PORT_DISK_FILE;
+    port_driver_map[PORT_DISK_FILE] = driver;
+    current_driver = &driver_table[static_cast<std::size_t>(driver)];
+    page_count = pages;
+    print_notebooks();
+}
+
+// args: driver, pages, 1 for a PDF
+void BM_Run(benchmark::State& state) {
+    const auto driver = static_cast<std::int16_t>(state.range(0));
+    const auto pages = static_cast<std::int16_t>(state.range(1));
+    const bool pdf = state.range(2) != 0;
+    if (pdf && !pdf_output_available()) {
+        state.SkipWithError("PDF output unavailable");
+        return;
+    }
+    NameTyper typer;
+    typer.name = scratch_file("pdf") + (pdf ? ".pdf" : ".prn");
+    set_key_source(&typer);
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::unlink(typer.name.c_str());
+        state.ResumeTiming();
+        print_run(driver, pages);
+        state.PauseTiming();
+        bytes = static_cast<std::int64_t>(std::filesystem::file_size(typer.name));
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string(driver_names[static_cast<std::size_t>(driver) + 1]) + (pdf ? ", PDF" : ", raw"));
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+    state.counters["bytes_per_page"] = static_cast<double>(bytes) / pages;
+    state.counters["time_per_page"] =
+        benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+    set_key_source(nullptr);
+    ::unlink(typer.name.c_str());
+}
+BENCHMARK(BM_Run)
+    ->ArgsProduct({{DRIVER_EPSON, DRIVER_HP_LASERJET, DRIVER_PLAIN}, {1, 9999}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of one run, in a fresh process: this program run
+// again with CHILD_PAGES set, which then does the one run alone (below).
+constexpr const char* CHILD_PAGES = "CASEPAD_BENCH_CHILD_PAGES";
+
+void BM_PeakMemory(benchmark::State& state) {
+    if (!pdf_output_available()) {
+        state.SkipWithError("PDF output unavailable");
+        return;
+    }
+    long peak_kb = 0;
+    for (auto _ : state) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv(CHILD_PAGES, std::to_string(state.range(0)).c_str(), 1);
+            std::freopen("/dev/null", "w", stdout);
+            ::execl("/proc/self/exe", "pdf_bench", "--benchmark_filter=ChildRun", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        ::wait4(child, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the child run failed");
+        peak_kb = usage.ru_maxrss;
+    }
+    state.SetLabel("HP Laserjet, PDF, a process of its own");
+    state.counters["peak_rss_kb"] = static_cast<double>(peak_kb);
+}
+BENCHMARK(BM_PeakMemory)->Arg(1)->Arg(9999)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void child_run(benchmark::State& state) {
+    const auto pages = static_cast<std::int16_t>(std::atoi(std::getenv(CHILD_PAGES)));
+    NameTyper typer;
+    typer.name = scratch_file("rss") + ".pdf";
+    set_key_source(&typer);
+    for (auto _ : state) print_run(DRIVER_HP_LASERJET, pages);
+    set_key_source(nullptr);
+    ::unlink(typer.name.c_str());
+}
+// Only in the child.
+const bool child_registered = std::getenv(CHILD_PAGES) != nullptr &&
+                              benchmark::RegisterBenchmark("ChildRun", child_run)->Iterations(1) != nullptr;
+
+}  // namespace
+}  // namespace casepad

@@ -1,0 +1,374 @@
+// Whole-program runs to a Disk File named *.pdf, checked with poppler's
+// pdfinfo and pdftotext and with qpdf: page count, paper, text, validity.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/program_exit.h"
+#include "platform/signals.h"
+#include "printers/pdf_output.h"
+#include "program/print_run_support.h"
+#include "shell/notebook.h"
+
+#if CASEPAD_HAVE_PDF
+#include <cairo.h>
+#endif
+
+namespace casepad::test {
+namespace {
+
+bool have_tool(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The standard output of a command, and whether it exited with 0.
+std::string command_output(const std::string& command, bool* ok = nullptr) {
+    std::string out;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+    const int status = ::pclose(pipe);
+    if (ok != nullptr) *ok = status == 0;
+    return out;
+}
+
+std::string pdfinfo_field(const std::string& path, const std::string& field) {
+    const std::string info = command_output("pdfinfo '" + path + "' 2>/dev/null");
+    const std::size_t at = info.find(field + ":");
+    if (at == std::string::npos) return "(none)";
+    std::size_t start = info.find_first_not_of(' ', at + field.size() + 1);
+    return info.substr(start, info.find('\n', start) - start);
+}
+
+std::vector<std::string> split_lines(const std::string& text, const std::string& end) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t next = text.find(end, at);
+        if (next == std::string::npos) next = text.size();
+        lines.push_back(text.substr(at, next - at));
+        at = next + end.size();
+    }
+    return lines;
+}
+
+// Lines without trailing spaces, the blank lines above and below the text
+// and the indent that all lines share (the printer's left offset) left off.
+std::vector<std::string> tidy(std::vector<std::string> lines) {
+    for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+    std::size_t indent = std::string::npos;
+    for (const std::string& l : lines) {
+        if (!l.empty()) indent = std::min(indent, l.find_first_not_of(' '));
+    }
+    for (std::string& l : lines) {
+        if (!l.empty()) l.erase(0, indent);
+    }
+    return lines;
+}
+
+// Each page's text as pdftotext lays it out at 10 characters per inch.
+std::vector<std::vector<std::string>> pdf_pages_text(const std::string& path) {
+    const std::string text = command_output("pdftotext -layout -fixed 7.2 '" + path + "' - 2>/dev/null");
+    std::vector<std::vector<std::string>> pages;
+    for (const std::string& page : split_lines(text, "\f")) pages.push_back(tidy(split_lines(page, "\n")));
+    return pages;
+}
+
+std::vector<std::string> plain_page_lines(const std::string& game) {
+    return tidy(split_lines(golden_page("plain", game), "\r\n"));
+}
+
+bool qpdf_check(const std::string& path) {
+    bool ok = false;
+    command_output("qpdf --check '" + path + "' 2>&1", &ok);
+    return ok;
+}
+
+bool have_pdf_tools() { return have_tool("pdfinfo") && have_tool("pdftotext") && have_tool("qpdf"); }
+
+#define SKIP_WITHOUT_PDF()                                                                  \
+    if (!pdf_output_available()) GTEST_SKIP() << "PDF output unavailable (cairo or font)"; \
+    if (!have_pdf_tools()) GTEST_SKIP() << "poppler-utils or qpdf missing"
+
+struct DriverCase {
+    const char* name;
+    int item;
+};
+struct GameCase {
+    const char* name;
+    bool clue;
+    int lines;  // of a notebook page
+};
+void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GameCase& c, std::ostream* os) { *os << c.name; }
+
+class PdfRun : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        const char* paper = std::getenv("PAPERSIZE");
+        saved_paper = paper != nullptr ? paper : "";
+        had_paper = paper != nullptr;
+        ::setenv("PAPERSIZE", "a4", 1);
+    }
+    void TearDown() override {
+        if (had_paper) {
+            ::setenv("PAPERSIZE", saved_paper.c_str(), 1);
+        } else {
+            ::unsetenv("PAPERSIZE");
+        }
+        ProgramTest::TearDown();
+    }
+    std::vector<std::uint16_t> run_keys(int driver_item, bool clue, int count, const std::string& path) {
+        auto k = keys({{KEY_ENTER}, setup_keys(ITEM_DISK_FILE, driver_item)});
+        if (clue) k = keys({k, pick_clue()});
+        return keys({k, set_pages(count), choose(MENU_PRINT), file_name(path)});
+    }
+    TempDir dir;
+    std::string saved_paper;
+    bool had_paper = false;
+};
+
+class PdfRuns : public PdfRun, public ::testing::WithParamInterface<std::tuple<DriverCase, GameCase, int>> {};
+
+TEST_P(PdfRuns, OnePdfPagePerPageWithThePlainPagesLines) {
+    SKIP_WITHOUT_PDF();
+    const auto& [driver, game, count] = GetParam();
+    const std::string path = dir.path + "/notebook.pdf";
+    auto script_keys = run_keys(driver.item, game.clue, count, path);
+    // The Screen driver waits for a key after each page.
+    if (driver.item == ITEM_SCREEN) {
+        for (int i = 0; i < count; ++i) script_keys.push_back(KEY_ENTER);
+    }
+    const std::size_t after_run = script_keys.size();
+    EXPECT_EQ(run(script_keys), 0);
+    EXPECT_EQ(bar_message(screen_at(after_run)), "");
+
+    ASSERT_TRUE(qpdf_check(path)) << command_output("qpdf --check '" + path + "' 2>&1");
+    // HP Laserjet's set-up asks for Letter; the others get the system's paper.
+    const bool letter = std::string(driver.name) == "hp";
+    EXPECT_EQ(pdfinfo_field(path, "Page size"), letter ? "612 x 792 pts (letter)" : "595.276 x 841.89 pts (A4)");
+    const auto pages = pdf_pages_text(path);
+    std::vector<std::string> expected = plain_page_lines(game.name);
+    if (std::string(driver.name) != "screen") {
+        EXPECT_EQ(pdfinfo_field(path, "Pages"), std::to_string(count));
+        ASSERT_EQ(pages.size(), static_cast<std::size_t>(count));
+        for (const auto& page : pages) EXPECT_EQ(page, expected);
+        return;
+    }
+    // The Screen driver ends no page: its pages run on, 66 lines to a sheet,
+    // with its own rule character.
+    const int sheets = (count * game.lines + 65) / 66;
+    EXPECT_EQ(pdfinfo_field(path, "Pages"), std::to_string(sheets));
+    for (std::string& line : expected) {
+        for (std::size_t at = line.find('|'); at != std::string::npos; at = line.find('|', at + 3)) {
+            line.replace(at, 1, "\u2502");
+        }
+    }
+    std::vector<std::string> all_text;
+    std::vector<std::string> all_expected;
+    for (const auto& page : pages) {
+        for (const auto& line : page) {
+            if (!line.empty()) all_text.push_back(line);
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        for (const auto& line : expected) {
+            if (!line.empty()) all_expected.push_back(line);
+        }
+    }
+    EXPECT_EQ(all_text, all_expected);
+}
+
+std::string case_name(const ::testing::TestParamInfo<PdfRuns::ParamType>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_" +
+           std::to_string(std::get<2>(info.param)) + "_pages";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PdfRuns,
+                         ::testing::Combine(::testing::Values(DriverCase{"screen", ITEM_SCREEN},
+                                                              DriverCase{"epson", ITEM_EPSON},
+                                                              DriverCase{"hp", ITEM_HP},
+                                                              DriverCase{"plain", ITEM_PLAIN}),
+                                            ::testing::Values(GameCase{"clue", true, 36},
+                                                              GameCase{"master_clue", false, 45}),
+                                            ::testing::Values(1, 3)),
+                         case_name);
+
+TEST_F(PdfRun, TheSystemsLetterPaperForPlain) {
+    SKIP_WITHOUT_PDF();
+    ::setenv("PAPERSIZE", "letter", 1);
+    const std::string path = dir.path + "/letter.pdf";
+    EXPECT_EQ(run(run_keys(ITEM_PLAIN, false, 1, path)), 0);
+    EXPECT_EQ(pdfinfo_field(path, "Page size"), "612 x 792 pts (letter)");
+}
+
+TEST_F(PdfRun, AnyCaseOfPdfAndNoOtherName) {
+    SKIP_WITHOUT_PDF();
+    const std::string upper = dir.path + "/NOTE.PdF";
+    const std::string text = dir.path + "/note.pdf.txt";
+    EXPECT_EQ(run(keys({run_keys(ITEM_HP, false, 2, upper), choose(MENU_PRINT), file_name(text)})), 0);
+    EXPECT_EQ(read_file(upper).substr(0, 5), "%PDF-");
+    EXPECT_EQ(pdfinfo_field(upper, "Pages"), "2");
+    EXPECT_EQ(read_file(text), HP_START + repeated(golden_page("hp", "master_clue"), 2));
+}
+
+TEST_F(PdfRun, ZeroPagesLeaveNoFile) {
+    SKIP_WITHOUT_PDF();
+    const std::string path = dir.path + "/empty.pdf";
+    auto script_keys = run_keys(ITEM_HP, false, 0, path);
+    const std::size_t after_run = script_keys.size();
+    EXPECT_EQ(run(script_keys), 0);
+    EXPECT_EQ(bar_message(screen_at(after_run)), "");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A name that cannot be opened: as for any disk file.
+TEST_F(PdfRun, FolderOrMissingFolderIsNotReady) {
+    SKIP_WITHOUT_PDF();
+    const std::string folder = dir.path + "/folder.pdf";
+    std::filesystem::create_directory(folder);
+    const std::string missing = dir.path + "/none/x.pdf";
+    auto first = run_keys(ITEM_PLAIN, false, 1, folder);
+    const std::size_t after_first = first.size();
+    auto both = keys({first, choose(MENU_PRINT), file_name(missing)});
+    const std::size_t after_second = both.size();
+    EXPECT_EQ(run(both), 0);
+    EXPECT_EQ(bar_message(screen_at(after_first)), PRINTER_NOT_READY);
+    EXPECT_EQ(bar_message(screen_at(after_second)), PRINTER_NOT_READY);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/none"));
+}
+
+// The file may grow no further than a few KiB: the PDF cannot be finished,
+// the run ends with the output error, and no file is left behind.
+TEST_F(PdfRun, AFullDiskGivesTheOutputErrorAndNoFile) {
+    SKIP_WITHOUT_PDF();
+    const std::string path = dir.path + "/full.pdf";
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto script_keys = run_keys(ITEM_HP, false, 3, path);
+    const std::size_t after_run = script_keys.size();
+    const int status = run(script_keys);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(bar_message(screen_at(after_run)), OUTPUT_ERROR);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Keys as scripted; with the key at `at` a signal arrives, which the program
+// acts on at its next write.
+struct SignalAt final : KeySource {
+    std::vector<std::uint16_t> keys;
+    std::size_t at = 0;
+    int signal = 0;
+    std::size_t next = 0;
+    std::uint16_t next_key() override {
+        if (next == at) pending_signal = signal;
+        return next < keys.size() ? keys[next++] : KEY_ESCAPE;
+    }
+};
+
+// The signal comes as the run starts; the program ends at the first block
+// written (the 20th page) and the PDF holds the pages so far.
+TEST_F(PdfRun, ASignalDuringTheRunGivesAValidPdfOfThePagesSoFar) {
+    SKIP_WITHOUT_PDF();
+    const std::string path = dir.path + "/stopped.pdf";
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        std::filesystem::remove(path);
+        SignalAt source;
+        source.keys = run_keys(ITEM_PLAIN, false, 9999, path);
+        source.at = source.keys.size() - 1;  // the Enter on the file name
+        source.signal = sig;
+        EXPECT_EXIT(
+            {
+                pending_signal = 0;
+                set_exit_handler(nullptr);
+                set_key_source(&source);
+                casepad_main();
+            },
+            ::testing::ExitedWithCode(sig == SIGINT ? EXIT_BREAK : 128 + sig), "");
+        ASSERT_TRUE(qpdf_check(path));
+        const auto pages = pdf_pages_text(path);
+        const int count = std::stoi(pdfinfo_field(path, "Pages"));
+        EXPECT_GT(count, 1);
+        EXPECT_LT(count, 100);
+        ASSERT_EQ(pages.size(), static_cast<std::size_t>(count));
+        // Whole pages, then perhaps the start of the one the block cut.
+        const auto expected = plain_page_lines("master_clue");
+        for (int i = 0; i + 1 < count; ++i) EXPECT_EQ(pages[static_cast<std::size_t>(i)], expected);
+        const auto& last = pages.back();
+        ASSERT_FALSE(last.empty());
+        ASSERT_LE(last.size(), expected.size());
+        const std::size_t cut = last.size() - 1;  // the line the block ended in
+        EXPECT_TRUE(std::equal(last.begin(), last.begin() + static_cast<std::ptrdiff_t>(cut), expected.begin()));
+        EXPECT_EQ(expected[cut].substr(0, last[cut].size()), last[cut]);
+    }
+}
+
+#if CASEPAD_HAVE_PDF
+// Page 1 of a Master Clue PDF as poppler draws it, against the picture
+// stored from the same command: a broken font or layout shows here.
+TEST_F(PdfRun, PageOneLooksAsStored) {
+    SKIP_WITHOUT_PDF();
+    if (!have_tool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+    const std::string path = dir.path + "/picture.pdf";
+    EXPECT_EQ(run(run_keys(ITEM_HP, false, 1, path)), 0);
+    const std::string png = dir.path + "/page";
+    ASSERT_EQ(std::system(("pdftoppm -r 50 -gray -png -singlefile -f 1 -l 1 '" + path + "' '" + png + "'").c_str()), 0);
+    cairo_surface_t* actual = cairo_image_surface_create_from_png((png + ".png").c_str());
+    cairo_surface_t* stored =
+        cairo_image_surface_create_from_png((std::string(CASEPAD_FIXTURES) + "/pdf_hp_master_clue_page1.png").c_str());
+    ASSERT_EQ(cairo_surface_status(actual), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_surface_status(stored), CAIRO_STATUS_SUCCESS);
+    const int width = cairo_image_surface_get_width(stored);
+    const int height = cairo_image_surface_get_height(stored);
+    ASSERT_EQ(cairo_image_surface_get_width(actual), width);
+    ASSERT_EQ(cairo_image_surface_get_height(actual), height);
+    cairo_surface_flush(actual);
+    cairo_surface_flush(stored);
+    // Grey levels of both, pixel by pixel: a few anti-aliasing steps may
+    // differ, whole glyphs or lines may not.
+    long differing = 0;
+    long inked = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto level = [x, y](cairo_surface_t* s) {
+                const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, row + 4 * x, 4);
+                return static_cast<int>(pixel & 0xFF);
+            };
+            const int a = level(actual);
+            const int b = level(stored);
+            if (b < 128) ++inked;
+            if (std::abs(a - b) > 96) ++differing;
+        }
+    }
+    cairo_surface_destroy(actual);
+    cairo_surface_destroy(stored);
+    EXPECT_GT(inked, 2000) << "the stored page has text on it";
+    EXPECT_LT(differing, inked / 50) << differing << " of " << inked << " inked pixels differ";
+}
+#endif
+
+}  // namespace
+}  // namespace casepad::test

@@ -1,0 +1,69 @@
+#!/bin/bash
+# A run to a Disk File named *.pdf in a real terminal: the PDF is made and
+# valid; then, with a fontconfig that knows no fonts, the main menu says why
+# no PDF can be made and no file appears.
+. "$(dirname "$0")/tmux_lib.sh" "$1"
+
+OUT=$WORK/notebook.pdf
+
+menu_shown() { shows "PRINT CASEPAD" && shows "Number of Choice"; }
+keys() { tm send-keys -t "$PANE" "$@"; }
+
+print_to() {
+    keys Enter
+    wait_until 3 shows "Name of file to receive printed report" || fail "no file-name window"
+    keys -l "$1"
+    keys Enter
+    wait_until 10 menu_shown || fail "the run did not return to the main menu"
+}
+
+if ! command -v qpdf >/dev/null || ! command -v pdfinfo >/dev/null; then
+    echo "SKIP: poppler-utils or qpdf missing"
+    exit 0
+fi
+
+# Port Disk File (with its Plain driver): Printer Setup, first choice, fourth port.
+choose_disk_file() {
+    keys Down Down Down Enter
+    wait_until 3 shows "PRINTER SETUP" || fail "no printer setup screen"
+    keys Enter
+    wait_until 3 shows "DEVICE TO PRINT ON" || fail "no port menu"
+    keys Down Down Down Enter
+    wait_until 3 shows "Destination port selected: Disk File" || fail "Disk File was not selected"
+    keys Escape
+    wait_until 3 menu_shown || fail "no main menu after the setup"
+}
+
+start_casepad PAPERSIZE=letter
+wait_until 5 title_shown || fail "no title screen"
+keys Enter
+wait_until 5 menu_shown || fail "no main menu"
+choose_disk_file
+print_to "$OUT"
+shows "Printer not ready" && fail "the run did not print"
+shows "Output error" && fail "the run reported an output error"
+qpdf --check "$OUT" >/dev/null || fail "the PDF is not valid"
+pdfinfo "$OUT" | grep -q "^Pages: *1$" || fail "not one page"
+pdfinfo "$OUT" | grep -q "^Page size: *612 x 792" || fail "not the system's Letter paper"
+keys Escape
+expect_exit 0
+
+# No font: fontconfig with an empty configuration.
+mkdir -p "$WORK/fc-cache"
+cat >"$WORK/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig><cachedir>$WORK/fc-cache</cachedir></fontconfig>
+CONF
+NOFONT=$WORK/nofont.pdf
+start_casepad FONTCONFIG_FILE="$WORK/fonts.conf"
+wait_until 5 title_shown || fail "no title screen"
+keys Enter
+wait_until 5 menu_shown || fail "no main menu"
+choose_disk_file
+print_to "$NOFONT"
+row 0 | grep -qF "PDF output needs a monospaced font (fonts-dejavu-core)" || fail "no message on row 0"
+[ -e "$NOFONT" ] && fail "a file was left without a PDF in it"
+keys Escape
+expect_exit 0
+echo "PASS: a .pdf disk file gets a valid PDF; without a font the main menu says so"
