@@ -56,3 +56,9 @@ const PdfLibrary* pdf_library() {
 }
 
 }  // namespace casepad
+
+// Under LeakSanitizer: fontconfig loses a block of its own configuration as
+// it parses it; nothing of ours is in that.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

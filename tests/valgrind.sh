@@ -16,7 +16,7 @@ fi
 
 log=$(mktemp -d "${TMPDIR:-/tmp}/casepad_valgrind.XXXXXX")
 trap 'tmux -S "$log/tmux.sock" kill-server >/dev/null 2>&1 || true; rm -rf "$log"' EXIT
-memcheck="valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect --track-origins=yes --quiet"
+memcheck="valgrind --tool=memcheck --suppressions=$root/tests/valgrind.supp --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect --track-origins=yes --quiet"
 failed=0
 passed=0
 start=$(date +%s)
