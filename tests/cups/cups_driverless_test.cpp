@@ -195,6 +195,26 @@ TEST_F(CupsDriverless, JobThePrinterAbortsGivesOutputError) {
     EXPECT_NE(jobs[0].state, IPP_JSTATE_COMPLETED);
 }
 
+// A printer busy with a long job: the next run's job waits in the queue for
+// longer than it is followed, and that is no failure.
+TEST_F(CupsDriverless, JobWaitingForABusyPrinterIsNoError) {
+    CASEPAD_NEED_PDF();
+    const std::string command = cups_test_dir() + "/print-slowly";
+    {
+        std::ofstream file(command);
+        file << "#!/bin/sh\nsleep 30\n";
+    }
+    ASSERT_EQ(::chmod(command.c_str(), 0755), 0);
+    const DriverlessPrinter printer("Slow", "application/pdf,image/pwg-raster", command);
+    CASEPAD_GO_ON(use(printer));
+    EXPECT_EQ(print_pages(1), "");
+    EXPECT_EQ(print_pages(1), "");
+    const std::vector<CupsJob> jobs = eve_jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_PROCESSING);
+    EXPECT_EQ(jobs[1].state, IPP_JSTATE_PENDING);
+}
+
 // The user's choice of form for the destination wins over the queue's: the
 // driver's bytes go raw (lpoptions), and the environment wins over that.
 TEST_F(CupsDriverless, UsersChoiceOfFormWins) {
