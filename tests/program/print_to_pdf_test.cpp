@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "devices/devices.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
 #include "printers/pdf_output.h"
@@ -232,6 +233,22 @@ TEST_F(PdfRun, ZeroPagesLeaveNoFile) {
     const std::size_t after_run = script_keys.size();
     EXPECT_EQ(run(script_keys), 0);
     EXPECT_EQ(bar_message(screen_at(after_run)), "");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Built without PDF output, or without cairo or a font at run time: the
+// main menu says why and no file is made.  (With PDF output on, the
+// terminal test takes the fonts away.)
+TEST_F(PdfRun, WithoutPdfOutputTheBarSaysWhyAndNoFileIsMade) {
+    if (pdf_output_available()) GTEST_SKIP() << "PDF output is available here";
+    const char* why = nullptr;
+    EXPECT_EQ(make_pdf_sink(nullptr, DRIVER_PLAIN, &why), nullptr);
+    ASSERT_NE(why, nullptr);
+    const std::string path = dir.path + "/none.pdf";
+    auto script_keys = run_keys(ITEM_PLAIN, false, 1, path);
+    const std::size_t after_run = script_keys.size();
+    EXPECT_EQ(run(script_keys), 0);
+    EXPECT_EQ(bar_message(screen_at(after_run)), why);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

@@ -40,6 +40,10 @@ keys Enter
 wait_until 5 menu_shown || fail "no main menu"
 choose_disk_file
 print_to "$OUT"
+if row 0 | grep -qE "left out of this build|needs cairo"; then
+    echo "SKIP: $(row 0 | sed 's/^ *//; s/ *$//')"
+    exit 0
+fi
 shows "Printer not ready" && fail "the run did not print"
 shows "Output error" && fail "the run reported an output error"
 qpdf --check "$OUT" >/dev/null || fail "the PDF is not valid"
