@@ -135,6 +135,11 @@ protected:
         EXPECT_TRUE(is_main_menu(screen_at(k.size())));
         return bar_message(screen_at(k.size()));
     }
+    // What the scheduler and the printer logged, for a failure's message.
+    std::string logs(const DriverlessPrinter& printer) const {
+        return "\n--- scheduler:\n" + output_of("tail -n 25 '" + server.dir() + "/log/error_log'") +
+               "--- printer:\n" + output_of("tail -n 15 '" + printer.log() + "'");
+    }
     std::vector<CupsJob> eve_jobs() const {
         std::vector<CupsJob> out;
         for (const CupsJob& j : server.jobs()) {
@@ -154,9 +159,9 @@ TEST_F(CupsDriverless, PdfPrinterKeepsAPdfOfTheNotebook) {
 
     const std::vector<CupsJob> jobs = eve_jobs();
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].format, "application/pdf");
+    EXPECT_EQ(jobs[0].format, "application/pdf") << logs(printer);
     const std::vector<std::string> kept = printer.documents(1);
-    ASSERT_EQ(kept.size(), 1u) << "the printer kept no document";
+    ASSERT_EQ(kept.size(), 1u) << "the printer kept no document" << logs(printer);
     EXPECT_EQ(read_file(kept[0]).compare(0, 5, "%PDF-"), 0) << kept[0];
     EXPECT_EQ(pdf_pages(kept[0]), 2);
     // The words of the pages, as the Plain driver writes them.
@@ -171,7 +176,7 @@ TEST_F(CupsDriverless, RasterOnlyPrinterGetsOneRasterPagePerNotebookPage) {
     EXPECT_EQ(print_pages(3), "");
 
     const std::vector<std::string> kept = printer.documents(1);
-    ASSERT_EQ(kept.size(), 1u) << "the printer kept no document";
+    ASSERT_EQ(kept.size(), 1u) << "the printer kept no document" << logs(printer);
     EXPECT_EQ(pwg_pages(read_file(kept[0])), 3) << kept[0];
 }
 
@@ -188,7 +193,7 @@ TEST_F(CupsDriverless, JobThePrinterAbortsGivesOutputError) {
     ASSERT_EQ(::chmod(command.c_str(), 0755), 0);
     const DriverlessPrinter printer("Bad", "application/pdf,image/pwg-raster", command);
     CASEPAD_GO_ON(use(printer));
-    EXPECT_EQ(print_pages(1), OUTPUT_ERROR);
+    EXPECT_EQ(print_pages(1), OUTPUT_ERROR) << logs(printer);
     const std::vector<CupsJob> jobs = eve_jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_GE(jobs[0].state, IPP_JSTATE_STOPPED);
@@ -211,7 +216,7 @@ TEST_F(CupsDriverless, JobWaitingForABusyPrinterIsNoError) {
     EXPECT_EQ(print_pages(1), "");
     const std::vector<CupsJob> jobs = eve_jobs();
     ASSERT_EQ(jobs.size(), 2u);
-    EXPECT_EQ(jobs[0].state, IPP_JSTATE_PROCESSING);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_PROCESSING) << logs(printer);
     EXPECT_EQ(jobs[1].state, IPP_JSTATE_PENDING);
 }
 

@@ -298,6 +298,28 @@ PrivateBus& private_bus() {
 
 }  // namespace
 
+namespace {
+
+// Whether the IPP printer on the port is the one named so (a port picked as
+// free may be taken by another test's printer before ours binds it).
+bool printer_named(int port, const std::string& name) {
+    http_t* http = httpConnect2("localhost", port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 2000, nullptr);
+    if (!http) return false;
+    httpSetTimeout(http, 5.0, nullptr, nullptr);
+    const std::string uri = "ipp://localhost:" + std::to_string(port) + "/ipp/print";
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+    ipp_t* response = cupsDoRequest(http, request, "/ipp/print");
+    ipp_attribute_t* attr = response ? ippFindAttribute(response, "printer-name", IPP_TAG_NAME) : nullptr;
+    const bool ours = attr && name == ippGetString(attr, 0, nullptr);
+    ippDelete(response);
+    httpClose(http);
+    return ours;
+}
+
+}  // namespace
+
 DriverlessPrinter::DriverlessPrinter(const std::string& name, const std::string& formats, const std::string& command)
     : spool_(cups_test_dir() + "/printer-" + name) {
     if (!installed("ippeveprinter") || !installed("dbus-daemon")) {
@@ -308,25 +330,34 @@ DriverlessPrinter::DriverlessPrinter(const std::string& name, const std::string&
     if (bus.empty()) return;
     std::filesystem::remove_all(spool_);
     std::filesystem::create_directories(spool_);
-    port_ = free_port();
-    std::vector<std::string> argv{"ippeveprinter", "-p", std::to_string(port_), "-k", "-d", spool_,
-                                  "-f", formats, "-n", "localhost", "-r", "off"};
-    if (!command.empty()) {
-        argv.push_back("-c");
-        argv.push_back(command);
-    }
-    argv.push_back(name);
-    pid_ = start_child(argv, {bus}, spool_ + ".log");
-    for (int i = 0; i < 200 && pid_ > 0; ++i) {
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            break;
+    // Named after this process too, so that it is told from other tests' printers.
+    const std::string unique_name = name + "-" + std::to_string(::getpid());
+    for (int attempt = 0; attempt < 5 && started_ != 0; ++attempt) {
+        port_ = free_port();
+        std::vector<std::string> argv{"ippeveprinter", "-p", std::to_string(port_), "-k", "-d", spool_,
+                                      "-f", formats, "-n", "localhost", "-r", "off"};
+        if (!command.empty()) {
+            argv.push_back("-c");
+            argv.push_back(command);
         }
-        if (answers(port_)) {
-            started_ = 0;
-            return;
+        argv.push_back(unique_name);
+        pid_ = start_child(argv, {bus}, spool_ + ".log");
+        for (int i = 0; i < 200 && pid_ > 0; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;  // the port was taken: another one
+                break;
+            }
+            if (answers(port_)) {
+                if (printer_named(port_, unique_name)) {
+                    started_ = 0;
+                } else {
+                    stop_child(pid_);
+                    pid_ = -1;
+                }
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 

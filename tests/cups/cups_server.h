@@ -72,6 +72,7 @@ public:
     // 0 answering, 77 no ippeveprinter or dbus-daemon installed, other: failed.
     int started() const { return started_; }
     std::string uri() const;
+    std::string log() const { return spool_ + ".log"; }
     // The documents it has kept, full paths, once `count` are there (at
     // most `seconds`), in the order of their job numbers.
     std::vector<std::string> documents(std::size_t count, int seconds = 60) const;
