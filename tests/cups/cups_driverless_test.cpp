@@ -4,7 +4,9 @@
 // printer that gives up on the job is reported.
 #include <cups/cups.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
@@ -127,6 +129,18 @@ protected:
         ASSERT_EQ(printer.started(), 0) << "ippeveprinter did not start";
         ASSERT_TRUE(server.add_queue("eve", printer)) << "lpadmin -m everywhere";
         ASSERT_EQ(server.command({"lpadmin", "-d", "eve"}), 0);
+        // The scheduler takes the new queue's PPD in a moment after lpadmin
+        // is done; until then it is a queue without a driver.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            const std::string options = output_of("lpoptions -p eve 2>/dev/null");
+            if (options.find("printer-make-and-model=") != std::string::npos &&
+                options.find("Local Raw Printer") == std::string::npos) {
+                break;
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the queue never got its driver: " << options;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     // Prints `pages` Master Clue pages on Parallel Printer 1; the status message after.
     std::string print_pages(int pages) {
@@ -138,7 +152,7 @@ protected:
     // What the scheduler and the printer logged, for a failure's message.
     std::string logs(const DriverlessPrinter& printer) const {
         return "\n--- scheduler:\n" + output_of("tail -n 25 '" + server.dir() + "/log/error_log'") +
-               "--- printer:\n" + output_of("tail -n 15 '" + printer.log() + "'");
+               "--- printer:\n" + output_of("grep -v -e POST -e Continue -e ' OK$' -e closed '" + printer.log() + "' | tail -n 20");
     }
     std::vector<CupsJob> eve_jobs() const {
         std::vector<CupsJob> out;
