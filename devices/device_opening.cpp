@@ -52,7 +52,8 @@ ReportStream* open_port_stream(std::int16_t port, const char* file_name) {
                                                           port_driver_map[static_cast<std::size_t>(port)])]
                                               .driver_type);
         case PORT_DISK_FILE:
-            return open_disk_file(file_name, driver_table[static_cast<std::size_t>(port_driver_map[PORT_DISK_FILE])].driver_type);
+            // A name ending in .pdf gets the PDF of what the driver sends.
+            return open_disk_file(file_name, port_driver_map[PORT_DISK_FILE]);
         default:
             return nullptr;
     }

@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* NO_CAIRO = "PDF output needs cairo (libcairo2): not found";
 constexpr const char* NO_FONT = "PDF output needs a monospaced font (fonts-dejavu-core)";
+constexpr const char* NO_OUTPUT = "PDF output has nowhere to go";
 
 // Where a laser printer puts text: its logical page begins a quarter inch in
 // from the left edge of the sheet, and a line's baseline lies three quarters
@@ -307,7 +308,7 @@ std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, std::
     const PdfLibrary* lib = pdf_library();
     const PdfFont* font = lib != nullptr ? load_font(*lib) : nullptr;
     if (font == nullptr || out == nullptr) {
-        if (why != nullptr) *why = lib == nullptr ? NO_CAIRO : NO_FONT;
+        if (why != nullptr) *why = lib == nullptr ? NO_CAIRO : font == nullptr ? NO_FONT : NO_OUTPUT;
         return nullptr;
     }
     return std::make_unique<PdfSink>(std::move(out), driver_type, *lib, *font);

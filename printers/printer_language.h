@@ -21,7 +21,8 @@ inline constexpr std::int16_t LINE_COLUMNS = 80;  // an 8-inch line at 10 per in
 inline constexpr std::int32_t FORM_LENGTH = 11 * DECIPOINTS_PER_INCH;
 
 // A character on a page: `y` is the top of its line, in decipoints below the
-// first line a page can print on; `column` counts from the left margin.
+// top of the sheet (a PCL top margin included); `column` counts from the
+// left edge of the printable line.
 struct PrintedGlyph {
     std::int32_t y;
     std::int16_t column;

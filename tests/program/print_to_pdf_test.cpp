@@ -158,6 +158,16 @@ TEST_P(PdfRuns, OnePdfPagePerPageWithThePlainPagesLines) {
     EXPECT_EQ(bar_message(screen_at(after_run)), "");
 
     ASSERT_TRUE(qpdf_check(path)) << command_output("qpdf --check '" + path + "' 2>&1");
+    // The one face (cairo may cut it into two subsets), embedded, with a
+    // map back to the text.
+    if (have_tool("pdffonts")) {
+        const auto fonts = split_lines(command_output("pdffonts '" + path + "' 2>/dev/null"), "\n");
+        ASSERT_GE(fonts.size(), 3u);
+        for (std::size_t i = 2; i < fonts.size(); ++i) {
+            EXPECT_NE(fonts[i].find("DejaVuSansMono"), std::string::npos) << fonts[i];
+            EXPECT_NE(fonts[i].find("yes yes yes"), std::string::npos) << fonts[i];
+        }
+    }
     // HP Laserjet's set-up asks for Letter; the others get the system's paper.
     const bool letter = std::string(driver.name) == "hp";
     EXPECT_EQ(pdfinfo_field(path, "Page size"), letter ? "612 x 792 pts (letter)" : "595.276 x 841.89 pts (A4)");
