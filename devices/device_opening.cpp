@@ -52,7 +52,9 @@ ReportStream* open_port_stream(std::int16_t port, const char* file_name) {
         case PORT_LPT1:
         case PORT_LPT2:
             if (port_status(port) != PORT_READY) return nullptr;
-            return printer_open(port - 1);
+            return printer_open(port - 1, driver_table[static_cast<std::size_t>(
+                                                          port_driver_map[static_cast<std::size_t>(port)])]
+                                              .driver_type);
         case PORT_DISK_FILE:
             return disk_file_open(file_name, port_driver_map[PORT_DISK_FILE], &device_open_complaint);
         default:

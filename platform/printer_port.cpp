@@ -37,9 +37,9 @@ bool printer_is_print_device(int printer) {
     return port != nullptr && port->is_print_device();
 }
 
-ReportStream* printer_open(int printer) {
+ReportStream* printer_open(int printer, std::int16_t driver_type) {
     PrinterPort* port = port_for(printer);
-    return port ? stream_open(port->open()) : nullptr;
+    return port ? stream_open(port->open_for_driver(driver_type)) : nullptr;
 }
 
 }  // namespace casepad

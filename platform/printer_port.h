@@ -24,6 +24,13 @@ struct PrinterPort {
     virtual std::uint8_t status() = 0;
     // A sink for the printer's bytes, or nullptr when it cannot be opened.
     virtual std::unique_ptr<StreamSink> open() = 0;
+    // The same for the bytes of driver `driver_type` (devices.h), for a port
+    // that may hand the printer another form of them (a CUPS queue that
+    // wants a PDF).  Other ports take the bytes as they are.
+    virtual std::unique_ptr<StreamSink> open_for_driver(std::int16_t driver_type) {
+        (void)driver_type;
+        return open();
+    }
     // False when the port leads to something that is no printer, or to one
     // this user may not use; the BIOS status byte has no way to say so.
     virtual bool is_print_device() { return true; }
@@ -40,7 +47,8 @@ void set_printer_port(int printer, PrinterPort* port);
 std::uint8_t printer_status(int printer, std::uint8_t data);
 // Whether printer 0 or 1 leads to a printer at all.
 bool printer_is_print_device(int printer);
-// Opens printer 0 or 1 for writing, as "lpt1"/"lpt2" with mode "w".
-ReportStream* printer_open(int printer);
+// Opens printer 0 or 1 for writing, as "lpt1"/"lpt2" with mode "w", for the
+// bytes of driver `driver_type`.
+ReportStream* printer_open(int printer, std::int16_t driver_type);
 
 }  // namespace casepad

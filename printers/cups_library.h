@@ -13,7 +13,7 @@ namespace casepad {
     X(cupsCancelJob2) X(cupsCreateJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDocument)         \
     X(cupsFreeDests) X(cupsGetNamedDest) X(cupsGetOption) X(cupsServer) X(cupsSetPasswordCB2)           \
     X(cupsStartDocument) X(cupsUser) X(cupsWriteRequestData) X(httpAssembleURIf) X(httpClose)           \
-    X(httpConnect2) X(httpError) X(httpSetTimeout) X(ippAddString) X(ippAddStrings) X(ippDelete)        \
+    X(httpConnect2) X(httpError) X(httpGetFd) X(httpSetTimeout) X(ippAddString) X(ippAddStrings) X(ippDelete)        \
     X(ippFindAttribute) X(ippFirstAttribute) X(ippGetBoolean) X(ippGetCount) X(ippGetGroupTag)          \
     X(ippGetInteger) X(ippGetName) X(ippGetStatusCode) X(ippGetString) X(ippNewRequest)                 \
     X(ippNextAttribute) X(ippPort)

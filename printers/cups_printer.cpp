@@ -12,9 +12,14 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/program_exit.h"
 #include "platform/signals.h"
+#include "printers/cups_job_follow.h"
+#include "printers/cups_job_form.h"
 #include "printers/cups_library.h"
 #include "printers/cups_status.h"
+#include "printers/cups_wait.h"
+#include "printers/pdf_output.h"
 #endif
 
 namespace casepad {
@@ -24,8 +29,8 @@ namespace casepad {
 namespace {
 
 // Every wait on the scheduler is bounded, so that a server that has stopped
-// answering never freezes the readiness dialogue or the print run.
-constexpr int CONNECT_MSEC = 2000;
+// answering never freezes the readiness dialogue or the print run; and it is
+// made in short slices (cups_wait.h), so that it never holds up a signal.
 constexpr double QUERY_SECONDS = 2.0;
 // The job's data may wait longer: that is the spooler taking its time.
 constexpr double JOB_SECONDS = 10.0;
@@ -36,7 +41,10 @@ constexpr const char* JOB_TITLE = "casepad notebook";
 const CupsLibrary& cups() { return *cups_library(); }
 
 struct HttpClose {
-    void operator()(http_t* http) const { cups().httpClose(http); }
+    void operator()(http_t* http) const {
+        cups_unwatch_connection(http);
+        cups().httpClose(http);
+    }
 };
 using Connection = std::unique_ptr<http_t, HttpClose>;
 
@@ -51,11 +59,16 @@ struct IppFree {
 // reading the terminal under the program's screen.
 const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
-Connection connect_server(double io_seconds) {
+// The waits on the connection give up after `seconds` without an answer.
+Connection connect_server(double seconds) {
     cups().cupsSetPasswordCB2(no_password, nullptr);
+    cups_wait_for(seconds);
     Connection http(cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC,
-                                        cups().cupsEncryption(), 1, CONNECT_MSEC, nullptr));
-    if (http) cups().httpSetTimeout(http.get(), io_seconds, nullptr, nullptr);
+                                        cups().cupsEncryption(), 1, cups_connect_msec(), cups_connect_cancel()));
+    if (http) {
+        cups().httpSetTimeout(http.get(), CUPS_WAIT_SLICE_SECONDS, cups_keep_waiting, nullptr);
+        cups_watch_connection(http.get());
+    }
     return http;
 }
 
@@ -79,6 +92,7 @@ std::optional<Destination> default_destination(http_t* http, const char* name = 
             instance = queue.c_str() + slash + 1;
         }
     }
+    cups_wait_for(QUERY_SECONDS);
     const std::unique_ptr<cups_dest_t, DestsFree> dest(
         cups().cupsGetNamedDest(http, name != nullptr ? queue.c_str() : nullptr, instance));
     if (!dest) return std::nullopt;
@@ -97,6 +111,7 @@ std::optional<Destination> default_destination(http_t* http, const char* name = 
 std::vector<Destination> server_destinations(http_t* http) {
     static const char* const wanted[] = {"printer-name", "printer-state", "printer-is-accepting-jobs",
                                          "printer-state-reasons"};
+    cups_wait_for(QUERY_SECONDS);
     ipp_t* request = cups().ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                          static_cast<int>(std::size(wanted)), nullptr, wanted);
@@ -149,6 +164,7 @@ bool still_our_waiting_job(http_t* http, int id) {
     static const char* const wanted[] = {"job-state", "job-name", "job-originating-user-name"};
     char uri[HTTP_MAX_URI];
     cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
+    cups_wait_for(QUERY_SECONDS);
     ipp_t* request = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
@@ -169,7 +185,10 @@ bool still_our_waiting_job(http_t* http, int id) {
 void cancel_unfinished_jobs(http_t* http) {
     while (!unfinished_jobs.empty()) {
         const UnfinishedJob& job = unfinished_jobs.back();
-        if (still_our_waiting_job(http, job.id)) cups().cupsCancelJob2(http, job.destination.c_str(), job.id, 0);
+        if (still_our_waiting_job(http, job.id)) {
+            cups_wait_for(QUERY_SECONDS);
+            cups().cupsCancelJob2(http, job.destination.c_str(), job.id, 0);
+        }
         if (cups().httpError(http) != 0) return;  // the server went again: keep it for next time
         unfinished_jobs.pop_back();
     }
@@ -191,12 +210,32 @@ std::optional<Destination> port_destination(http_t* http, int printer, const std
     return std::nullopt;
 }
 
-// One raw job, created with the first bytes and handed over at close.  Any
-// failure cancels it, so that the printer never gets half a report.
+// What decides a destination's job form: its model and type as the scheduler
+// gives them, and the user's own option for it from lpoptions.
+CupsJobForm destination_form(http_t* http, const std::string& name) {
+    cups_wait_for(QUERY_SECONDS);
+    const std::unique_ptr<cups_dest_t, DestsFree> dest(cups().cupsGetNamedDest(http, name.c_str(), nullptr));
+    CupsQueueFacts facts;
+    const char* environment = std::getenv(CUPS_FORMAT_ENVIRONMENT);
+    facts.environment = environment ? environment : "";
+    if (dest) {
+        const char* model = cups().cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
+        const char* type = cups().cupsGetOption("printer-type", dest->num_options, dest->options);
+        const char* option = cups().cupsGetOption(CUPS_FORMAT_OPTION, dest->num_options, dest->options);
+        facts.make_and_model = model ? model : "";
+        facts.printer_type = type ? std::atoi(type) : 0;
+        facts.option = option ? option : "";
+    }
+    return cups_job_form(facts);
+}
+
+// One job, created with the first bytes and handed over at close, then
+// followed for a few seconds.  Any failure before the hand-over cancels it,
+// so that the printer never gets half a report.
 class CupsJobSink final : public StreamSink {
 public:
-    CupsJobSink(Connection http, std::string destination)
-        : http_(std::move(http)), destination_(std::move(destination)) {}
+    CupsJobSink(Connection http, std::string destination, CupsJobForm form)
+        : http_(std::move(http)), destination_(std::move(destination)), form_(form) {}
     CupsJobSink(const CupsJobSink&) = delete;
     CupsJobSink& operator=(const CupsJobSink&) = delete;
     ~CupsJobSink() override {
@@ -206,12 +245,16 @@ public:
     bool write(const std::uint8_t* data, std::size_t n) override {
         if (failed_) return false;
         if (n == 0) return true;
-        // The server may take its time: show the screen, and let Ctrl+C or a
-        // signal end the program before this chunk is taken (the exit hands
-        // the job over with what it has).
+        // The server may take its time: show the screen.  Raw bytes come
+        // straight from the stream, so Ctrl+C or a signal may end the program
+        // before this chunk is taken (the exit hands the job over with what
+        // it has).  The PDF writer may be sending from its own close, which
+        // must not begin again inside: there a signal only cuts a wait short.
         display_present_throttled();
-        service_pending_signal();
+        if (form_ == CupsJobForm::raw) service_pending_signal();
+        cups_wait_for(JOB_SECONDS);
         if (job_id_ == 0 && !start_job()) return fail();
+        cups_wait_for(JOB_SECONDS);
         if (cups().cupsWriteRequestData(http_.get(), reinterpret_cast<const char*>(data), n) != HTTP_STATUS_CONTINUE) {
             return fail();
         }
@@ -220,9 +263,16 @@ public:
 
     bool close() override {
         if (failed_) return false;
-        if (job_id_ == 0) return true;  // nothing was written, so there is no job
+        if (job_id_ == 0 || handed_over_) return true;  // nothing was written, so there is no job
+        cups_wait_for(JOB_SECONDS);
         if (cups().cupsFinishDocument(http_.get(), destination_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) return fail();
         handed_over_ = true;
+        // On the way out nobody is left to tell.
+        if (program_exiting()) return true;
+        if (!cups_job_followed(http_.get(), job_id_, CUPS_FOLLOW_SECONDS)) {
+            failed_ = true;
+            return false;
+        }
         return true;
     }
 
@@ -233,7 +283,9 @@ private:
     bool start_job() {
         job_id_ = cups().cupsCreateJob(http_.get(), destination_.c_str(), JOB_TITLE, 0, nullptr);
         if (job_id_ == 0) return false;
-        return cups().cupsStartDocument(http_.get(), destination_.c_str(), job_id_, JOB_TITLE, CUPS_FORMAT_RAW, 1) ==
+        const char* format = form_ == CupsJobForm::pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW;
+        cups_wait_for(JOB_SECONDS);
+        return cups().cupsStartDocument(http_.get(), destination_.c_str(), job_id_, JOB_TITLE, format, 1) ==
                HTTP_STATUS_CONTINUE;
     }
 
@@ -259,6 +311,7 @@ private:
 
     Connection http_;
     std::string destination_;
+    CupsJobForm form_;
     int job_id_ = 0;
     bool failed_ = false;
     bool handed_over_ = false;
@@ -268,8 +321,25 @@ class CupsPort final : public PrinterPort {
 public:
     explicit CupsPort(int printer, std::string name = {}) : printer_(printer), name_(std::move(name)) {}
 
-    // Without libcups there is no server to ask: no printer.
+    // Without libcups there is no server to ask: no printer.  A signal that
+    // cut a wait short ends the program once the answer is in.
     std::uint8_t status() override {
+        const std::uint8_t status = query_status();
+        service_pending_signal();
+        return status;
+    }
+
+    // Bytes of no known driver go raw.
+    std::unique_ptr<StreamSink> open() override { return open_for_driver(-1); }
+
+    std::unique_ptr<StreamSink> open_for_driver(std::int16_t driver_type) override {
+        std::unique_ptr<StreamSink> sink = open_job(driver_type);
+        service_pending_signal();
+        return sink;
+    }
+
+private:
+    std::uint8_t query_status() {
         if (!cups_library()) return cups_status_byte({});
         const Connection http = connect_server(QUERY_SECONDS);
         if (!http) return cups_status_byte({});
@@ -279,18 +349,22 @@ public:
         return cups_status_byte({true, dest->state, dest->accepting, dest->reasons});
     }
 
-    std::unique_ptr<StreamSink> open() override {
+    std::unique_ptr<StreamSink> open_job(std::int16_t driver_type) {
         if (!cups_library()) return nullptr;
         Connection http = connect_server(QUERY_SECONDS);
         if (!http) return nullptr;
         cancel_unfinished_jobs(http.get());
         std::optional<Destination> dest = port_destination(http.get(), printer_, name_);
         if (!dest) return nullptr;
-        cups().httpSetTimeout(http.get(), JOB_SECONDS, nullptr, nullptr);
-        return std::make_unique<CupsJobSink>(std::move(http), std::move(dest->name));
+        CupsJobForm form = driver_type < 0 ? CupsJobForm::raw : destination_form(http.get(), dest->name);
+        // Without PDF output here the queue gets the bytes, which a queue
+        // with a driver may still take; the follow-up tells when not.
+        if (form == CupsJobForm::pdf && !pdf_output_available()) form = CupsJobForm::raw;
+        auto job = std::make_unique<CupsJobSink>(std::move(http), std::move(dest->name), form);
+        if (form == CupsJobForm::raw) return job;
+        return make_pdf_sink(std::move(job), driver_type);
     }
 
-private:
     int printer_;
     std::string name_;
 };

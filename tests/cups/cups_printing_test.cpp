@@ -2,9 +2,12 @@
 // a private cupsd with raw queues whose devices are sockets on this machine.
 #include <cups/cups.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
+#include <thread>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -17,6 +20,8 @@
 #include "printers/printer_paths.h"
 #include "platform/printer_port.h"
 #include "printers/system_printer.h"
+#include "platform/program_exit.h"
+#include "platform/signals.h"
 #include "program/print_run_support.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
@@ -354,6 +359,37 @@ TEST_F(CupsPrinting, HungServerAnswersUnableToDetectWithoutHanging) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         EXPECT_LT(seconds, 15.0) << "printer " << printer;
     }
+}
+
+// Ctrl+C while the readiness check waits on a server that never answers:
+// the program ends at once with the break status, as the terminal's signal
+// handler would have it end.
+TEST_F(CupsPrinting, CtrlCWhileAServerNeverAnswersEndsTheProgramAtOnce) {
+    server.stop();
+    const SilentSocket hung(server.socket_path());
+    ASSERT_TRUE(hung.listening());
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::rep> signalled{0};
+    // What the terminal's handler does, for a real signal from outside.
+    struct sigaction noted {}, before {};
+    noted.sa_handler = [](int sig) { pending_signal = sig; };
+    sigemptyset(&noted.sa_mask);
+    ASSERT_EQ(::sigaction(SIGINT, &noted, &before), 0);
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        signalled = Clock::now().time_since_epoch().count();
+        ::kill(::getpid(), SIGINT);
+    });
+    const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT), choose(MENU_PAGES), {kb::ESCAPE}});
+    const int status = run(k);
+    const auto ended = Clock::now();
+    sender.join();
+    ::sigaction(SIGINT, &before, nullptr);
+    pending_signal = 0;
+    EXPECT_EQ(status, EXIT_BREAK);
+    const double seconds =
+        std::chrono::duration<double>(ended - Clock::time_point(Clock::duration(signalled.load()))).count();
+    EXPECT_LT(seconds, 0.5) << "the program went on for " << seconds << " s after Ctrl+C";
 }
 
 // ---- Failures while the job is sent -----------------------------------------

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -173,6 +174,218 @@ SilentSocket::~SilentSocket() {
     }
 }
 
+// ---- DriverlessPrinter ----------------------------------------------------------
+
+namespace {
+
+// Starts argv with `env` added, never outliving this process; its pid, or -1.
+int start_child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (out >= 0) {
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+    }
+    if (in >= 0) ::dup2(in, STDIN_FILENO);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+}
+
+void stop_child(int pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+bool installed(const char* program) {
+    for (const char* dir : {"/usr/bin/", "/usr/sbin/", "/bin/", "/sbin/"}) {
+        if (::access((std::string(dir) + program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+// A port that nothing listens on now.
+int free_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+        port = ntohs(addr.sin_port);
+    }
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
+bool answers(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok;
+}
+
+// The private system bus of this test process, started on first use.
+class PrivateBus {
+public:
+    ~PrivateBus() { stop_child(pid_); }
+    // DBUS_SYSTEM_BUS_ADDRESS=..., or empty when it could not start.
+    const std::string& address() {
+        if (pid_ < 0) start();
+        return address_;
+    }
+
+private:
+    void start() {
+        const std::string dir = cups_test_dir() + "/dbus";
+        std::filesystem::create_directories(dir);
+        const std::string socket = dir + "/bus.sock";
+        const std::string conf = dir + "/bus.conf";
+        FILE* f = std::fopen(conf.c_str(), "w");
+        if (!f) return;
+        // Anyone may own any name and call anything: only this test uses it.
+        std::fprintf(f,
+                     "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                     "<busconfig><type>system</type><listen>unix:path=%s</listen><auth>EXTERNAL</auth>\n"
+                     "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
+                     "<allow send_type=\"method_call\"/><allow send_type=\"signal\"/>"
+                     "<allow send_requested_reply=\"true\" send_type=\"method_return\"/>"
+                     "<allow send_requested_reply=\"true\" send_type=\"error\"/>"
+                     "<allow receive_type=\"method_call\"/><allow receive_type=\"method_return\"/>"
+                     "<allow receive_type=\"error\"/><allow receive_type=\"signal\"/></policy></busconfig>\n",
+                     socket.c_str());
+        std::fclose(f);
+        pid_ = start_child({"dbus-daemon", "--nofork", "--nopidfile", "--config-file=" + conf}, {}, dir + "/log");
+        for (int i = 0; i < 100 && pid_ > 0; ++i) {
+            if (::access(socket.c_str(), F_OK) == 0) {
+                address_ = "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + socket;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    int pid_ = -1;
+    std::string address_;
+};
+
+PrivateBus& private_bus() {
+    static PrivateBus bus;
+    return bus;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the IPP printer on the port is the one named so (a port picked as
+// free may be taken by another test's printer before ours binds it).
+bool printer_named(int port, const std::string& name) {
+    http_t* http = httpConnect2("localhost", port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 2000, nullptr);
+    if (!http) return false;
+    httpSetTimeout(http, 5.0, nullptr, nullptr);
+    const std::string uri = "ipp://localhost:" + std::to_string(port) + "/ipp/print";
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+    ipp_t* response = cupsDoRequest(http, request, "/ipp/print");
+    ipp_attribute_t* attr = response ? ippFindAttribute(response, "printer-name", IPP_TAG_NAME) : nullptr;
+    const bool ours = attr && name == ippGetString(attr, 0, nullptr);
+    ippDelete(response);
+    httpClose(http);
+    return ours;
+}
+
+}  // namespace
+
+DriverlessPrinter::DriverlessPrinter(const std::string& name, const std::string& formats, const std::string& command)
+    : spool_(cups_test_dir() + "/printer-" + name) {
+    if (!installed("ippeveprinter") || !installed("dbus-daemon")) {
+        started_ = 77;
+        return;
+    }
+    const std::string& bus = private_bus().address();
+    if (bus.empty()) return;
+    std::filesystem::remove_all(spool_);
+    std::filesystem::create_directories(spool_);
+    // Named after this process too, so that it is told from other tests' printers.
+    const std::string unique_name = name + "-" + std::to_string(::getpid());
+    for (int attempt = 0; attempt < 5 && started_ != 0; ++attempt) {
+        port_ = free_port();
+        std::vector<std::string> argv{"ippeveprinter", "-p", std::to_string(port_), "-k", "-d", spool_,
+                                      "-f", formats, "-n", "localhost", "-r", "off"};
+        if (!command.empty()) {
+            argv.push_back("-c");
+            argv.push_back(command);
+        }
+        argv.push_back(unique_name);
+        pid_ = start_child(argv, {bus}, spool_ + ".log");
+        for (int i = 0; i < 200 && pid_ > 0; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;  // the port was taken: another one
+                break;
+            }
+            if (answers(port_)) {
+                if (printer_named(port_, unique_name)) {
+                    started_ = 0;
+                } else {
+                    stop_child(pid_);
+                    pid_ = -1;
+                }
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+}
+
+DriverlessPrinter::~DriverlessPrinter() { stop_child(pid_); }
+
+std::string DriverlessPrinter::uri() const { return "ipp://localhost:" + std::to_string(port_) + "/ipp/print"; }
+
+std::vector<std::string> DriverlessPrinter::documents(std::size_t count, int seconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        std::vector<std::pair<long, std::string>> found;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(spool_, ec)) {
+            const std::string file = entry.path().filename().string();
+            // Jobs without a document leave an empty .prn beside them.
+            if (entry.path().extension() == ".prn" || entry.file_size(ec) == 0) continue;
+            found.emplace_back(std::strtol(file.c_str(), nullptr, 10), entry.path().string());
+        }
+        if (found.size() >= count || std::chrono::steady_clock::now() > deadline) {
+            std::sort(found.begin(), found.end());
+            std::vector<std::string> out;
+            for (auto& f : found) out.push_back(std::move(f.second));
+            return out;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 // ---- The test folder and the private scheduler --------------------------------
 
 namespace {
@@ -247,6 +460,11 @@ bool PrivateCups::add_queue(const std::string& name, const RawPrinter& printer) 
     // No -m: a queue without a driver is a raw queue, the form that CUPS 2.4
     // takes without its deprecation warning.
     return command({"lpadmin", "-p", name, "-E", "-v", printer.uri(), "-o", "printer-is-shared=false"}) == 0;
+}
+
+bool PrivateCups::add_queue(const std::string& name, const DriverlessPrinter& printer) const {
+    return command({"lpadmin", "-p", name, "-E", "-v", printer.uri(), "-m", "everywhere", "-o",
+                    "printer-is-shared=false"}) == 0;
 }
 
 std::vector<CupsJob> PrivateCups::finished_jobs(int seconds) const {

@@ -55,6 +55,35 @@ private:
     std::string path_;
 };
 
+// A driverless IPP Everywhere printer on localhost: CUPS's ippeveprinter,
+// keeping every document it is sent (-k) in a folder of its own.  It takes
+// the formats given (-f), and with `command` it "prints" each document by
+// running it (a command that fails aborts the printer's job).  Its DNS-SD
+// start needs a system bus; it gets a private dbus-daemon of this test
+// process (no avahi-daemon: it waits for one in vain, and announces
+// nothing).  Both go with the process.
+class DriverlessPrinter {
+public:
+    DriverlessPrinter(const std::string& name, const std::string& formats, const std::string& command = "");
+    ~DriverlessPrinter();
+    DriverlessPrinter(const DriverlessPrinter&) = delete;
+    DriverlessPrinter& operator=(const DriverlessPrinter&) = delete;
+
+    // 0 answering, 77 no ippeveprinter or dbus-daemon installed, other: failed.
+    int started() const { return started_; }
+    std::string uri() const;
+    std::string log() const { return spool_ + ".log"; }
+    // The documents it has kept, full paths, once `count` are there (at
+    // most `seconds`), in the order of their job numbers.
+    std::vector<std::string> documents(std::size_t count, int seconds = 60) const;
+
+private:
+    std::string spool_;
+    int port_ = 0;
+    int pid_ = -1;
+    int started_ = 1;
+};
+
 // The folder of this test process: the scheduler's folder and the client's
 // home.  The first call points libcups and the CUPS commands at the private
 // scheduler (CUPS_SERVER) and keeps them off the user's own settings (HOME,
@@ -89,6 +118,8 @@ public:
     int command(const std::vector<std::string>& argv) const;
     // A raw queue whose device is the printer's socket.
     bool add_queue(const std::string& name, const RawPrinter& printer) const;
+    // A driverless queue (-m everywhere) to the printer.
+    bool add_queue(const std::string& name, const DriverlessPrinter& printer) const;
     // Every job the scheduler knows, finished ones included.
     std::vector<CupsJob> jobs() const;
     // The same once every job has come to an end (completed, cancelled or

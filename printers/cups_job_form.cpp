@@ -1,0 +1,33 @@
+#include "printers/cups_job_form.h"
+
+#include <strings.h>
+
+#include <string>
+
+namespace casepad {
+
+namespace {
+constexpr int PRINTER_TYPE_CLASS = 0x0001;  // CUPS_PRINTER_CLASS
+
+bool same_word(std::string_view a, const char* b) {
+    return strcasecmp(std::string(a).c_str(), b) == 0;
+}
+}  // namespace
+
+std::optional<CupsJobForm> cups_form_choice(std::string_view value) {
+    if (same_word(value, "raw")) return CupsJobForm::raw;
+    if (same_word(value, "pdf")) return CupsJobForm::pdf;
+    return std::nullopt;
+}
+
+CupsJobForm cups_job_form(const CupsQueueFacts& queue) {
+    if (const auto forced = cups_form_choice(queue.environment)) return *forced;
+    if (const auto chosen = cups_form_choice(queue.option)) return *chosen;
+    if (queue.make_and_model == "Local Raw Printer" || queue.make_and_model == "Remote Printer") {
+        return CupsJobForm::raw;
+    }
+    if ((queue.printer_type & PRINTER_TYPE_CLASS) != 0) return CupsJobForm::raw;
+    return CupsJobForm::pdf;
+}
+
+}  // namespace casepad

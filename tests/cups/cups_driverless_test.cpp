@@ -1,0 +1,269 @@
+// Whole runs through a real CUPS to driverless printers (ippeveprinter, as
+// an IPP Everywhere printer of today): the queue that CUPS makes for them
+// gets the PDF rendition, which CUPS turns into what the printer takes; a
+// printer that gives up on the job is reported.
+#include <cups/cups.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cups_server.h"
+#include "devices/devices.h"
+#include "printers/cups_job_form.h"
+#include "printers/cups_printer.h"
+#include "platform/printer_port.h"
+#include "printers/pdf_output.h"
+#include "program/print_run_support.h"
+#include "shell/notebook.h"
+
+namespace casepad::test {
+namespace {
+
+// Skips or stops the test from within a helper's call.
+#define CASEPAD_GO_ON(call)                    \
+    do {                                       \
+        call;                                  \
+        if (IsSkipped() || HasFatalFailure()) return; \
+    } while (0)
+#define CASEPAD_NEED_PDF()                                                                          \
+    do {                                                                                            \
+        if (!pdf_output_available()) GTEST_SKIP() << "no PDF output in this build or on this machine"; \
+    } while (0)
+
+constexpr const char* OUTPUT_ERROR = "Output error: report incomplete";
+
+// A command's standard output (the test's own fixed command lines).
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+int pdf_pages(const std::string& path) {
+    const std::string info = output_of("pdfinfo '" + path + "' 2>/dev/null");
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+std::uint32_t big_endian(const std::string& data, std::size_t at) {
+    if (at + 4 > data.size()) return 0;
+    const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + i])); };
+    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+
+// The pages of a PWG raster stream ("RaS2", then per page a 1796-byte
+// header and its lines, run-length coded); -1 when it is not one.
+int pwg_pages(const std::string& data) {
+    constexpr std::size_t HEADER = 1796;
+    if (data.compare(0, 4, "RaS2") != 0) return -1;
+    std::size_t at = 4;
+    int pages = 0;
+    while (at < data.size()) {
+        if (at + HEADER > data.size()) return -1;
+        const std::uint32_t height = big_endian(data, at + 376);
+        const std::uint32_t bits_per_pixel = big_endian(data, at + 388);
+        const std::uint32_t bytes_per_line = big_endian(data, at + 392);
+        const std::uint32_t pixel = (bits_per_pixel + 7) / 8;
+        if (pixel == 0 || bytes_per_line == 0) return -1;
+        at += HEADER;
+        for (std::uint32_t line = 0; line < height;) {
+            if (at >= data.size()) return -1;
+            line += 1 + static_cast<unsigned char>(data[at++]);  // the line and its repeats
+            for (std::uint32_t filled = 0; filled < bytes_per_line;) {
+                if (at >= data.size()) return -1;
+                const unsigned n = static_cast<unsigned char>(data[at++]);
+                if (n <= 127) {  // one pixel, n + 1 times
+                    filled += (n + 1) * pixel;
+                    at += pixel;
+                } else {  // 257 - n pixels as they are
+                    filled += (257 - n) * pixel;
+                    at += (257 - n) * pixel;
+                }
+            }
+        }
+        ++pages;
+    }
+    return pages;
+}
+
+class CupsDriverless : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        cups_test_dir();
+        if (!cups_printer_port(0)) GTEST_SKIP() << "built without libcups";
+        const int started = server.start();
+        if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
+        ASSERT_EQ(started, 0) << "the private cupsd did not start";
+        set_printer_port(0, cups_printer_port(0));
+        set_printer_port(1, cups_printer_port(1));
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        server.stop();
+        ::unsetenv(CUPS_FORMAT_ENVIRONMENT);
+    }
+    // The printer as the default destination behind "Parallel Printer 1".
+    void use(const DriverlessPrinter& printer) {
+        if (printer.started() == 77) GTEST_SKIP() << "no ippeveprinter or dbus-daemon installed";
+        ASSERT_EQ(printer.started(), 0) << "ippeveprinter did not start";
+        ASSERT_TRUE(server.add_queue("eve", printer)) << "lpadmin -m everywhere";
+        ASSERT_EQ(server.command({"lpadmin", "-d", "eve"}), 0);
+        // The scheduler takes the new queue's PPD in a moment after lpadmin
+        // is done; until then it is a queue without a driver.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            const std::string options = output_of("lpoptions -p eve 2>/dev/null");
+            if (options.find("printer-make-and-model=") != std::string::npos &&
+                options.find("Local Raw Printer") == std::string::npos) {
+                break;
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the queue never got its driver: " << options;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    // Prints `pages` Master Clue pages on Parallel Printer 1; the status message after.
+    std::string print_pages(int pages) {
+        const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), set_pages(pages), choose(MENU_PRINT)});
+        EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {kb::ESCAPE}})), 0);
+        EXPECT_TRUE(is_main_menu(screen_at(k.size())));
+        return bar_message(screen_at(k.size()));
+    }
+    // What the scheduler and the printer logged, for a failure's message.
+    std::string logs(const DriverlessPrinter& printer) const {
+        return "\n--- scheduler:\n" + output_of("tail -n 25 '" + server.dir() + "/log/error_log'") +
+               "--- printer:\n" + output_of("grep -v -e POST -e Continue -e ' OK$' -e closed '" + printer.log() + "' | tail -n 20");
+    }
+    std::vector<CupsJob> eve_jobs() const {
+        std::vector<CupsJob> out;
+        for (const CupsJob& j : server.jobs()) {
+            if (j.destination == "eve") out.push_back(j);
+        }
+        return out;
+    }
+
+    PrivateCups server;
+};
+
+TEST_F(CupsDriverless, PdfPrinterKeepsAPdfOfTheNotebook) {
+    CASEPAD_NEED_PDF();
+    const DriverlessPrinter printer("Eve", "application/pdf,image/pwg-raster");
+    CASEPAD_GO_ON(use(printer));
+    EXPECT_EQ(print_pages(2), "");
+
+    const std::vector<CupsJob> jobs = eve_jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].format, "application/pdf") << logs(printer);
+    const std::vector<std::string> kept = printer.documents(1);
+    ASSERT_EQ(kept.size(), 1u) << "the printer kept no document" << logs(printer);
+    EXPECT_EQ(read_file(kept[0]).compare(0, 5, "%PDF-"), 0) << kept[0];
+    EXPECT_EQ(pdf_pages(kept[0]), 2);
+    // The words of the pages, as the Plain driver writes them.
+    const std::string text = output_of("pdftotext -layout '" + kept[0] + "' - 2>/dev/null");
+    EXPECT_EQ(words(text), words(repeated(golden_page("plain", "master_clue"), 2)));
+}
+
+TEST_F(CupsDriverless, RasterOnlyPrinterGetsOneRasterPagePerNotebookPage) {
+    CASEPAD_NEED_PDF();
+    const DriverlessPrinter printer("Ras", "image/pwg-raster");
+    CASEPAD_GO_ON(use(printer));
+    EXPECT_EQ(print_pages(3), "");
+
+    const std::vector<std::string> kept = printer.documents(1);
+    ASSERT_EQ(kept.size(), 1u) << "the printer kept no document" << logs(printer);
+    EXPECT_EQ(pwg_pages(read_file(kept[0])), 3) << kept[0];
+}
+
+// The printer takes the job and then gives up on it (its print command
+// fails, a moment later, as a printer would): CUPS reports the job as ended
+// at the printer, and the run says so.
+TEST_F(CupsDriverless, JobThePrinterAbortsGivesOutputError) {
+    CASEPAD_NEED_PDF();
+    const std::string command = cups_test_dir() + "/print-fails";
+    {
+        std::ofstream file(command);
+        file << "#!/bin/sh\nsleep 0.5\nexit 1\n";
+    }
+    ASSERT_EQ(::chmod(command.c_str(), 0755), 0);
+    const DriverlessPrinter printer("Bad", "application/pdf,image/pwg-raster", command);
+    CASEPAD_GO_ON(use(printer));
+    EXPECT_EQ(print_pages(1), OUTPUT_ERROR) << logs(printer);
+    const std::vector<CupsJob> jobs = eve_jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_GE(jobs[0].state, IPP_JSTATE_STOPPED);
+    EXPECT_NE(jobs[0].state, IPP_JSTATE_COMPLETED);
+}
+
+// A printer busy with a long job: the next run's job waits in the queue for
+// longer than it is followed, and that is no failure.
+TEST_F(CupsDriverless, JobWaitingForABusyPrinterIsNoError) {
+    CASEPAD_NEED_PDF();
+    const std::string command = cups_test_dir() + "/print-slowly";
+    {
+        std::ofstream file(command);
+        file << "#!/bin/sh\nsleep 30\n";
+    }
+    ASSERT_EQ(::chmod(command.c_str(), 0755), 0);
+    const DriverlessPrinter printer("Slow", "application/pdf,image/pwg-raster", command);
+    CASEPAD_GO_ON(use(printer));
+    EXPECT_EQ(print_pages(1), "");
+    EXPECT_EQ(print_pages(1), "");
+    const std::vector<CupsJob> jobs = eve_jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_PROCESSING) << logs(printer);
+    EXPECT_EQ(jobs[1].state, IPP_JSTATE_PENDING);
+}
+
+// The user's choice of form for the destination wins over the queue's: the
+// driver's bytes go raw (lpoptions), and the environment wins over that.
+TEST_F(CupsDriverless, UsersChoiceOfFormWins) {
+    const DriverlessPrinter printer("Eve", "application/pdf,image/pwg-raster");
+    CASEPAD_GO_ON(use(printer));
+    ASSERT_EQ(server.command({"lpoptions", "-p", "eve", "-o", std::string(CUPS_FORMAT_OPTION) + "=raw"}), 0);
+    print_pages(1);
+    std::vector<CupsJob> jobs = eve_jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].format, CUPS_FORMAT_RAW);
+
+    if (!pdf_output_available()) return;
+    ::setenv(CUPS_FORMAT_ENVIRONMENT, "pdf", 1);
+    print_pages(1);
+    jobs = eve_jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[1].format, "application/pdf");
+}
+
+// A raw queue forced to PDF gets the PDF itself.
+TEST_F(CupsDriverless, RawQueueForcedToPdfGetsThePdfBytes) {
+    CASEPAD_NEED_PDF();
+    RawPrinter raw;
+    ASSERT_TRUE(server.add_queue("raw", raw));
+    ASSERT_EQ(server.command({"lpadmin", "-d", "raw"}), 0);
+    ASSERT_EQ(server.command({"lpoptions", "-p", "raw", "-o", std::string(CUPS_FORMAT_OPTION) + "=pdf"}), 0);
+    EXPECT_EQ(print_pages(1), "");
+    ASSERT_TRUE(raw.wait_for_jobs(1));
+    EXPECT_EQ(raw.jobs()[0].compare(0, 5, "%PDF-"), 0);
+}
+
+}  // namespace
+}  // namespace casepad::test

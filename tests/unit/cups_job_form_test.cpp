@@ -1,0 +1,109 @@
+// Which form a CUPS job takes, and what the scheduler's word on a handed-over
+// job means for the run.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "printers/cups_job_follow.h"
+#include "printers/cups_job_form.h"
+
+namespace casepad {
+namespace {
+
+constexpr int CLASS = 0x0001;
+constexpr int PRINTER = 0x201044;  // a local printer that can copy, on small media, not shared
+
+struct FormCase {
+    const char* name;
+    const char* model;
+    int type;
+    const char* option;
+    const char* environment;
+    CupsJobForm form;
+};
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+class JobForm : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(JobForm, FromTheQueueAndTheUsersChoice) {
+    const FormCase& c = GetParam();
+    EXPECT_EQ(cups_job_form({c.model, c.type, c.option, c.environment}), c.form);
+}
+
+constexpr auto RAW = CupsJobForm::raw;
+constexpr auto PDF = CupsJobForm::pdf;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobForm,
+    ::testing::Values(
+        // The scheduler's own names for its queues without a driver.
+        FormCase{"raw_queue", "Local Raw Printer", 0x200004, "", "", RAW},
+        FormCase{"remote_queue_without_driver", "Remote Printer", 0x200006, "", "", RAW},
+        FormCase{"class", "Local Printer Class", 0x280005 | CLASS, "", "", RAW},
+        // Queues with a driver: driverless, a PPD of a PCL printer, one of unknown name.
+        FormCase{"driverless", "Printer - IPP Everywhere", PRINTER, "", "", PDF},
+        FormCase{"pcl_driver", "Generic PCL Laser Printer", 0x203044, "", "", PDF},
+        FormCase{"no_model_given", "", 0, "", "", PDF},
+        // The name is the scheduler's exact text, not a pattern.
+        FormCase{"model_naming_raw_otherwise", "Raw Printer Co. Model 5", PRINTER, "", "", PDF},
+        // The user's option for the destination wins over the queue.
+        FormCase{"option_raw_on_driverless", "Printer - IPP Everywhere", PRINTER, "raw", "", RAW},
+        FormCase{"option_pdf_on_raw_queue", "Local Raw Printer", 0x200004, "PDF", "", PDF},
+        FormCase{"option_auto_is_the_queues", "Local Raw Printer", 0x200004, "auto", "", RAW},
+        FormCase{"option_unknown_is_the_queues", "Printer - IPP Everywhere", PRINTER, "postscript", "", PDF},
+        // The environment wins over the option.
+        FormCase{"environment_over_option", "Local Raw Printer", 0x200004, "raw", "pdf", PDF},
+        FormCase{"environment_raw_on_driverless", "Printer - IPP Everywhere", PRINTER, "pdf", "Raw", RAW},
+        FormCase{"environment_unknown_leaves_option", "Printer - IPP Everywhere", PRINTER, "raw", "yes", RAW}),
+    [](const ::testing::TestParamInfo<FormCase>& param_info) { return std::string(param_info.param.name); });
+
+struct OutcomeCase {
+    const char* name;
+    int state;
+    const char* reasons;
+    CupsJobOutcome outcome;
+};
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+
+class JobOutcome : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(JobOutcome, FromStateAndReasons) {
+    const OutcomeCase& c = GetParam();
+    EXPECT_EQ(cups_job_outcome(c.state, c.reasons), c.outcome);
+}
+
+constexpr int PENDING = 3;
+constexpr int HELD = 4;
+constexpr int PROCESSING = 5;
+constexpr int STOPPED = 6;
+constexpr int CANCELED = 7;
+constexpr int ABORTED = 8;
+constexpr int COMPLETED = 9;
+constexpr auto GOING = CupsJobOutcome::going;
+constexpr auto DONE = CupsJobOutcome::done;
+constexpr auto FAILED = CupsJobOutcome::failed;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobOutcome,
+    ::testing::Values(
+        // Waiting for a busy printer, held, printing: not a failure.
+        OutcomeCase{"pending", PENDING, "none", GOING}, OutcomeCase{"queued", PENDING, "job-queued", GOING},
+        OutcomeCase{"held", HELD, "job-hold-until-specified", GOING},
+        OutcomeCase{"printing", PROCESSING, "job-printing", GOING},
+        OutcomeCase{"completed", COMPLETED, "job-completed-successfully", DONE},
+        OutcomeCase{"completed_no_reasons", COMPLETED, "", DONE},
+        OutcomeCase{"stopped", STOPPED, "job-stopped", FAILED},
+        OutcomeCase{"canceled_at_printer", CANCELED, "processing-to-stop-point", FAILED},
+        OutcomeCase{"aborted", ABORTED, "aborted-by-system", FAILED},
+        // Refusals in the reasons, whatever the state.
+        OutcomeCase{"format_refused_while_printing", PROCESSING, "job-printing, unsupported-document-format", FAILED},
+        OutcomeCase{"format_error", PROCESSING, "document-format-error", FAILED},
+        OutcomeCase{"queue_stopped_under_it", PENDING, "printer-stopped", FAILED},
+        OutcomeCase{"completed_with_errors", COMPLETED, "job-completed-with-errors", FAILED},
+        // A keyword is a whole word.
+        OutcomeCase{"reason_containing_a_refusal", PROCESSING, "x-printer-stopped-soon", GOING}),
+    [](const ::testing::TestParamInfo<OutcomeCase>& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace casepad
