@@ -24,12 +24,14 @@
 
 #include "platform/key_source.h"
 #include "platform/keys.h"
-#include "terminal/input_buffer.h"
-#include "terminal/key_decoder.h"
+#include "platform/machine.h"
 #include "platform/program_exit.h"
 #include "platform/screen_model.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
+#include "support/fakes.h"
+#include "terminal/input_buffer.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 
@@ -196,14 +198,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_decoder_alone({data + 1, size - 1}, utf8);
     }
 
-    reset_program_state();
+    test::reset_program_state();
     ByteKeys keys;
     keys.bytes = script.bytes;
     keys.read_size = READ_SIZES[(header >> 1) & 7];
     keys.utf8 = utf8;
     // A script's pieces come whole from the terminal: no wait runs out inside one.
     keys.overdue_each_read = (header & 0x10) != 0 && (header & 0x80) == 0;
-    set_key_source(&keys);
+    install_machine({.keys = &keys});
     insert_mode = field_kind == 3 ? 1 : 0;
 
     std::array<char, FIELD_WIDTH + 1> text{};
@@ -216,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finding("the field is not what was typed", std::string(text.data()) + " | " + script.typed);
     }
 
-    set_key_source(nullptr);
-    reset_program_state();
+    install_machine({});
+    test::reset_program_state();
     return 0;
 }
