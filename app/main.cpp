@@ -7,7 +7,7 @@
 #include "platform/program_exit.h"
 #include "platform/signals.h"
 #include "printers/cups_printer.h"
-#include "printers/pdf_disk_file.h"
+#include "pdf/pdf_disk_file.h"
 #include "printers/system_printer.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"

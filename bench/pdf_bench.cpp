@@ -17,7 +17,7 @@
 #include "devices/devices.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
-#include "printers/pdf_output.h"
+#include "pdf/pdf_output.h"
 #include "shell/notebook.h"
 #include "support/fakes.h"
 

@@ -19,7 +19,7 @@
 #include "printers/cups_library.h"
 #include "printers/cups_status.h"
 #include "printers/cups_wait.h"
-#include "printers/pdf_output.h"
+#include "pdf/pdf_output.h"
 #endif
 
 namespace casepad {

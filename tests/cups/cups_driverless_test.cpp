@@ -20,7 +20,7 @@
 #include "printers/cups_job_form.h"
 #include "printers/cups_printer.h"
 #include "platform/printer_port.h"
-#include "printers/pdf_output.h"
+#include "pdf/pdf_output.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
 

@@ -15,7 +15,7 @@
 #include "devices/devices.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
-#include "printers/pdf_output.h"
+#include "pdf/pdf_output.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
 

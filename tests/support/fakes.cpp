@@ -5,7 +5,7 @@
 #include "devices/devices.h"
 #include "platform/keys.h"
 #include "platform/report_stream.h"
-#include "printers/pdf_disk_file.h"
+#include "pdf/pdf_disk_file.h"
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"

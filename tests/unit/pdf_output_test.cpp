@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "devices/devices.h"
-#include "printers/pdf_output.h"
-#include "printers/pdf_pages.h"
+#include "pdf/pdf_output.h"
+#include "pdf/pdf_pages.h"
 #include "support/harness.h"
 
 namespace casepad::test {

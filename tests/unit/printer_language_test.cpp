@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "printers/printer_language.h"
+#include "pdf/printer_language.h"
 #include "support/harness.h"
 
 namespace casepad::test {

@@ -1,4 +1,4 @@
-#include "printers/pdf_disk_file.h"
+#include "pdf/pdf_disk_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/stream_sinks.h"
-#include "printers/pdf_output.h"
+#include "pdf/pdf_output.h"
 
 namespace casepad {
 

@@ -1,6 +1,6 @@
 // The printer side of the drivers' bytes.  A sequence cut by the end of a
 // write waits in `pending` until the rest arrives.
-#include "printers/printer_language.h"
+#include "pdf/printer_language.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "printers/pdf_library.h"
+#include "pdf/pdf_library.h"
 
 #include <dlfcn.h>
 

@@ -1,5 +1,5 @@
 // Built without cairo: no PDF output, and a message saying so.
-#include "printers/pdf_output.h"
+#include "pdf/pdf_output.h"
 
 namespace casepad {
 

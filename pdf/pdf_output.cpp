@@ -1,7 +1,7 @@
 // The PDF rendition: the driver's bytes through the printer interpreter,
 // each distinct page drawn once by cairo, the pages that repeat it sharing
 // its content.
-#include "printers/pdf_output.h"
+#include "pdf/pdf_output.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,9 +14,9 @@
 #include "devices/devices.h"
 #include "platform/cp437.h"
 #include "platform/signals.h"
-#include "printers/pdf_library.h"
-#include "printers/pdf_pages.h"
-#include "printers/printer_language.h"
+#include "pdf/pdf_library.h"
+#include "pdf/pdf_pages.h"
+#include "pdf/printer_language.h"
 
 namespace casepad {
 

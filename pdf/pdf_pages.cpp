@@ -1,4 +1,4 @@
-#include "printers/pdf_pages.h"
+#include "pdf/pdf_pages.h"
 
 #include <algorithm>
 #include <charconv>
