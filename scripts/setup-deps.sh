@@ -1,8 +1,10 @@
 #!/bin/sh
 # Installs, with apt-get, what building casepad needs and is not there yet.
-#   scripts/setup-deps.sh build   the compiler, CMake, ncursesw, libcups headers
+#   scripts/setup-deps.sh build   the compiler, CMake, ncursesw, the libcups,
+#                                 cairo and libpaper headers, a monospaced font
 #   scripts/setup-deps.sh test    the same, and GoogleTest, Google Benchmark,
-#                                 tmux and the CUPS scheduler for the tests
+#                                 tmux, the CUPS scheduler with a driverless
+#                                 printer and its filters, poppler and qpdf
 # Further arguments are more packages to install.  Runs apt-get through sudo
 # when not root; does nothing (and needs no network) when all is installed.
 set -eu
@@ -10,8 +12,8 @@ set -eu
 set_name=${1:-build}
 [ $# -gt 0 ] && shift
 
-build="cmake g++ make pkg-config libncurses-dev libcups2-dev"
-test="libgtest-dev libgmock-dev libbenchmark-dev tmux cups"
+build="cmake g++ make pkg-config libncurses-dev libcups2-dev libcairo2-dev libpaper-dev fonts-dejavu-core"
+test="libgtest-dev libgmock-dev libbenchmark-dev tmux cups cups-ipp-utils cups-filters dbus-daemon poppler-utils qpdf"
 case "$set_name" in
     build) wanted="$build" ;;
     test) wanted="$build $test" ;;
