@@ -1,6 +1,7 @@
 #include "pdf/pdf_disk_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,16 +10,24 @@
 #include <string>
 #include <string_view>
 
-#include "platform/stream_sinks.h"
 #include "pdf/pdf_output.h"
+#include "platform/program_exit.h"
+#include "platform/signals.h"
+#include "platform/stream_sinks.h"
 
 namespace casepad {
 
 namespace {
 
+// How long a file that takes nothing (a FIFO whose reader has stopped) may
+// hold the PDF once a signal is waiting, in slices of POLL_SLICE_MS.
+constexpr int POLL_SLICE_MS = 100;
+constexpr int STALLED_SLICES = 4;
+
 // The PDF's file.  The PDF is written as the stream closes, perhaps by the
 // exit flush; a signal then must not start the exit again, so unlike the
-// printer's descriptor sink this one never acts on signals.
+// printer's descriptor sink this one never acts on signals.  It gives up on
+// a file that takes nothing while one waits, so that the signal is served.
 struct PdfFileSink final : StreamSink {
     explicit PdfFileSink(int descriptor) : fd(descriptor) {}
     ~PdfFileSink() override {
@@ -28,12 +37,17 @@ struct PdfFileSink final : StreamSink {
     PdfFileSink& operator=(const PdfFileSink&) = delete;
 
     bool write(const std::uint8_t* data, std::size_t n) override {
+        int stalled = 0;
         while (n > 0) {
-            const ssize_t done = ::write(fd, data, n);
-            if (done < 0) {
-                if (errno == EINTR) continue;
-                return false;
+            pollfd p{fd, POLLOUT, 0};
+            const int ready = ::poll(&p, 1, POLL_SLICE_MS);
+            const ssize_t done = ready > 0 ? ::write(fd, data, n) : -1;
+            if (done <= 0) {
+                if (ready > 0 && errno != EINTR && errno != EAGAIN) return false;
+                if ((pending_signal != 0 || program_exiting()) && ++stalled >= STALLED_SLICES) return false;
+                continue;
             }
+            stalled = 0;
             data += done;
             n -= static_cast<std::size_t>(done);
             written += static_cast<std::size_t>(done);

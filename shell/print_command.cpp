@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/printer_port.h"
 #include "platform/report_stream.h"
+#include "platform/signals.h"
 #include "platform/stream_sinks.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
@@ -120,6 +121,9 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     const PrintOutcome outcome = write_notebooks(io.progress ? show_progress : nullptr);
     end_progress();
     set_key_source(keys);
+    // A signal that an output which took nothing cut short ends the program
+    // now, as the screen program's next key wait would.
+    service_pending_signal();
 
     if (!outcome.complete) {
         std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written\n", where.c_str(),

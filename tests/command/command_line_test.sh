@@ -96,6 +96,26 @@ wait "$run"; st=$?
 expect "$st" 130 "Ctrl+C on a stalled output"
 kill "$holder" 2>/dev/null
 
+# The same for a PDF, written as the run ends, to a reader that never reads.
+if "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null; then
+    mkfifo "$dir/fifo.pdf"
+    sleep 30 <>"$dir/fifo.pdf" &
+    holder=$!
+    "$casepad" -n 9999 -o "$dir/fifo.pdf" </dev/null 2>/dev/null &
+    run=$!
+    sleep 1.5
+    kill -INT "$run"
+    waited=0
+    while kill -0 "$run" 2>/dev/null && [ "$waited" -lt 20 ]; do sleep 0.1; waited=$((waited + 1)); done
+    if kill -0 "$run" 2>/dev/null; then
+        fail "Ctrl+C left a PDF run on a stalled output going"
+        kill -KILL "$run"
+    fi
+    wait "$run"; st=$?
+    expect "$st" 130 "Ctrl+C on a stalled PDF output"
+    kill "$holder" 2>/dev/null
+fi
+
 # SIGTERM during a PDF run: the pages so far, as a PDF that readers take.
 if command -v qpdf >/dev/null 2>&1 && "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null; then
     "$casepad" -n 9999 -o "$dir/cut.pdf" </dev/null 2>/dev/null &
