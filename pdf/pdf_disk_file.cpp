@@ -111,11 +111,10 @@ ReportStream* open_disk_file(const char* path, std::int16_t driver_type, const c
         return nullptr;
     }
     // As for any disk file; without O_NONBLOCK a FIFO with no reader would
-    // hold the program forever.
+    // hold the program forever.  It stays non-blocking: the file's writer
+    // waits in poll(), so that a write never blocks past a signal.
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     auto file = std::make_unique<PdfFileSink>(fd);
