@@ -1,7 +1,8 @@
 // The print run: open the port, set up the printer, write the pages, close.
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <cstdint>
+#include <deque>
 
 #include "devices/devices.h"
 #include "platform/report_stream.h"
@@ -41,9 +42,18 @@ PrintOutcome write_notebooks(PageProgress progress) {
     send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0]);
 
     bool output_failed = false;
-    // Where each page ends in the stream: what the device has taken of them
-    // counts the whole pages written when the output fails.
-    std::vector<std::uint64_t> page_ends;
+    // Where the pages that the device has not yet taken whole end in the
+    // stream: what it has taken of them counts the whole pages written when
+    // the output fails.  Only the pages in the buffer wait here, so the
+    // memory of a run stays the same whatever its page count.
+    std::deque<std::uint64_t> waiting_ends;
+    int taken_pages = 0;
+    const auto take_pages_up_to = [&](std::uint64_t delivered) {
+        while (!waiting_ends.empty() && waiting_ends.front() <= delivered) {
+            waiting_ends.pop_front();
+            ++taken_pages;
+        }
+    };
     if (send_tab_stops(report_stream, *current_driver, column_stops.data()) != 0) {
         outcome.got_to_print = true;
         status_message.fill('\0');
@@ -58,7 +68,8 @@ PrintOutcome write_notebooks(PageProgress progress) {
                 output_failed = true;
                 break;
             }
-            page_ends.push_back(report_stream->delivered + report_stream->used);
+            waiting_ends.push_back(report_stream->delivered + report_stream->used);
+            take_pages_up_to(report_stream->delivered);
             if (go_on == 0) break;
         }
     }
@@ -73,17 +84,16 @@ PrintOutcome write_notebooks(PageProgress progress) {
             output_failed = true;
             if (outcome.error_number == 0) outcome.error_number = errno;
         } else if (!output_failed) {
-            delivered = page_ends.empty() ? 0 : page_ends.back();
+            delivered = UINT64_MAX;  // closed whole: every page is taken
         }
         // The stream is gone; leave nothing pointing at it.
         report_stream = nullptr;
         page_layout.output_stream = nullptr;
     }
     outcome.complete = outcome.got_to_print && !output_failed;
-    if (output_failed && discards) delivered = 0;
-    for (const std::uint64_t end : page_ends) {
-        if (end <= delivered) ++outcome.pages_written;
-    }
+    take_pages_up_to(delivered);
+    // A job that fails is cancelled whole: the printer gets none of it.
+    outcome.pages_written = output_failed && discards ? 0 : taken_pages;
     return outcome;
 }
 
