@@ -77,44 +77,29 @@ expect "$st" 2 "--pages 10000"
 [ -e "$dir/never.txt" ] && fail "--pages 10000 created the file"
 
 # A signal ends a run as it ends the screen program's: the output closed as
-# it stands.  A reader that never reads holds the write; SIGINT still ends
-# the program at once, with the break's status.
-mkfifo "$dir/fifo"
-sleep 30 <>"$dir/fifo" &
-holder=$!
-"$casepad" -n 9999 -o "$dir/fifo" </dev/null 2>/dev/null &
-run=$!
-sleep 1
-kill -INT "$run"
-waited=0
-while kill -0 "$run" 2>/dev/null && [ "$waited" -lt 20 ]; do sleep 0.1; waited=$((waited + 1)); done
-if kill -0 "$run" 2>/dev/null; then
-    fail "Ctrl+C left a run on a stalled output going"
-    kill -KILL "$run"
-fi
-wait "$run"; st=$?
-expect "$st" 130 "Ctrl+C on a stalled output"
-kill "$holder" 2>/dev/null
-
-# The same for a PDF, written as the run ends, to a reader that never reads.
-if "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null; then
-    mkfifo "$dir/fifo.pdf"
-    sleep 30 <>"$dir/fifo.pdf" &
+# it stands.  A reader that never reads holds the write (a PDF's comes as the
+# run ends); SIGINT still ends the program at once, with the break's status.
+# stalled_run FILE-NAME WHAT
+stalled_run() {
+    mkfifo "$dir/$1"
+    sleep 30 <>"$dir/$1" &
     holder=$!
-    "$casepad" -n 9999 -o "$dir/fifo.pdf" </dev/null 2>/dev/null &
+    "$casepad" -n 9999 -o "$dir/$1" </dev/null 2>/dev/null &
     run=$!
     sleep 1.5
     kill -INT "$run"
     waited=0
     while kill -0 "$run" 2>/dev/null && [ "$waited" -lt 20 ]; do sleep 0.1; waited=$((waited + 1)); done
     if kill -0 "$run" 2>/dev/null; then
-        fail "Ctrl+C left a PDF run on a stalled output going"
+        fail "Ctrl+C left a run on $2 going"
         kill -KILL "$run"
     fi
     wait "$run"; st=$?
-    expect "$st" 130 "Ctrl+C on a stalled PDF output"
+    expect "$st" 130 "Ctrl+C on $2"
     kill "$holder" 2>/dev/null
-fi
+}
+stalled_run fifo "a stalled output"
+"$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null && stalled_run fifo.pdf "a stalled PDF output"
 
 # SIGTERM during a PDF run: the pages so far, as a PDF that readers take.
 if command -v qpdf >/dev/null 2>&1 && "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null; then
