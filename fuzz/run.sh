@@ -20,22 +20,21 @@ cmake --build "$build" -j"$jobs" --target keys_fuzzer key_bytes_fuzzer
 
 # The corpus in the repository stays as it is: new inputs go to a scratch copy.
 # Paths are absolute: the fuzzer works in a private folder of its own.
-work="$build/fuzz/corpus"
 findings="$build/fuzz/findings"
-mkdir -p "$work" "$findings"
-cp fuzz/corpus/* "$work/"
+mkdir -p "$findings"
 
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-"$build/fuzz/keys_fuzzer" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
-    -max_len=8202 -print_final_stats=1 -artifact_prefix="$findings/" "$work"
-echo "keys_fuzzer: no finding in ${seconds} s"
+# fuzz NAME CORPUS TIMEOUT MAX_LEN: the target NAME from a scratch copy of
+# fuzz/CORPUS for the given seconds; any finding ends the script.
+fuzz() {
+    work="$build/fuzz/$2"
+    mkdir -p "$work"
+    cp "fuzz/$2"/* "$work/"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$build/fuzz/$1" -max_total_time="$seconds" -timeout="$3" -rss_limit_mb=2048 \
+        -max_len="$4" -print_final_stats=1 -artifact_prefix="$findings/" "$work"
+    echo "$1: no finding in ${seconds} s"
+}
 
-bytes_work="$build/fuzz/key_bytes_corpus"
-mkdir -p "$bytes_work"
-cp fuzz/key_bytes_corpus/* "$bytes_work/"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-"$build/fuzz/key_bytes_fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-    -max_len=16384 -print_final_stats=1 -artifact_prefix="$findings/" "$bytes_work"
-echo "key_bytes_fuzzer: no finding in ${seconds} s"
+fuzz keys_fuzzer corpus 60 8202
+fuzz key_bytes_fuzzer key_bytes_corpus 30 16384

@@ -12,14 +12,7 @@ reader=$!
 
 start_shell
 run_program
-keys Enter
-wait_for "PRINT CASEPAD"
-set_pages 99
-set_port 4
-choose 1
-wait_for "Name of file to receive printed report"
-type_text "out.fifo"
-keys Enter
+start_file_run 99
 wait_for "Output error: report incomplete"
 wait "$reader"
 [ -n "$(program_pid)" ] || fail "the program ended"

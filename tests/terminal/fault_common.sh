@@ -98,6 +98,21 @@ set_driver() {
     wait_for "PRINT CASEPAD"
 }
 
+# start_file_run PAGES [DRIVER]: from the title screen, a run of PAGES
+# pages to the Disk File out.fifo (with driver item DRIVER), up to the Enter
+# on the file name.
+start_file_run() {
+    keys Enter
+    wait_for "PRINT CASEPAD"
+    set_pages "$1"
+    set_port 4
+    [ $# -lt 2 ] || set_driver "$2"
+    choose 1
+    wait_for "Name of file to receive printed report"
+    type_text "out.fifo"
+    keys Enter
+}
+
 # The program has ended with the status; the terminal is the shell's again.
 expect_ended() {
     wait_for "status=$1" 10

@@ -20,14 +20,7 @@ reader=$!
 
 start_shell
 run_program
-keys Enter
-wait_for "PRINT CASEPAD"
-set_pages 9999
-set_port 4
-choose 1
-wait_for "Name of file to receive printed report"
-type_text "out.fifo"
-keys Enter
+start_file_run 9999
 wait_for "Printing... 9999 pages"
 sleep 2
 pid=$(program_pid)

@@ -25,15 +25,7 @@ start_reader() {
 start_stalled_run() {
     start_reader
     run_program
-    keys Enter
-    wait_for "PRINT CASEPAD"
-    set_pages 100
-    set_port 4
-    set_driver 4
-    choose 1
-    wait_for "Name of file to receive printed report"
-    type_text "out.fifo"
-    keys Enter
+    start_file_run 100 4
     wait_for "Printing... 100 pages"
     sleep 1.5
     pid=$(program_pid)
