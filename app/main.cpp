@@ -8,6 +8,7 @@
 #include "platform/signals.h"
 #include "printers/cups_printer.h"
 #include "pdf/pdf_disk_file.h"
+#include "pdf/pdf_output.h"
 #include "printers/system_printer.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
@@ -16,7 +17,8 @@
 int main(int argc, char* argv[]) {
     using namespace casepad;
     Machine machine{.printers = {&system_printer_port(0), &system_printer_port(1)},
-                    .disk_files = open_disk_file};
+                    .disk_files = open_disk_file,
+                    .pdf = pdf_rendition()};
     // Any argument is the command line's: help, version, or printing without the screen.
     if (argc > 1) {
         install_machine(machine);

@@ -6,7 +6,6 @@
 #include "platform/keys.h"
 #include "platform/printer_port.h"
 #include "platform/stream_sinks.h"
-#include "report/report.h"
 #include "screen/screen.h"
 
 namespace casepad {
@@ -52,11 +51,9 @@ ReportStream* open_port_stream(std::int16_t port, const char* file_name) {
         case PORT_LPT1:
         case PORT_LPT2:
             if (port_status(port) != PORT_READY) return nullptr;
-            return printer_open(port - 1, driver_table[static_cast<std::size_t>(
-                                                          port_driver_map[static_cast<std::size_t>(port)])]
-                                              .driver_type);
+            return printer_open(port - 1, port_request(port));
         case PORT_DISK_FILE:
-            return disk_file_open(file_name, port_driver_map[PORT_DISK_FILE], &device_open_complaint);
+            return disk_file_open(file_name, port_request(port), &device_open_complaint);
         default:
             return nullptr;
     }
@@ -76,7 +73,6 @@ ReportStream* start_report_stream(std::int16_t port, ReportStream* stream) {
     if (stream == nullptr || port < 0 || port >= PORT_COUNT) return nullptr;
     PrinterDriver* driver = &driver_table[static_cast<std::size_t>(port_driver_map[static_cast<std::size_t>(port)])];
     report_stream = stream;
-    page_layout.output_stream = stream;
     current_driver = driver;
     current_port = port;
 

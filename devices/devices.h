@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
+#include "platform/print_request.h"
 #include "platform/report_stream.h"
 
 namespace casepad {
@@ -54,6 +56,7 @@ struct PrinterDriver {
     std::uint8_t box_char;                   // the fill between two rules that makes an empty box
     std::uint8_t escape_char;                // first byte of the Epson reset and tab-stop sequences
     std::uint8_t tab_char;                   // moves an Epson print head to its next tab stop
+    PrinterLanguage language;                // what the printer makes of the bytes (a PDF of them, a CUPS job's form)
 };
 
 // Menu lists: element 0 is the title, element index + 1 the name.
@@ -65,6 +68,13 @@ extern std::array<PrinterDriver, DRIVER_COUNT> driver_table;
 extern std::int16_t current_port;
 extern PrinterDriver* current_driver;
 extern ReportStream* report_stream;
+
+// What every run asks of its output beyond its driver's language: the
+// notebook's title and the paper the user chose (empty: none).
+extern std::string report_title;
+extern std::string report_paper;
+// The request of a run on `port` with the port's driver.
+PrintRequest port_request(std::int16_t port);
 
 void init_drivers();
 // The tables as a fresh load of the program has them (tests start from here).

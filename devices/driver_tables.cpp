@@ -25,6 +25,7 @@ constexpr std::array<PrinterDriver, DRIVER_COUNT> default_drivers{{
         .pause_each_page = 1, .printer_flag = 0, .small_pitch = 0, .condensed_pitch = 0,
         .expand_on_char = ' ', .expand_off_char = ' ', .line_feed_char = 0, .form_feed_char = 0,
         .rule_char = 179, .mark_char = 219, .box_char = '_', .escape_char = 0, .tab_char = 0,
+        .language = PrinterLanguage::SCREEN,
     },
     {  // Epson
         .spare_flag = 1, .driver_type = DRIVER_EPSON, .driver_number = 1,
@@ -36,6 +37,7 @@ constexpr std::array<PrinterDriver, DRIVER_COUNT> default_drivers{{
         .pause_each_page = 0, .printer_flag = 1, .small_pitch = 12, .condensed_pitch = 17,
         .expand_on_char = 14, .expand_off_char = 20, .line_feed_char = '\n', .form_feed_char = '\f',
         .rule_char = '|', .mark_char = 'X', .box_char = '_', .escape_char = 27, .tab_char = '\t',
+        .language = PrinterLanguage::ESC_P,
     },
     {  // HP Laserjet
         .spare_flag = 1, .driver_type = DRIVER_HP_LASERJET, .driver_number = 2,
@@ -47,6 +49,7 @@ constexpr std::array<PrinterDriver, DRIVER_COUNT> default_drivers{{
         .pause_each_page = 0, .printer_flag = 1, .small_pitch = 17, .condensed_pitch = 17,
         .expand_on_char = ' ', .expand_off_char = ' ', .line_feed_char = '\n', .form_feed_char = '\f',
         .rule_char = '|', .mark_char = 'X', .box_char = '_', .escape_char = 27, .tab_char = '\t',
+        .language = PrinterLanguage::PCL,
     },
     {  // Plain
         .spare_flag = 1, .driver_type = DRIVER_PLAIN, .driver_number = 3,
@@ -58,6 +61,7 @@ constexpr std::array<PrinterDriver, DRIVER_COUNT> default_drivers{{
         .pause_each_page = 0, .printer_flag = 0, .small_pitch = 12, .condensed_pitch = 17,
         .expand_on_char = ' ', .expand_off_char = ' ', .line_feed_char = 0, .form_feed_char = 0,
         .rule_char = '|', .mark_char = 'X', .box_char = '_', .escape_char = 0, .tab_char = 0,
+        .language = PrinterLanguage::PLAIN_TEXT,
     },
 }};
 }  // namespace
@@ -68,6 +72,17 @@ std::array<PrinterDriver, DRIVER_COUNT> driver_table{};
 std::int16_t current_port = PORT_SCREEN;
 PrinterDriver* current_driver = &driver_table[DRIVER_SCREEN];
 ReportStream* report_stream = nullptr;
+std::string report_title;
+std::string report_paper;
+
+PrintRequest port_request(std::int16_t port) {
+    PrintRequest request{.language = PrinterLanguage::PLAIN_TEXT, .title = report_title, .paper = report_paper};
+    if (port >= 0 && port < PORT_COUNT) {
+        request.language =
+            driver_table[static_cast<std::size_t>(port_driver_map[static_cast<std::size_t>(port)])].language;
+    }
+    return request;
+}
 
 void init_drivers() {
     current_port = PORT_SCREEN;
@@ -81,6 +96,8 @@ void reset_devices() {
     current_port = PORT_SCREEN;
     current_driver = &driver_table[DRIVER_SCREEN];
     report_stream = nullptr;
+    report_title.clear();
+    report_paper.clear();
 }
 
 }  // namespace casepad

@@ -101,12 +101,11 @@ bool is_pdf_file_name(const char* path) {
     return true;
 }
 
-ReportStream* open_disk_file(const char* path, std::int16_t driver_type, const char** why) {
+ReportStream* open_disk_file(const char* path, const PrintRequest& request, const char** why) {
     if (!is_pdf_file_name(path)) return stream_open_file(path);
     const char* reason = nullptr;
     // Before the file is touched: a PDF that cannot be made leaves no file.
-    if (!pdf_output_available()) {
-        make_pdf_sink(nullptr, driver_type, &reason);
+    if (!pdf_output_available(&reason)) {
         if (why != nullptr) *why = reason != nullptr ? reason : "PDF output unavailable";
         return nullptr;
     }
@@ -119,7 +118,7 @@ ReportStream* open_disk_file(const char* path, std::int16_t driver_type, const c
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     auto file = std::make_unique<PdfFileSink>(fd);
     const PdfFileSink* file_sink = file.get();
-    std::unique_ptr<StreamSink> pdf = make_pdf_sink(std::move(file), driver_type, &reason);
+    std::unique_ptr<StreamSink> pdf = make_pdf_sink(std::move(file), request, nullptr, &reason);
     if (pdf == nullptr) {
         if (regular) ::unlink(path);
         if (why != nullptr) *why = reason != nullptr ? reason : "PDF output unavailable";

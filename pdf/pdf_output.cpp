@@ -11,7 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "devices/devices.h"
 #include "platform/cp437.h"
 #include "platform/signals.h"
 #include "pdf/pdf_library.h"
@@ -118,13 +117,13 @@ const PdfFont* load_font(const PdfLibrary& lib) {
 }
 
 // The sheet, in points.
-struct Paper {
+struct Sheet {
     double width = LETTER_WIDTH;
     double height = LETTER_HEIGHT;
 };
 
-Paper libpaper_size(const PdfLibrary& lib, const char* name) {
-    Paper paper;
+Sheet libpaper_size(const PdfLibrary& lib, const char* name) {
+    Sheet paper;
     if (!lib.has_paper) return paper;
     lib.paperinit();
     char* system_name = name == nullptr ? lib.systempapername() : nullptr;
@@ -154,12 +153,11 @@ const char* pcl_paper_name(std::int16_t code) {
     }
 }
 
-PrinterLanguage language_of(std::int16_t driver_type) {
-    switch (driver_type) {
-        case DRIVER_EPSON: return PrinterLanguage::ESC_P;
-        case DRIVER_HP_LASERJET: return PrinterLanguage::PCL;
-        default: return PrinterLanguage::PLAIN_TEXT;
-    }
+// The destination's paper where it is known, else the one the user named,
+// else the system's.
+Sheet sheet_for(const PdfLibrary& lib, const PrintRequest& request, const Paper* paper) {
+    if (paper != nullptr && paper->width > 0 && paper->height > 0) return Sheet{paper->width, paper->height};
+    return libpaper_size(lib, request.paper.empty() ? nullptr : request.paper.c_str());
 }
 
 std::size_t page_hash(const PrintedPage& page) {
@@ -178,10 +176,10 @@ cairo_status_t append_output(void* closure, const unsigned char* data, unsigned 
 }
 
 struct PdfSink final : StreamSink {
-    PdfSink(std::unique_ptr<StreamSink> output, std::int16_t driver_type, const PdfLibrary& library,
-            const PdfFont& pdf_font)
-        : out(std::move(output)), lib(library), font(pdf_font), own_paper(libpaper_size(library, nullptr)) {
-        printer = printer_start(language_of(driver_type),
+    PdfSink(std::unique_ptr<StreamSink> output, const PrintRequest& request, const Paper* paper,
+            const PdfLibrary& library, const PdfFont& pdf_font)
+        : out(std::move(output)), lib(library), font(pdf_font), own_paper(sheet_for(library, request, paper)) {
+        printer = printer_start(request.language,
                                 static_cast<std::int32_t>(own_paper.height / POINTS_PER_DECIPOINT + 0.5));
     }
 
@@ -223,21 +221,21 @@ private:
         printer.done.clear();
     }
 
-    Paper paper_of(const PrintedPage& page) const {
+    Sheet paper_of(const PrintedPage& page) const {
         const char* name = pcl_paper_name(page.paper);
         return name != nullptr ? libpaper_size(lib, name) : own_paper;
     }
 
     // cairo's document of the given pages, in memory.
     bool render(const std::vector<std::uint32_t>& pages, std::string& document) const {
-        const Paper first = pages.empty() ? own_paper : paper_of(distinct[pages.front()]);
+        const Sheet first = pages.empty() ? own_paper : paper_of(distinct[pages.front()]);
         cairo_surface_t* surface =
             lib.cairo_pdf_surface_create_for_stream(append_output, &document, first.width, first.height);
         cairo_t* cr = lib.cairo_create(surface);
         std::vector<cairo_glyph_t> glyphs;
         for (const std::uint32_t index : pages) {
             const PrintedPage& page = distinct[index];
-            const Paper paper = paper_of(page);
+            const Sheet paper = paper_of(page);
             lib.cairo_pdf_surface_set_size(surface, paper.width, paper.height);
             lib.cairo_set_scaled_font(cr, font.scaled);
             lib.cairo_set_source_rgb(cr, 0, 0, 0);
@@ -288,7 +286,7 @@ private:
     std::unique_ptr<StreamSink> out;
     const PdfLibrary& lib;
     const PdfFont& font;
-    const Paper own_paper;
+    const Sheet own_paper;
     PrinterState printer;
     std::vector<PrintedPage> distinct;
     std::unordered_multimap<std::size_t, std::uint32_t> by_hash;
@@ -298,20 +296,22 @@ private:
 
 }  // namespace
 
-bool pdf_output_available() {
+bool pdf_output_available(const char** why) {
     const PdfLibrary* lib = pdf_library();
-    return lib != nullptr && load_font(*lib) != nullptr;
+    const bool available = lib != nullptr && load_font(*lib) != nullptr;
+    if (!available && why != nullptr) *why = lib == nullptr ? NO_CAIRO : NO_FONT;
+    return available;
 }
 
-std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, std::int16_t driver_type,
-                                          const char** why) {
+std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request,
+                                          const Paper* paper, const char** why) {
     const PdfLibrary* lib = pdf_library();
     const PdfFont* font = lib != nullptr ? load_font(*lib) : nullptr;
     if (font == nullptr || out == nullptr) {
         if (why != nullptr) *why = lib == nullptr ? NO_CAIRO : font == nullptr ? NO_FONT : NO_OUTPUT;
         return nullptr;
     }
-    return std::make_unique<PdfSink>(std::move(out), driver_type, *lib, *font);
+    return std::make_unique<PdfSink>(std::move(out), request, paper, *lib, *font);
 }
 
 }  // namespace casepad

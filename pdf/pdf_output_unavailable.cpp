@@ -3,11 +3,19 @@
 
 namespace casepad {
 
-std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink>, std::int16_t, const char** why) {
-    if (why != nullptr) *why = "PDF output was left out of this build";
+namespace {
+constexpr const char* LEFT_OUT = "PDF output was left out of this build";
+}
+
+std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink>, const PrintRequest&, const Paper*,
+                                          const char** why) {
+    if (why != nullptr) *why = LEFT_OUT;
     return nullptr;
 }
 
-bool pdf_output_available() { return false; }
+bool pdf_output_available(const char** why) {
+    if (why != nullptr) *why = LEFT_OUT;
+    return false;
+}
 
 }  // namespace casepad

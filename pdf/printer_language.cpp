@@ -270,6 +270,7 @@ std::size_t sequence(PrinterState& s, const std::uint8_t* p, std::size_t n) {
     switch (s.language) {
         case PrinterLanguage::ESC_P: used = escp_sequence(s, p, window); break;
         case PrinterLanguage::PCL: used = pcl_sequence(s, p, window); break;
+        case PrinterLanguage::SCREEN:
         case PrinterLanguage::PLAIN_TEXT: used = plain_sequence(p, window); break;
     }
     // No command of the drivers is this long: the printer gives up on it.

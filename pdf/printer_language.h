@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/print_request.h"  // PrinterLanguage
+
 namespace casepad {
 
-enum class PrinterLanguage : std::uint8_t { PLAIN_TEXT, ESC_P, PCL };
 
 // 1/720 inch, the unit of the drivers' own tables.
 inline constexpr std::int32_t DECIPOINTS_PER_INCH = 720;

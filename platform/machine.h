@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "platform/pdf_rendition.h"
 #include "platform/program_exit.h"
 #include "platform/stream_sinks.h"
 
@@ -22,6 +23,7 @@ struct Machine {
     CleanupHook exit_cleanup = nullptr;       // last thing at exit: the terminal given back
     ExitHandler exit_handler = nullptr;       // tests: ends a run without ending the process
     DiskFileOpener disk_files = nullptr;      // the Disk File's opening; none: the bytes as they are
+    PdfRendition pdf{};                       // the PDF rendition; none: no PDF can be made
 };
 
 // Installs every part of the machine, replacing whatever was installed.

@@ -8,7 +8,7 @@ namespace {
 
 struct AbsentPrinter final : PrinterPort {
     std::uint8_t status() override { return 0x00; }
-    std::unique_ptr<StreamSink> open() override { return nullptr; }
+    std::unique_ptr<StreamSink> open(const PrintRequest&) override { return nullptr; }
 };
 
 AbsentPrinter absent;
@@ -37,9 +37,9 @@ bool printer_is_print_device(int printer) {
     return port != nullptr && port->is_print_device();
 }
 
-ReportStream* printer_open(int printer, std::int16_t driver_type) {
+ReportStream* printer_open(int printer, const PrintRequest& request) {
     PrinterPort* port = port_for(printer);
-    return port ? stream_open(port->open_for_driver(driver_type)) : nullptr;
+    return port ? stream_open(port->open(request)) : nullptr;
 }
 
 }  // namespace casepad

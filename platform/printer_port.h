@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/print_request.h"
 #include "platform/report_stream.h"
 
 namespace casepad {
@@ -22,15 +23,10 @@ struct PrinterPort {
     virtual ~PrinterPort() = default;
     // The BIOS status byte of the printer.
     virtual std::uint8_t status() = 0;
-    // A sink for the printer's bytes, or nullptr when it cannot be opened.
-    virtual std::unique_ptr<StreamSink> open() = 0;
-    // The same for the bytes of driver `driver_type` (devices.h), for a port
-    // that may hand the printer another form of them (a CUPS queue that
-    // wants a PDF).  Other ports take the bytes as they are.
-    virtual std::unique_ptr<StreamSink> open_for_driver(std::int16_t driver_type) {
-        (void)driver_type;
-        return open();
-    }
+    // A sink for the bytes of a run, or nullptr when it cannot be opened.  A
+    // port that hands the printer another form of them (a CUPS queue that
+    // wants a PDF) reads the request; others take the bytes as they are.
+    virtual std::unique_ptr<StreamSink> open(const PrintRequest& request) = 0;
     // False when the port leads to something that is no printer, or to one
     // this user may not use; the BIOS status byte has no way to say so.
     virtual bool is_print_device() { return true; }
@@ -48,7 +44,7 @@ std::uint8_t printer_status(int printer, std::uint8_t data);
 // Whether printer 0 or 1 leads to a printer at all.
 bool printer_is_print_device(int printer);
 // Opens printer 0 or 1 for writing, as "lpt1"/"lpt2" with mode "w", for the
-// bytes of driver `driver_type`.
-ReportStream* printer_open(int printer, std::int16_t driver_type);
+// run that `request` describes.
+ReportStream* printer_open(int printer, const PrintRequest& request);
 
 }  // namespace casepad

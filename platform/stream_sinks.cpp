@@ -189,8 +189,8 @@ DiskFileOpener disk_file_opener = nullptr;
 
 void set_disk_file_opener(DiskFileOpener opener) { disk_file_opener = opener; }
 
-ReportStream* disk_file_open(const char* path, std::int16_t driver_type, const char** why) {
-    if (disk_file_opener != nullptr) return disk_file_opener(path, driver_type, why);
+ReportStream* disk_file_open(const char* path, const PrintRequest& request, const char** why) {
+    if (disk_file_opener != nullptr) return disk_file_opener(path, request, why);
     return stream_open_file(path);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/print_request.h"
 #include "platform/report_stream.h"
 
 namespace casepad {
@@ -28,11 +29,11 @@ ReportStream* stream_open_fd(int fd);
 // slow device, noting signals) and closes it at the end.
 std::unique_ptr<StreamSink> make_fd_sink(int fd);
 
-// How the machine opens the Disk File for a run with driver `driver_type`:
-// by default stream_open_file; the Linux printers add the PDF rendition.  A
-// refusal may leave a short reason for the user in *why.
-using DiskFileOpener = ReportStream* (*)(const char* path, std::int16_t driver_type, const char** why);
+// How the machine opens the Disk File for the run that `request` describes:
+// by default stream_open_file; the program's opener makes a PDF of a name
+// ending in ".pdf".  A refusal may leave a short reason for the user in *why.
+using DiskFileOpener = ReportStream* (*)(const char* path, const PrintRequest& request, const char** why);
 void set_disk_file_opener(DiskFileOpener opener);  // nullptr: stream_open_file
-ReportStream* disk_file_open(const char* path, std::int16_t driver_type, const char** why);
+ReportStream* disk_file_open(const char* path, const PrintRequest& request, const char** why);
 
 }  // namespace casepad

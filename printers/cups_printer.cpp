@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/pdf_rendition.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
 #include "printers/cups_job_follow.h"
@@ -19,7 +20,6 @@
 #include "printers/cups_library.h"
 #include "printers/cups_status.h"
 #include "printers/cups_wait.h"
-#include "pdf/pdf_output.h"
 #endif
 
 namespace casepad {
@@ -329,11 +329,8 @@ public:
         return status;
     }
 
-    // Bytes of no known driver go raw.
-    std::unique_ptr<StreamSink> open() override { return open_for_driver(-1); }
-
-    std::unique_ptr<StreamSink> open_for_driver(std::int16_t driver_type) override {
-        std::unique_ptr<StreamSink> sink = open_job(driver_type);
+    std::unique_ptr<StreamSink> open(const PrintRequest& request) override {
+        std::unique_ptr<StreamSink> sink = open_job(request);
         service_pending_signal();
         return sink;
     }
@@ -349,20 +346,20 @@ private:
         return cups_status_byte({true, dest->state, dest->accepting, dest->reasons});
     }
 
-    std::unique_ptr<StreamSink> open_job(std::int16_t driver_type) {
+    std::unique_ptr<StreamSink> open_job(const PrintRequest& request) {
         if (!cups_library()) return nullptr;
         Connection http = connect_server(QUERY_SECONDS);
         if (!http) return nullptr;
         cancel_unfinished_jobs(http.get());
         std::optional<Destination> dest = port_destination(http.get(), printer_, name_);
         if (!dest) return nullptr;
-        CupsJobForm form = driver_type < 0 ? CupsJobForm::raw : destination_form(http.get(), dest->name);
+        CupsJobForm form = destination_form(http.get(), dest->name);
         // Without PDF output here the queue gets the bytes, which a queue
         // with a driver may still take; the follow-up tells when not.
-        if (form == CupsJobForm::pdf && !pdf_output_available()) form = CupsJobForm::raw;
+        if (form == CupsJobForm::pdf && !pdf_available(nullptr)) form = CupsJobForm::raw;
         auto job = std::make_unique<CupsJobSink>(std::move(http), std::move(dest->name), form);
         if (form == CupsJobForm::raw) return job;
-        return make_pdf_sink(std::move(job), driver_type);
+        return pdf_sink(std::move(job), request, nullptr, nullptr);
     }
 
     int printer_;

@@ -2,7 +2,8 @@
 // are CUPS queues rather than printer device nodes.  Printer 0 is the user's
 // default destination (lpoptions -d, LPDEST or PRINTER, else the server's
 // default); printer 1 the first other destination in the order the server
-// lists them.  A print run becomes one raw job, handed over at close.
+// lists them.  A print run becomes one job, handed over at close: the bytes
+// as they are, or their PDF rendition for a queue that wants one.
 #pragma once
 
 #include <string_view>

@@ -58,7 +58,7 @@ std::uint8_t PrinterNodePort::status() { return query_printer_node(path.c_str())
 
 bool PrinterNodePort::is_print_device() { return query_printer_node(path.c_str()).print_device; }
 
-std::unique_ptr<StreamSink> PrinterNodePort::open() {
+std::unique_ptr<StreamSink> PrinterNodePort::open(const PrintRequest& /*request*/) {
     const int fd = open_node(path.c_str());
     if (fd < 0) return nullptr;
     const int flags = ::fcntl(fd, F_GETFL);

@@ -20,10 +20,7 @@ struct MachinePrinter final : PrinterPort {
 
     std::uint8_t status() override { return route().status(); }
     bool is_print_device() override { return route().is_print_device(); }
-    std::unique_ptr<StreamSink> open() override { return route().open(); }
-    std::unique_ptr<StreamSink> open_for_driver(std::int16_t driver_type) override {
-        return route().open_for_driver(driver_type);
-    }
+    std::unique_ptr<StreamSink> open(const PrintRequest& request) override { return route().open(request); }
 
     // The one place that decides where the printer is.
     PrinterPort& route() {

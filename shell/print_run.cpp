@@ -37,6 +37,7 @@ void print_notebooks() {
 
 PrintOutcome write_notebooks(PageProgress progress) {
     PrintOutcome outcome;
+    page_layout.output_stream = report_stream;
     compute_page_geometry(*current_driver, page_layout,
                           port_pitch_table[static_cast<std::size_t>(current_port)], paper_sizes[0]);
     send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0]);

@@ -78,8 +78,8 @@ struct InterruptedPort final : PrinterPort {
         std::size_t sent = 0;
     };
     std::uint8_t status() override { return inner->status(); }
-    std::unique_ptr<StreamSink> open() override {
-        std::unique_ptr<StreamSink> sink = inner->open();
+    std::unique_ptr<StreamSink> open(const PrintRequest& request) override {
+        std::unique_ptr<StreamSink> sink = inner->open(request);
         if (!sink) return nullptr;
         if (after_bytes < 0 && !done) {
             done = true;
@@ -355,7 +355,7 @@ TEST_F(CupsPrinting, HungServerAnswersUnableToDetectWithoutHanging) {
     for (const int printer : {0, 1}) {
         const auto began = std::chrono::steady_clock::now();
         EXPECT_EQ(printer_status(printer, 99), 0x00) << "printer " << printer;
-        EXPECT_TRUE(cups_printer_port(printer)->open() == nullptr);
+        EXPECT_TRUE(cups_printer_port(printer)->open({}) == nullptr);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         EXPECT_LT(seconds, 15.0) << "printer " << printer;
     }

@@ -252,7 +252,7 @@ TEST_F(PdfRun, ZeroPagesLeaveNoFile) {
 TEST_F(PdfRun, WithoutPdfOutputTheBarSaysWhyAndNoFileIsMade) {
     if (pdf_output_available()) GTEST_SKIP() << "PDF output is available here";
     const char* why = nullptr;
-    EXPECT_EQ(make_pdf_sink(nullptr, DRIVER_PLAIN, &why), nullptr);
+    EXPECT_EQ(make_pdf_sink(nullptr, PrintRequest{PrinterLanguage::PLAIN_TEXT, "", ""}, nullptr, &why), nullptr);
     ASSERT_NE(why, nullptr);
     const std::string path = dir.path + "/none.pdf";
     auto script_keys = run_keys(ITEM_PLAIN, false, 1, path);

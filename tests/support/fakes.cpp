@@ -6,6 +6,7 @@
 #include "platform/keys.h"
 #include "platform/report_stream.h"
 #include "pdf/pdf_disk_file.h"
+#include "pdf/pdf_output.h"
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
@@ -72,9 +73,10 @@ std::uint8_t FakePrinter::status() {
     return statuses[i];
 }
 
-std::unique_ptr<StreamSink> FakePrinter::open() {
+std::unique_ptr<StreamSink> FakePrinter::open(const PrintRequest& request) {
     if (refuse_open) return nullptr;
     ++opens;
+    last_request = request;
     return std::make_unique<FakeSink>(*this);
 }
 
@@ -84,6 +86,7 @@ Machine fake_machine(ScriptedKeys& keys, FakePrinter& printer1, FakePrinter& pri
     machine.printers = {&printer1, &printer2};
     machine.exit_handler = throw_program_exit;
     machine.disk_files = open_disk_file;  // disk files are real files
+    machine.pdf = pdf_rendition();
     return machine;
 }
 

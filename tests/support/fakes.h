@@ -64,11 +64,12 @@ struct FakePrinter final : PrinterPort {
     std::size_t bytes_received = 0;
     bool failed = false;  // a write or the close has failed
     unsigned opens = 0;
+    PrintRequest last_request{};  // what the last opening asked for
     unsigned closes = 0;
     // Deliveries from the stream (each flush of its buffer is one).
     unsigned writes = 0;
     std::uint8_t status() override;
-    std::unique_ptr<StreamSink> open() override;
+    std::unique_ptr<StreamSink> open(const PrintRequest& request) override;
     bool is_print_device() override { return print_device; }
 };
 

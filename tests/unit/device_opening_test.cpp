@@ -80,19 +80,16 @@ protected:
         current_port = PORT_LPT2;
         current_driver = &driver_table[DRIVER_EPSON];
         report_stream = nullptr;
-        page_layout.output_stream = console_stream();
     }
     void expect_selection_unchanged() {
         EXPECT_EQ(current_port, PORT_LPT2);
         EXPECT_EQ(current_driver, &driver_table[DRIVER_EPSON]);
         EXPECT_EQ(report_stream, nullptr);
-        EXPECT_EQ(page_layout.output_stream, console_stream());
     }
     void expect_selection(std::int16_t port, std::int16_t driver, ReportStream* stream) {
         EXPECT_EQ(current_port, port);
         EXPECT_EQ(current_driver, &driver_table[static_cast<std::size_t>(driver)]);
         EXPECT_EQ(report_stream, stream);
-        EXPECT_EQ(page_layout.output_stream, stream);
     }
     ReportStream* opened = nullptr;
     TempDir dir;
@@ -158,7 +155,7 @@ struct NotAPrinter final : PrinterPort {
         ++status_queries;
         return 0x90;
     }
-    std::unique_ptr<StreamSink> open() override {
+    std::unique_ptr<StreamSink> open(const PrintRequest& /*request*/) override {
         ++opens;
         return nullptr;
     }
@@ -339,6 +336,28 @@ TEST_F(DeviceOpening, EpsonResetStartsWithTheDriversEscapeCharacter) {
     driver_table[DRIVER_EPSON].escape_char = 0x1C;
     ASSERT_NE(open(PORT_LPT1), nullptr);
     EXPECT_EQ(printer1.received, std::string("\x1c@"));
+}
+
+// The port is told what it will be sent, so that a queue that wants a PDF
+// can make one; the title and paper of the run go with it.
+TEST_F(DeviceOpening, PrinterIsOpenedForItsDriversLanguage) {
+    const Case<std::int16_t, PrinterLanguage> cases[] = {{DRIVER_SCREEN, PrinterLanguage::SCREEN, "screen"},
+                                                         {DRIVER_EPSON, PrinterLanguage::ESC_P, "epson"},
+                                                         {DRIVER_HP_LASERJET, PrinterLanguage::PCL, "hp"},
+                                                         {DRIVER_PLAIN, PrinterLanguage::PLAIN_TEXT, "plain"}};
+    report_title = "Clue detective notebook";
+    report_paper = "a4";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        port_driver_map[PORT_LPT2] = c.in;
+        ReportStream* s = open(PORT_LPT2);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(printer2.last_request.language, c.want);
+        EXPECT_EQ(printer2.last_request.title, "Clue detective notebook");
+        EXPECT_EQ(printer2.last_request.paper, "a4");
+        stream_close(s);
+        opened = nullptr;
+    }
 }
 
 TEST_F(DeviceOpening, PlainAndScreenDriversOnAPrinterSendNoReset) {

@@ -44,7 +44,7 @@ protected:
 TEST_F(PdfSink, PagesInPiecesMakeOneFinishedPdfAtClose) {
     std::string out;
     bool closed = false;
-    auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), DRIVER_HP_LASERJET);
+    auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), PrintRequest{PrinterLanguage::PCL, "", ""});
     ASSERT_NE(sink, nullptr);
     const std::string page = read_file(std::string(CASEPAD_FIXTURES) + "/page_hp_clue.bin");
     // Cut mid-sequence and mid-page.
@@ -63,7 +63,7 @@ TEST_F(PdfSink, PagesInPiecesMakeOneFinishedPdfAtClose) {
 TEST_F(PdfSink, NoPageNoPdf) {
     std::string out;
     bool closed = false;
-    auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), DRIVER_EPSON);
+    auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), PrintRequest{PrinterLanguage::ESC_P, "", ""});
     ASSERT_NE(sink, nullptr);
     ASSERT_TRUE(feed(*sink, "\x1b@\x1b" "2"));
     EXPECT_TRUE(sink->close());
@@ -75,7 +75,7 @@ TEST_F(PdfSink, AFailedWriteMakesTheCloseFail) {
     for (const int fail_after : {0, 1}) {
         std::string out;
         bool closed = false;
-        auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, fail_after, &closed), DRIVER_PLAIN);
+        auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, fail_after, &closed), PrintRequest{PrinterLanguage::PLAIN_TEXT, "", ""});
         ASSERT_NE(sink, nullptr);
         // Enough distinct pages for more than one 64 KiB block of PDF.
         std::string bytes;
@@ -88,7 +88,7 @@ TEST_F(PdfSink, AFailedWriteMakesTheCloseFail) {
 
 TEST_F(PdfSink, NoSinkNoPdfAndAReason) {
     const char* why = nullptr;
-    EXPECT_EQ(make_pdf_sink(nullptr, DRIVER_PLAIN, &why), nullptr);
+    EXPECT_EQ(make_pdf_sink(nullptr, PrintRequest{PrinterLanguage::PLAIN_TEXT, "", ""}, nullptr, &why), nullptr);
     ASSERT_NE(why, nullptr);
     EXPECT_NE(std::string(why), "");
 }

@@ -77,14 +77,14 @@ TEST_F(PrinterNode, FifoWithoutReaderNeitherHangsTheQueryNorTheOpening) {
     EXPECT_EQ(int{a.status}, 0x00);
     PrinterNodePort port;
     port.path = path;
-    EXPECT_EQ(port.open(), nullptr);
+    EXPECT_EQ(port.open({}), nullptr);
 }
 
 TEST_F(PrinterNode, OpenedNodeTakesBlockingWrites) {
     const std::string path = make_file("lp0");
     PrinterNodePort port;
     port.path = path;
-    auto sink = port.open();
+    auto sink = port.open({});
     ASSERT_NE(sink, nullptr);
     const std::uint8_t bytes[] = {27, 69, 'a', 10};
     EXPECT_TRUE(sink->write(bytes, sizeof bytes));

@@ -1,0 +1,28 @@
+#include "platform/pdf_rendition.h"
+
+namespace casepad {
+
+namespace {
+
+constexpr const char* NO_RENDITION = "PDF output was left out of this build";
+
+PdfRendition installed{};
+
+}  // namespace
+
+void set_pdf_rendition(const PdfRendition& rendition) { installed = rendition; }
+
+bool pdf_available(const char** why) {
+    if (installed.available != nullptr && installed.make != nullptr) return installed.available(why);
+    if (why != nullptr) *why = NO_RENDITION;
+    return false;
+}
+
+std::unique_ptr<StreamSink> pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request,
+                                     const Paper* paper, const char** why) {
+    if (installed.make != nullptr) return installed.make(std::move(out), request, paper, why);
+    if (why != nullptr) *why = NO_RENDITION;
+    return nullptr;
+}
+
+}  // namespace casepad

@@ -1,0 +1,33 @@
+// The PDF rendition of a printer's bytes, as the machine makes it: the Disk
+// File and the CUPS queues that want a PDF reach it here, so that no printer
+// adapter builds on another.
+#pragma once
+
+#include <memory>
+
+#include "platform/print_request.h"
+#include "platform/report_stream.h"
+
+namespace casepad {
+
+// A sink that takes the bytes of `request.language`, draws them as PDF pages
+// on `paper` (nullptr: the system's paper, or the request's) and writes the
+// PDF to `out`.  nullptr when no PDF can be made; then *why (when not null)
+// holds a short reason for the user.
+using PdfSinkMaker = std::unique_ptr<StreamSink> (*)(std::unique_ptr<StreamSink> out, const PrintRequest& request,
+                                                     const Paper* paper, const char** why);
+// Whether a PDF can be made here, asked before anything is opened; when not,
+// *why (when not null) says why.
+using PdfProbe = bool (*)(const char** why);
+
+struct PdfRendition {
+    PdfProbe available = nullptr;
+    PdfSinkMaker make = nullptr;
+};
+
+void set_pdf_rendition(const PdfRendition& rendition);
+bool pdf_available(const char** why);
+std::unique_ptr<StreamSink> pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request,
+                                     const Paper* paper, const char** why);
+
+}  // namespace casepad
