@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/screen_model.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_internal.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
