@@ -54,5 +54,9 @@ CommandLine parse_command_line(int argc, char* const argv[]);
 int run_command_line(int argc, char* const argv[], const CommandIo& io);
 // The print run of CommandAction::print: nothing waits for a key.
 int run_print_command(const CommandLine& command, const CommandIo& io);
+// Clears the progress line, if one is shown, so that what follows starts on
+// an empty line: every way out of a run passes here (the exit cleanup of the
+// command line, for a signal).
+void end_progress_line();
 
 }  // namespace casepad

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/screen_model.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_internal.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>

@@ -43,7 +43,7 @@ fail() {
 
 # start_casepad [NAME=value ...]: a fresh 80x25 session running casepad
 # with the given environment (LC_ALL=C.UTF-8 unless given).  Ctrl+C reaches
-# only casepad: the wrapper shell ignores it.
+# only casepad: the wrapper shell ignores it, casepad starts with it unignored.
 start_casepad() {
     # Each run its own server: a server still shutting down takes no sessions.
     tm kill-server >/dev/null 2>&1
@@ -54,7 +54,8 @@ start_casepad() {
         echo "trap '' INT"
         echo "ulimit -c 0"
         echo "stty -g > '$WORK/modes.before'"
-        echo "sh -c 'echo \$\$ > \"$WORK/pid\"; exec env LC_ALL=C.UTF-8 $* \"$CASEPAD\"'"
+        # Not ignored in casepad, which keeps a signal its parent ignores.
+        echo "sh -c 'echo \$\$ > \"$WORK/pid\"; exec env --default-signal=INT LC_ALL=C.UTF-8 $* \"$CASEPAD\"'"
         echo "echo \$? > '$WORK/status'"
         echo "stty -g > '$WORK/modes.after'"
         echo "exec sleep 60"  # keeps the pane alive for its cursor and screen flags
