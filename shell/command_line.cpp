@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/quoted_names.h"
+
 namespace casepad {
 
 namespace {
@@ -62,12 +64,16 @@ bool look_up(const std::array<Name, N>& names, std::string_view word, std::int16
     return false;
 }
 
-// 0 to 9999 in decimal digits, as the page-count field takes it.
+// 0 to 9999 in decimal digits, as the page-count field takes it; leading
+// zeros do not count towards its four digits.
 bool read_page_count(std::string_view word, std::int16_t& value) {
-    if (word.empty() || word.size() > 4) return false;
+    if (word.empty()) return false;
     int n = 0;
+    int digits = 0;
     for (const char c : word) {
         if (c < '0' || c > '9') return false;
+        if (n == 0 && c == '0') continue;
+        if (++digits > 4) return false;
         n = n * 10 + (c - '0');
     }
     value = static_cast<std::int16_t>(n);
@@ -95,15 +101,6 @@ std::string game_words() {
     return out;
 }
 
-std::string quoted(std::string_view word) {
-    std::string out;
-    out.reserve(word.size() + 2);
-    out += '\'';
-    out += word;
-    out += '\'';
-    return out;
-}
-
 // Long options without a letter of their own.
 constexpr int LIST_GAMES = 256;
 constexpr int SHOW_GAME = 257;
@@ -123,6 +120,31 @@ constexpr std::array<option, 10> OPTIONS{{
 
 // ':' first: a missing value is reported as ':', not as an unknown option.
 constexpr const char* SHORT_OPTIONS = ":g:n:d:o:P:hV";
+
+// Why getopt_long refused word, in the words the user typed: a long option
+// it does not know or that fits several, a value given to one that takes
+// none; short_option is the option character getopt reports.
+std::string refused_option(std::string_view word, int short_option) {
+    if (!word.starts_with("--")) {
+        return "unknown option " + quoted_name(short_option != 0 ? std::string("-") + char(short_option) : std::string(word));
+    }
+    const std::string_view name = word.substr(2, word.find('=') - 2);
+    std::string fits;
+    int count = 0;
+    for (const option& o : OPTIONS) {
+        if (o.name == nullptr) continue;
+        const std::string_view long_name = o.name;
+        if (short_option != 0 && o.val == short_option) {
+            return "option " + quoted_name(std::string("--") + o.name) + " takes no value";
+        }
+        if (long_name.starts_with(name)) {
+            fits += " " + quoted_name(std::string("--") + o.name);
+            ++count;
+        }
+    }
+    if (short_option == 0 && count > 1) return "option " + quoted_name(word) + " is ambiguous; possibilities:" + fits;
+    return "unknown option " + quoted_name(word);
+}
 
 // Writes text and reports whether all of it got out.
 bool put(std::FILE* stream, const char* text) {
@@ -177,7 +199,7 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 line.game = game_number(value, problem);
                 if (line.game == 0) {
                     if (!problem.path.empty()) return refuse(problem_line(problem), false);
-                    return refuse("unknown game " + quoted(value) + " (" + game_words() + ")");
+                    return refuse("unknown game " + quoted_name(value) + " (" + game_words() + ")");
                 }
                 if (c == SHOW_GAME) {
                     line.action = CommandAction::show_game;
@@ -191,13 +213,13 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 return line;
             case 'n':
                 if (!read_page_count(value, line.pages)) {
-                    return refuse("invalid page count " + quoted(value) + " (a whole number from 0 to 9999)");
+                    return refuse("invalid page count " + quoted_name(value) + " (a whole number from 0 to 9999)");
                 }
                 print_option = true;
                 break;
             case 'd':
                 if (!look_up(DRIVERS, value, line.driver)) {
-                    return refuse("unknown driver " + quoted(value) + " (screen, epson, hp or plain)");
+                    return refuse("unknown driver " + quoted_name(value) + " (screen, epson, hp or plain)");
                 }
                 print_option = true;
                 break;
@@ -212,13 +234,12 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 line.output.clear();
                 break;
             case ':':
-                return refuse("option " + quoted(word) + " needs a value");
+                return refuse("option " + quoted_name(word) + " needs a value");
             default:
-                if (optopt != 0) return refuse("unknown option " + quoted(std::string("-") + char(optopt)));
-                return refuse("unknown option " + quoted(word));
+                return refuse(refused_option(word, optopt));
         }
     }
-    if (optind < argc) return refuse("unexpected argument " + quoted(argv[optind]));
+    if (optind < argc) return refuse("unexpected argument " + quoted_name(argv[optind]));
     if (line.output.empty() && line.printer.empty()) {
         if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
         return refuse("nothing to do");
