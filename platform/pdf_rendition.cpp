@@ -8,9 +8,18 @@ constexpr const char* NO_RENDITION = "PDF output was left out of this build";
 
 PdfRendition installed{};
 
+std::string& notice() {
+    static std::string text;
+    return text;
+}
+
 }  // namespace
 
 void set_pdf_rendition(const PdfRendition& rendition) { installed = rendition; }
+
+void set_pdf_notice(std::string_view text) { notice() = text; }
+
+const std::string& pdf_notice() { return notice(); }
 
 bool pdf_available(const char** why) {
     if (installed.available != nullptr && installed.make != nullptr) return installed.available(why);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/print_request.h"
 #include "platform/report_stream.h"
@@ -26,6 +28,11 @@ struct PdfRendition {
 };
 
 void set_pdf_rendition(const PdfRendition& rendition);
+
+// What the last PDF made has to tell the user beside its pages ("page scaled
+// to fit A5"); empty when nothing.  The rendition sets it.
+void set_pdf_notice(std::string_view notice);
+const std::string& pdf_notice();
 bool pdf_available(const char** why);
 std::unique_ptr<StreamSink> pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request,
                                      const Paper* paper, const char** why);
