@@ -21,8 +21,9 @@ int main(int argc, char* argv[]) {
                     .pdf = pdf_rendition()};
     // Any argument is the command line's: help, version, or printing without the screen.
     if (argc > 1) {
+        install_signal_handlers(SignalMode::command_line);
+        machine.exit_cleanup = end_progress_line;
         install_machine(machine);
-        note_ending_signals();
         return run_command_line(argc, argv,
                                 {stdout, stderr, STDOUT_FILENO, isatty(STDERR_FILENO) != 0, cups_named_printer_port});
     }
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
         std::fputs("casepad: standard input and output must be a terminal\n", stderr);
         return 1;
     }
+    install_signal_handlers(SignalMode::screen);
     if (terminal_start() != 1) {
         std::fputs("casepad: cannot use this terminal (check TERM)\n", stderr);
         return 1;

@@ -18,6 +18,8 @@ enum class CommandAction {
     help,
     version,
     print,    // pages to a file or a printer, no screen
+    list_games,  // every game, and where it was found
+    show_game,   // a game as a notebook file
     refuse,   // a bad command line: complaint says why
 };
 
@@ -30,6 +32,7 @@ struct CommandLine {
     std::string output;         // --output FILE; "-" is standard output
     std::string printer;        // --printer lpt1, lpt2 or a CUPS destination
     std::string complaint;
+    bool usage_hint = true;     // the complaint is about the words, not a file
 };
 
 // Exit statuses of the command line.
@@ -54,5 +57,9 @@ CommandLine parse_command_line(int argc, char* const argv[]);
 int run_command_line(int argc, char* const argv[], const CommandIo& io);
 // The print run of CommandAction::print: nothing waits for a key.
 int run_print_command(const CommandLine& command, const CommandIo& io);
+// Clears the progress line, if one is shown, so that what follows starts on
+// an empty line: every way out of a run passes here (the exit cleanup of the
+// command line, for a signal).
+void end_progress_line();
 
 }  // namespace casepad

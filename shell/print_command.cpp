@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "platform/stream_sinks.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
+#include "shell/quoted_names.h"
 
 namespace casepad {
 
@@ -52,12 +52,6 @@ void show_progress(int page, int count) {
     progress.shown = now;
 }
 
-void end_progress() {
-    // Leaves the terminal's line empty for what follows.
-    if (progress.showing) std::fputs("\r\033[K", progress.err);
-    progress.showing = false;
-}
-
 // "-" is standard output: a copy of it, so that closing the report's stream
 // leaves the program's own descriptor open.
 ReportStream* open_output(std::int16_t port, const CommandLine& command, int output_fd) {
@@ -71,6 +65,15 @@ const char* cause(int error_number) {
 
 }  // namespace
 
+void end_progress_line() {
+    // Leaves the terminal's line empty for what follows.
+    if (progress.showing) {
+        std::fputs("\r\033[K", progress.err);
+        std::fflush(progress.err);
+    }
+    progress.showing = false;
+}
+
 int run_print_command(const CommandLine& command, const CommandIo& io) {
     init_drivers();
     notebook_type = command.game;
@@ -78,9 +81,9 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
 
     // The port the menus would print on, and the name the messages give it.
     std::int16_t port = PORT_DISK_FILE;
-    std::string where = command.output == "-" ? std::string("standard output") : command.output;
+    std::string where = command.output == "-" ? std::string("standard output") : printable_name(command.output);
     if (!command.printer.empty()) {
-        where = command.printer;
+        where = printable_name(command.printer);
         if (strcasecmp(command.printer.c_str(), "lpt1") == 0) {
             port = PORT_LPT1;
         } else if (strcasecmp(command.printer.c_str(), "lpt2") == 0) {
@@ -103,14 +106,13 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
         std::fprintf(io.err, "casepad: %s: %s\n", where.c_str(), port_status_text(status));
         return EXIT_FAILED;
     }
-    // A reader that goes away is an output error like any other.
-    std::signal(SIGPIPE, SIG_IGN);
     errno = 0;
     if (start_report_stream(port, open_output(port, command, io.output_fd)) == nullptr) {
         const char* why = device_open_complaint != nullptr ? device_open_complaint
                           : errno != 0                    ? std::strerror(errno)
                                                           : "the printer did not take a job";
-        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(), why);
+        // A server's or a library's reason may hold anything.
+        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(), printable_name(why).c_str());
         return EXIT_FAILED;
     }
 
@@ -119,7 +121,7 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     set_key_source(&go_on);
     progress = Progress{io.err, std::chrono::steady_clock::now(), {}, false};
     const PrintOutcome outcome = write_notebooks(io.progress ? show_progress : nullptr);
-    end_progress();
+    end_progress_line();
     set_key_source(keys);
     // A signal that an output which took nothing cut short ends the program
     // now, as the screen program's next key wait would.

@@ -370,11 +370,12 @@ TEST_F(CupsPrinting, CtrlCWhileAServerNeverAnswersEndsTheProgramAtOnce) {
     ASSERT_TRUE(hung.listening());
     using Clock = std::chrono::steady_clock;
     std::atomic<Clock::rep> signalled{0};
-    // What the terminal's handler does, for a real signal from outside.
-    struct sigaction noted {}, before {};
-    noted.sa_handler = [](int sig) { pending_signal = sig; };
-    sigemptyset(&noted.sa_mask);
-    ASSERT_EQ(::sigaction(SIGINT, &noted, &before), 0);
+    // The program's own handlers, for a real signal from outside.
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGINT, nullptr, &before), 0);
+    // Not ignored, as a background job of a script would have it.
+    std::signal(SIGINT, SIG_DFL);
+    install_signal_handlers(SignalMode::command_line);
     std::thread sender([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         signalled = Clock::now().time_since_epoch().count();
