@@ -333,6 +333,14 @@ bool pdf_output_available(const char** why) {
     return available;
 }
 
+bool pdf_output_paper_known(std::string_view name, const char** why) {
+    PrintRequest request;
+    request.paper = name;
+    const bool known = choose_sheet(pdf_library(), request, nullptr, refusal).has_value();
+    if (!known && why != nullptr) *why = refusal.c_str();
+    return known;
+}
+
 std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request,
                                           const Paper* paper, const char** why) {
     const PdfLibrary* lib = pdf_library();

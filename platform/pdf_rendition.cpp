@@ -27,6 +27,10 @@ bool pdf_available(const char** why) {
     return false;
 }
 
+bool pdf_paper_known(std::string_view name, const char** why) {
+    return installed.paper_known == nullptr || installed.paper_known(name, why);
+}
+
 std::unique_ptr<StreamSink> pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request,
                                      const Paper* paper, const char** why) {
     if (installed.make != nullptr) return installed.make(std::move(out), request, paper, why);
