@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace casepad {
@@ -25,7 +26,7 @@ constexpr const char* USAGE =
     "\n"
     "  -g, --game=GAME        clue or master-clue (default master-clue)\n"
     "  -n, --pages=N          number of pages, 0 to 9999 (default 1)\n"
-    "  -d, --driver=DRIVER    screen, epson, hp or plain (default: the port's,\n"
+    "  -d, --driver=DRIVER    %s (default: the port's,\n"
     "                         plain for a file, hp for a printer)\n"
     "  -o, --output=FILE      write the pages to FILE; '-' is standard output\n"
     "  -P, --printer=PRINTER  print on lpt1, lpt2 or the CUPS destination PRINTER\n"
@@ -43,10 +44,17 @@ struct Name {
 };
 
 constexpr std::array<Name, 2> GAMES{{{"clue", NOTEBOOK_CLUE}, {"master-clue", NOTEBOOK_MASTER_CLUE}}};
-constexpr std::array<Name, 4> DRIVERS{{{"screen", DRIVER_SCREEN},
-                                       {"epson", DRIVER_EPSON},
-                                       {"hp", DRIVER_HP_LASERJET},
-                                       {"plain", DRIVER_PLAIN}}};
+
+// The drivers' words as a sentence: "screen, epson, hp or plain".
+std::string driver_words() {
+    std::string words;
+    const auto& drivers = default_drivers();
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+        if (i > 0) words += i + 1 == drivers.size() ? " or " : ", ";
+        words += drivers[i].word;
+    }
+    return words;
+}
 
 template <std::size_t N>
 bool look_up(const std::array<Name, N>& names, std::string_view word, std::int16_t& value) {
@@ -141,9 +149,8 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 print_option = true;
                 break;
             case 'd':
-                if (!look_up(DRIVERS, value, line.driver)) {
-                    return refuse("unknown driver " + quoted(value) + " (screen, epson, hp or plain)");
-                }
+                line.driver = driver_of_word(value);
+                if (line.driver < 0) return refuse("unknown driver " + quoted(value) + " (" + driver_words() + ")");
                 print_option = true;
                 break;
             case 'o':
@@ -172,11 +179,23 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
     return line;
 }
 
+std::vector<std::string> command_line_words() {
+    std::vector<std::string> words;
+    for (const option& o : OPTIONS) {
+        if (o.name == nullptr) continue;
+        words.push_back(std::string("--") + o.name);
+        words.push_back({'-', static_cast<char>(o.val)});
+    }
+    for (const Name& game : GAMES) words.emplace_back(game.word);
+    for (const PrinterDriver& driver : default_drivers()) words.emplace_back(driver.word);
+    return words;
+}
+
 int run_command_line(int argc, char* const argv[], const CommandIo& io) {
     const CommandLine line = parse_command_line(argc, argv);
     switch (line.action) {
         case CommandAction::help:
-            if (put(io.out, USAGE)) return EXIT_DONE;
+            if (std::fprintf(io.out, USAGE, driver_words().c_str()) >= 0 && std::fflush(io.out) == 0) return EXIT_DONE;
             break;
         case CommandAction::version:
             if (put(io.out, "casepad " CASEPAD_VERSION "\n")) return EXIT_DONE;
