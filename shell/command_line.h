@@ -19,6 +19,8 @@ enum class CommandAction {
     help,
     version,
     print,    // pages to a file or a printer, no screen
+    list_games,  // every game, and where it was found
+    show_game,   // a game as a notebook file
     refuse,   // a bad command line: complaint says why
 };
 
@@ -31,6 +33,7 @@ struct CommandLine {
     std::string output;         // --output FILE; "-" is standard output
     std::string printer;        // --printer lpt1, lpt2 or a CUPS destination
     std::string complaint;
+    bool usage_hint = true;     // the complaint is about the words, not a file
 };
 
 // Exit statuses of the command line.

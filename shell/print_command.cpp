@@ -18,6 +18,7 @@
 #include "platform/stream_sinks.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
+#include "shell/quoted_names.h"
 
 namespace casepad {
 
@@ -80,9 +81,9 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
 
     // The port the menus would print on, and the name the messages give it.
     std::int16_t port = PORT_DISK_FILE;
-    std::string where = command.output == "-" ? std::string("standard output") : command.output;
+    std::string where = command.output == "-" ? std::string("standard output") : printable_name(command.output);
     if (!command.printer.empty()) {
-        where = command.printer;
+        where = printable_name(command.printer);
         if (strcasecmp(command.printer.c_str(), "lpt1") == 0) {
             port = PORT_LPT1;
         } else if (strcasecmp(command.printer.c_str(), "lpt2") == 0) {
@@ -110,7 +111,8 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
         const char* why = device_open_complaint != nullptr ? device_open_complaint
                           : errno != 0                    ? std::strerror(errno)
                                                           : "the printer did not take a job";
-        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(), why);
+        // A server's or a library's reason may hold anything.
+        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(), printable_name(why).c_str());
         return EXIT_FAILED;
     }
 
