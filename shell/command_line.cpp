@@ -4,8 +4,10 @@
 #include <getopt.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,7 +32,7 @@ constexpr const char* USAGE =
     "  -g, --game=GAME        clue, master-clue (default), a notebook's name\n"
     "                         (see --list-games) or a notebook file's path\n"
     "  -n, --pages=N          number of pages, 0 to 9999 (default 1)\n"
-    "  -d, --driver=DRIVER    screen, epson, hp or plain (default: the port's,\n"
+    "  -d, --driver=DRIVER    %s (default: the port's,\n"
     "                         plain for a file, hp for a printer)\n"
     "  -o, --output=FILE      write the pages to FILE; '-' is standard output\n"
     "  -P, --printer=PRINTER  print on lpt1, lpt2 or the CUPS destination PRINTER\n"
@@ -46,25 +48,15 @@ constexpr const char* USAGE =
     "\n"
     "Example: casepad --pages 20 --driver plain --output - | lp\n";
 
-struct Name {
-    std::string_view word;
-    std::int16_t value;
-};
-
-constexpr std::array<Name, 4> DRIVERS{{{"screen", DRIVER_SCREEN},
-                                       {"epson", DRIVER_EPSON},
-                                       {"hp", DRIVER_HP_LASERJET},
-                                       {"plain", DRIVER_PLAIN}}};
-
-template <std::size_t N>
-bool look_up(const std::array<Name, N>& names, std::string_view word, std::int16_t& value) {
-    for (const Name& name : names) {
-        if (name.word == word) {
-            value = name.value;
-            return true;
-        }
+// The drivers' words as a sentence: "screen, epson, hp or plain".
+std::string driver_words() {
+    std::string words;
+    const auto& drivers = default_drivers();
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+        if (i > 0) words += i + 1 == drivers.size() ? " or " : ", ";
+        words += drivers[i].word;
     }
-    return false;
+    return words;
 }
 
 // 0 to 9999 in decimal digits, as the page-count field takes it; leading
@@ -228,8 +220,9 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 print_option = true;
                 break;
             case 'd':
-                if (!look_up(DRIVERS, value, line.driver)) {
-                    return refuse("unknown driver " + quoted_name(value) + " (screen, epson, hp or plain)");
+                line.driver = driver_of_word(value);
+                if (line.driver < 0) {
+                    return refuse("unknown driver " + quoted_name(value) + " (" + driver_words() + ")");
                 }
                 print_option = true;
                 break;
@@ -269,6 +262,18 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
     return line;
 }
 
+std::vector<std::string> command_line_words() {
+    std::vector<std::string> words;
+    for (const option& o : OPTIONS) {
+        if (o.name == nullptr) continue;
+        words.push_back(std::string("--") + o.name);
+        if (o.val < 128 && std::isalpha(o.val) != 0) words.push_back({'-', static_cast<char>(o.val)});
+    }
+    for (const Game& game : built_in_games()) words.push_back(game.word);
+    for (const PrinterDriver& driver : default_drivers()) words.emplace_back(driver.word);
+    return words;
+}
+
 int run_command_line(int argc, char* const argv[], const CommandIo& io) {
     const CommandLine line = parse_command_line(argc, argv);
     if (line.action == CommandAction::list_games) return list_games(io);
@@ -276,7 +281,7 @@ int run_command_line(int argc, char* const argv[], const CommandIo& io) {
     if (notebooks_searched() && line.usage_hint) warn_left_out(io);
     switch (line.action) {
         case CommandAction::help:
-            if (put(io.out, USAGE)) return EXIT_DONE;
+            if (std::fprintf(io.out, USAGE, driver_words().c_str()) >= 0 && std::fflush(io.out) == 0) return EXIT_DONE;
             break;
         case CommandAction::version:
             if (put(io.out, "casepad " CASEPAD_VERSION "\n")) return EXIT_DONE;

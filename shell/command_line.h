@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devices/devices.h"
 #include "shell/notebook.h"
@@ -58,6 +59,9 @@ std::string lower_first(std::string text);
 
 // Reads argv with getopt_long; refuses a bad value before anything opens.
 CommandLine parse_command_line(int argc, char* const argv[]);
+// Every option (long and short) and every game and driver word the command
+// line takes: what its manual and its completion must name.
+std::vector<std::string> command_line_words();
 // Everything but CommandAction::screen; the exit status.
 int run_command_line(int argc, char* const argv[], const CommandIo& io);
 // The print run of CommandAction::print: nothing waits for a key.

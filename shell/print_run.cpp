@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "devices/devices.h"
+#include "platform/display.h"
 #include "platform/pdf_rendition.h"
 #include "platform/report_stream.h"
 #include "platform/screen_model.h"
@@ -36,6 +37,9 @@ void print_notebooks() {
         return;
     }
     const PrintOutcome outcome = write_notebooks(nullptr);
+    // A file or device may be the terminal itself (/dev/tty, /dev/stdout, the
+    // pty by its name): its pages would stay over the screen.
+    if (current_port != PORT_SCREEN) display_repaint();
     // A run that never got to print keeps its "Printer not ready".
     if (outcome.got_to_print && !outcome.complete) set_status(OUTPUT_ERROR);
     if (outcome.complete && !outcome.notice.empty()) {
