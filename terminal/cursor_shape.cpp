@@ -86,6 +86,10 @@ void terminal_cursor_reset() {
     shown = -1;
 }
 
+void terminal_cursor_forget() {
+    if (shown >= 0) shown = 0;
+}
+
 const char* terminal_cursor_reset_bytes() { return set_shape != nullptr ? reset_shape.c_str() : nullptr; }
 
 }  // namespace casepad
