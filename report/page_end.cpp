@@ -43,7 +43,11 @@ void eject_page(ReportStream* stream, const PrinterDriver& driver) {
 
 std::int16_t end_of_page(ReportStream* stream, const PrinterDriver& driver) {
     if (page_number < 1) return 1;
-    if (driver.page_end == DriverPageEnd::KEY_PROMPT) return wait_key_prompt(23);
+    if (driver.page_end == DriverPageEnd::KEY_PROMPT) {
+        // No byte ends the page; a PDF of it still gets a sheet per page.
+        stream_end_page(stream);
+        return wait_key_prompt(23);
+    }
     eject_page(stream, driver);
     // The printer gets the whole page before anyone is asked anything.
     stream_flush(stream);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pdf_rendition.h"
 #include "shell/quoted_names.h"
 
 namespace casepad {
@@ -35,6 +36,8 @@ constexpr const char* USAGE =
     "                         plain for a file, hp for a printer)\n"
     "  -o, --output=FILE      write the pages to FILE; '-' is standard output\n"
     "  -P, --printer=PRINTER  print on lpt1, lpt2 or the CUPS destination PRINTER\n"
+    "      --paper=NAME       lay a PDF (a .pdf file, a CUPS job in PDF) out on\n"
+    "                         paper NAME: a4, letter, legal or another libpaper name\n"
     "      --list-games       list every game and where it was found\n"
     "      --show-game=GAME   write GAME as a notebook file, to start a new one\n"
     "  -h, --help             show this help and exit\n"
@@ -96,8 +99,9 @@ std::string game_words() {
 // Long options without a letter of their own.
 constexpr int LIST_GAMES = 256;
 constexpr int SHOW_GAME = 257;
+constexpr int PAPER = 258;
 
-constexpr std::array<option, 10> OPTIONS{{
+constexpr std::array<option, 11> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
     {"pages", required_argument, nullptr, 'n'},
     {"driver", required_argument, nullptr, 'd'},
@@ -107,6 +111,7 @@ constexpr std::array<option, 10> OPTIONS{{
     {"version", no_argument, nullptr, 'V'},
     {"list-games", no_argument, nullptr, LIST_GAMES},
     {"show-game", required_argument, nullptr, SHOW_GAME},
+    {"paper", required_argument, nullptr, PAPER},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -164,6 +169,11 @@ int list_games(const CommandIo& io) {
 }
 
 }  // namespace
+
+std::string lower_first(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
 
 CommandLine parse_command_line(int argc, char* const argv[]) {
     CommandLine line;
@@ -226,6 +236,17 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 line.printer = value;
                 line.output.clear();
                 break;
+            case PAPER: {
+                const char* why = nullptr;
+                if (value.find_first_not_of(" \t") == std::string_view::npos) return refuse("--paper needs a paper name");
+                if (!pdf_paper_known(value, &why)) {
+                    return refuse(lower_first(why != nullptr ? why : "unknown paper") +
+                                  " (a libpaper name such as a4, letter or legal)");
+                }
+                line.paper = value;
+                print_option = true;
+                break;
+            }
             case ':':
                 return refuse("option " + quoted_name(word) + " needs a value");
             default:

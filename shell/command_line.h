@@ -33,6 +33,7 @@ struct CommandLine {
     std::int16_t driver = -1;   // DRIVER_SCREEN ... DRIVER_PLAIN; -1: the port's driver
     std::string output;         // --output FILE; "-" is standard output
     std::string printer;        // --printer lpt1, lpt2 or a CUPS destination
+    std::string paper;          // --paper NAME for a PDF; empty: the destination's or the system's
     std::string complaint;
     bool usage_hint = true;     // the complaint is about the words, not a file
 };
@@ -59,6 +60,10 @@ using NamedPrinter = PrinterPort* (*)(std::string_view name);
 // Parallel Printer 1 the CUPS destination that --printer names, if it names
 // one, found by named_printer.
 void add_command_line_parts(Machine& machine, const CommandLine& line, NamedPrinter named_printer);
+
+// A status-line message ("Unknown paper ...") as the command line words its
+// own, after "casepad: ".
+std::string lower_first(std::string text);
 
 // Reads argv with getopt_long; refuses a bad value before anything opens.
 CommandLine parse_command_line(int argc, char* const argv[]);

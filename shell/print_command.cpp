@@ -13,6 +13,7 @@
 #include "platform/key_source.h"
 #include "platform/machine.h"
 #include "platform/keys.h"
+#include "platform/pdf_rendition.h"
 #include "platform/printer_port.h"
 #include "platform/report_stream.h"
 #include "platform/signals.h"
@@ -66,6 +67,11 @@ ReportStream* open_output(std::int16_t port, const CommandLine& command, int out
     return open_port_stream(port, command.output.c_str());
 }
 
+// The Disk File's PDF names, as its opener tells them.
+bool ends_in_pdf(const std::string& name) {
+    return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".pdf") == 0;
+}
+
 const char* cause(int error_number) {
     return error_number != 0 ? std::strerror(error_number) : "the device took no more";
 }
@@ -93,6 +99,15 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     init_drivers();
     notebook_type = command.game;
     page_count = command.pages;
+    report_title = notebook_title();
+    report_paper = command.paper;
+    // A PDF file on the system's paper: a paper name it does not know is a
+    // bad value, found before anything is opened.
+    const char* unknown_paper = nullptr;
+    if (command.paper.empty() && ends_in_pdf(command.output) && !pdf_paper_known("", &unknown_paper)) {
+        std::fprintf(io.err, "casepad: %s\n", lower_first(unknown_paper != nullptr ? unknown_paper : "unknown paper").c_str());
+        return EXIT_USAGE;
+    }
 
     // The port the menus would print on, and the name the messages give it.
     std::int16_t port = PORT_DISK_FILE;
@@ -142,6 +157,7 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
                      cause(outcome.error_number), outcome.pages_written, static_cast<int>(page_count));
         return EXIT_FAILED;
     }
+    if (!outcome.notice.empty()) std::fprintf(io.err, "casepad: %s: %s\n", where.c_str(), outcome.notice.c_str());
     return EXIT_DONE;
 }
 
