@@ -4,10 +4,15 @@
 #include <getopt.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/pdf_rendition.h"
+#include "shell/quoted_names.h"
 
 namespace casepad {
 
@@ -27,10 +32,12 @@ constexpr const char* USAGE =
     "  -g, --game=GAME        clue, master-clue (default), a notebook's name\n"
     "                         (see --list-games) or a notebook file's path\n"
     "  -n, --pages=N          number of pages, 0 to 9999 (default 1)\n"
-    "  -d, --driver=DRIVER    screen, epson, hp or plain (default: the port's,\n"
+    "  -d, --driver=DRIVER    %s (default: the port's,\n"
     "                         plain for a file, hp for a printer)\n"
     "  -o, --output=FILE      write the pages to FILE; '-' is standard output\n"
     "  -P, --printer=PRINTER  print on lpt1, lpt2 or the CUPS destination PRINTER\n"
+    "      --paper=NAME       lay a PDF (a .pdf file, a CUPS job in PDF) out on\n"
+    "                         paper NAME: a4, letter, legal or another libpaper name\n"
     "      --list-games       list every game and where it was found\n"
     "      --show-game=GAME   write GAME as a notebook file, to start a new one\n"
     "  -h, --help             show this help and exit\n"
@@ -41,33 +48,27 @@ constexpr const char* USAGE =
     "\n"
     "Example: casepad --pages 20 --driver plain --output - | lp\n";
 
-struct Name {
-    std::string_view word;
-    std::int16_t value;
-};
-
-constexpr std::array<Name, 4> DRIVERS{{{"screen", DRIVER_SCREEN},
-                                       {"epson", DRIVER_EPSON},
-                                       {"hp", DRIVER_HP_LASERJET},
-                                       {"plain", DRIVER_PLAIN}}};
-
-template <std::size_t N>
-bool look_up(const std::array<Name, N>& names, std::string_view word, std::int16_t& value) {
-    for (const Name& name : names) {
-        if (name.word == word) {
-            value = name.value;
-            return true;
-        }
+// The drivers' words as a sentence: "screen, epson, hp or plain".
+std::string driver_words() {
+    std::string words;
+    const auto& drivers = default_drivers();
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+        if (i > 0) words += i + 1 == drivers.size() ? " or " : ", ";
+        words += drivers[i].word;
     }
-    return false;
+    return words;
 }
 
-// 0 to 9999 in decimal digits, as the page-count field takes it.
+// 0 to 9999 in decimal digits, as the page-count field takes it; leading
+// zeros do not count towards its four digits.
 bool read_page_count(std::string_view word, std::int16_t& value) {
-    if (word.empty() || word.size() > 4) return false;
+    if (word.empty()) return false;
     int n = 0;
+    int digits = 0;
     for (const char c : word) {
         if (c < '0' || c > '9') return false;
+        if (n == 0 && c == '0') continue;
+        if (++digits > 4) return false;
         n = n * 10 + (c - '0');
     }
     value = static_cast<std::int16_t>(n);
@@ -95,20 +96,12 @@ std::string game_words() {
     return out;
 }
 
-std::string quoted(std::string_view word) {
-    std::string out;
-    out.reserve(word.size() + 2);
-    out += '\'';
-    out += word;
-    out += '\'';
-    return out;
-}
-
 // Long options without a letter of their own.
 constexpr int LIST_GAMES = 256;
 constexpr int SHOW_GAME = 257;
+constexpr int PAPER = 258;
 
-constexpr std::array<option, 10> OPTIONS{{
+constexpr std::array<option, 11> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
     {"pages", required_argument, nullptr, 'n'},
     {"driver", required_argument, nullptr, 'd'},
@@ -118,11 +111,37 @@ constexpr std::array<option, 10> OPTIONS{{
     {"version", no_argument, nullptr, 'V'},
     {"list-games", no_argument, nullptr, LIST_GAMES},
     {"show-game", required_argument, nullptr, SHOW_GAME},
+    {"paper", required_argument, nullptr, PAPER},
     {nullptr, 0, nullptr, 0},
 }};
 
 // ':' first: a missing value is reported as ':', not as an unknown option.
 constexpr const char* SHORT_OPTIONS = ":g:n:d:o:P:hV";
+
+// Why getopt_long refused word, in the words the user typed: a long option
+// it does not know or that fits several, a value given to one that takes
+// none; short_option is the option character getopt reports.
+std::string refused_option(std::string_view word, int short_option) {
+    if (!word.starts_with("--")) {
+        return "unknown option " + quoted_name(short_option != 0 ? std::string("-") + char(short_option) : std::string(word));
+    }
+    const std::string_view name = word.substr(2, word.find('=') - 2);
+    std::string fits;
+    int count = 0;
+    for (const option& o : OPTIONS) {
+        if (o.name == nullptr) continue;
+        const std::string_view long_name = o.name;
+        if (short_option != 0 && o.val == short_option) {
+            return "option " + quoted_name(std::string("--") + o.name) + " takes no value";
+        }
+        if (long_name.starts_with(name)) {
+            fits += " " + quoted_name(std::string("--") + o.name);
+            ++count;
+        }
+    }
+    if (short_option == 0 && count > 1) return "option " + quoted_name(word) + " is ambiguous; possibilities:" + fits;
+    return "unknown option " + quoted_name(word);
+}
 
 // Writes text and reports whether all of it got out.
 bool put(std::FILE* stream, const char* text) {
@@ -151,6 +170,11 @@ int list_games(const CommandIo& io) {
 
 }  // namespace
 
+std::string lower_first(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
 CommandLine parse_command_line(int argc, char* const argv[]) {
     CommandLine line;
     if (argc <= 1) return line;
@@ -177,7 +201,7 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 line.game = game_number(value, problem);
                 if (line.game == 0) {
                     if (!problem.path.empty()) return refuse(problem_line(problem), false);
-                    return refuse("unknown game " + quoted(value) + " (" + game_words() + ")");
+                    return refuse("unknown game " + quoted_name(value) + " (" + game_words() + ")");
                 }
                 if (c == SHOW_GAME) {
                     line.action = CommandAction::show_game;
@@ -191,13 +215,14 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 return line;
             case 'n':
                 if (!read_page_count(value, line.pages)) {
-                    return refuse("invalid page count " + quoted(value) + " (a whole number from 0 to 9999)");
+                    return refuse("invalid page count " + quoted_name(value) + " (a whole number from 0 to 9999)");
                 }
                 print_option = true;
                 break;
             case 'd':
-                if (!look_up(DRIVERS, value, line.driver)) {
-                    return refuse("unknown driver " + quoted(value) + " (screen, epson, hp or plain)");
+                line.driver = driver_of_word(value);
+                if (line.driver < 0) {
+                    return refuse("unknown driver " + quoted_name(value) + " (" + driver_words() + ")");
                 }
                 print_option = true;
                 break;
@@ -211,20 +236,42 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 line.printer = value;
                 line.output.clear();
                 break;
+            case PAPER: {
+                const char* why = nullptr;
+                if (value.find_first_not_of(" \t") == std::string_view::npos) return refuse("--paper needs a paper name");
+                if (!pdf_paper_known(value, &why)) {
+                    return refuse(lower_first(why != nullptr ? why : "unknown paper") +
+                                  " (a libpaper name such as a4, letter or legal)");
+                }
+                line.paper = value;
+                print_option = true;
+                break;
+            }
             case ':':
-                return refuse("option " + quoted(word) + " needs a value");
+                return refuse("option " + quoted_name(word) + " needs a value");
             default:
-                if (optopt != 0) return refuse("unknown option " + quoted(std::string("-") + char(optopt)));
-                return refuse("unknown option " + quoted(word));
+                return refuse(refused_option(word, optopt));
         }
     }
-    if (optind < argc) return refuse("unexpected argument " + quoted(argv[optind]));
+    if (optind < argc) return refuse("unexpected argument " + quoted_name(argv[optind]));
     if (line.output.empty() && line.printer.empty()) {
         if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
         return refuse("nothing to do");
     }
     line.action = CommandAction::print;
     return line;
+}
+
+std::vector<std::string> command_line_words() {
+    std::vector<std::string> words;
+    for (const option& o : OPTIONS) {
+        if (o.name == nullptr) continue;
+        words.push_back(std::string("--") + o.name);
+        if (o.val < 128 && std::isalpha(o.val) != 0) words.push_back({'-', static_cast<char>(o.val)});
+    }
+    for (const Game& game : built_in_games()) words.push_back(game.word);
+    for (const PrinterDriver& driver : default_drivers()) words.emplace_back(driver.word);
+    return words;
 }
 
 int run_command_line(int argc, char* const argv[], const CommandIo& io) {
@@ -234,7 +281,7 @@ int run_command_line(int argc, char* const argv[], const CommandIo& io) {
     if (notebooks_searched() && line.usage_hint) warn_left_out(io);
     switch (line.action) {
         case CommandAction::help:
-            if (put(io.out, USAGE)) return EXIT_DONE;
+            if (std::fprintf(io.out, USAGE, driver_words().c_str()) >= 0 && std::fflush(io.out) == 0) return EXIT_DONE;
             break;
         case CommandAction::version:
             if (put(io.out, "casepad " CASEPAD_VERSION "\n")) return EXIT_DONE;

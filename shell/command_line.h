@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devices/devices.h"
 #include "shell/notebook.h"
@@ -31,6 +32,7 @@ struct CommandLine {
     std::int16_t driver = -1;   // DRIVER_SCREEN ... DRIVER_PLAIN; -1: the port's driver
     std::string output;         // --output FILE; "-" is standard output
     std::string printer;        // --printer lpt1, lpt2 or a CUPS destination
+    std::string paper;          // --paper NAME for a PDF; empty: the destination's or the system's
     std::string complaint;
     bool usage_hint = true;     // the complaint is about the words, not a file
 };
@@ -51,8 +53,15 @@ struct CommandIo {
     PrinterPort* (*named_printer)(std::string_view name) = nullptr;
 };
 
+// A status-line message ("Unknown paper ...") as the command line words its
+// own, after "casepad: ".
+std::string lower_first(std::string text);
+
 // Reads argv with getopt_long; refuses a bad value before anything opens.
 CommandLine parse_command_line(int argc, char* const argv[]);
+// Every option (long and short) and every game and driver word the command
+// line takes: what its manual and its completion must name.
+std::vector<std::string> command_line_words();
 // Everything but CommandAction::screen; the exit status.
 int run_command_line(int argc, char* const argv[], const CommandIo& io);
 // The print run of CommandAction::print: nothing waits for a key.

@@ -5,6 +5,7 @@
 
 #include "shell/notebook.h"
 #include "shell/notebook_folders.h"
+#include "shell/quoted_names.h"
 
 namespace casepad {
 
@@ -79,10 +80,12 @@ const Game& current_game() {
 
 std::string current_game_name() { return utf8_from_cp437(current_game().name); }
 
+// The file's name and what its text put in the reason are shown escaped
+// where they hold control characters.
 std::string problem_line(const NotebookProblem& problem) {
-    std::string line = problem.path;
+    std::string line = printable_name(problem.path);
     if (problem.refusal.line > 0) line += ":" + std::to_string(problem.refusal.line);
-    return line + ": " + problem.refusal.reason;
+    return line + ": " + printable_name(problem.refusal.reason);
 }
 
 void use_notebook_folders(std::vector<std::string> folders) { catalogue().folders = std::move(folders); }

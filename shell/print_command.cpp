@@ -12,12 +12,14 @@
 #include "devices/devices.h"
 #include "platform/key_source.h"
 #include "platform/keys.h"
+#include "platform/pdf_rendition.h"
 #include "platform/printer_port.h"
 #include "platform/report_stream.h"
 #include "platform/signals.h"
 #include "platform/stream_sinks.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
+#include "shell/quoted_names.h"
 
 namespace casepad {
 
@@ -58,6 +60,11 @@ ReportStream* open_output(std::int16_t port, const CommandLine& command, int out
     return open_port_stream(port, command.output.c_str());
 }
 
+// The Disk File's PDF names, as its opener tells them.
+bool ends_in_pdf(const std::string& name) {
+    return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".pdf") == 0;
+}
+
 const char* cause(int error_number) {
     return error_number != 0 ? std::strerror(error_number) : "the device took no more";
 }
@@ -77,12 +84,21 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     init_drivers();
     notebook_type = command.game;
     page_count = command.pages;
+    report_title = notebook_title();
+    report_paper = command.paper;
+    // A PDF file on the system's paper: a paper name it does not know is a
+    // bad value, found before anything is opened.
+    const char* unknown_paper = nullptr;
+    if (command.paper.empty() && ends_in_pdf(command.output) && !pdf_paper_known("", &unknown_paper)) {
+        std::fprintf(io.err, "casepad: %s\n", lower_first(unknown_paper != nullptr ? unknown_paper : "unknown paper").c_str());
+        return EXIT_USAGE;
+    }
 
     // The port the menus would print on, and the name the messages give it.
     std::int16_t port = PORT_DISK_FILE;
-    std::string where = command.output == "-" ? std::string("standard output") : command.output;
+    std::string where = command.output == "-" ? std::string("standard output") : printable_name(command.output);
     if (!command.printer.empty()) {
-        where = command.printer;
+        where = printable_name(command.printer);
         if (strcasecmp(command.printer.c_str(), "lpt1") == 0) {
             port = PORT_LPT1;
         } else if (strcasecmp(command.printer.c_str(), "lpt2") == 0) {
@@ -110,7 +126,8 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
         const char* why = device_open_complaint != nullptr ? device_open_complaint
                           : errno != 0                    ? std::strerror(errno)
                                                           : "the printer did not take a job";
-        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(), why);
+        // A server's or a library's reason may hold anything.
+        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(), printable_name(why).c_str());
         return EXIT_FAILED;
     }
 
@@ -130,6 +147,7 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
                      cause(outcome.error_number), outcome.pages_written, static_cast<int>(page_count));
         return EXIT_FAILED;
     }
+    if (!outcome.notice.empty()) std::fprintf(io.err, "casepad: %s: %s\n", where.c_str(), outcome.notice.c_str());
     return EXIT_DONE;
 }
 

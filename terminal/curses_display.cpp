@@ -178,6 +178,12 @@ struct TerminalDisplay final : Display {
     }
     void bell() override { beep(); }
     bool resized() override { return signal_resize_pending(); }
+    void repaint() override {
+        clearok(curscr, TRUE);
+        redraw_all = true;
+        // Whatever else wrote there may have set the cursor's shape too.
+        terminal_cursor_forget();
+    }
 };
 
 TerminalDisplay the_display;

@@ -33,6 +33,8 @@ bool terminal_display_too_small();
 void terminal_cursor_setup();
 void terminal_cursor_shape(std::uint8_t shape);
 void terminal_cursor_reset();
+// The shape is sent again at the next terminal_cursor_shape.
+void terminal_cursor_forget();
 // What the reset sends, for the crash handler; nullptr when nothing.
 const char* terminal_cursor_reset_bytes();
 

@@ -7,6 +7,8 @@ casepad=$1
 version=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# Notebook folders of the test's own: none of the machine's or the user's.
+export XDG_CONFIG_HOME="$dir/config" XDG_DATA_DIRS="$dir/data"
 failures=0
 
 fail() {

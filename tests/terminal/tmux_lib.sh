@@ -14,6 +14,8 @@ if [ $# -lt 1 ] || [ ! -x "$1" ]; then
 fi
 CASEPAD=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/casepad-tmux.XXXXXX")
+# Notebook folders of the test's own: none of the machine's or the user's.
+export XDG_CONFIG_HOME=$WORK/config XDG_DATA_DIRS=$WORK/data
 # tmux -L puts its sockets here, so they go with the work directory.
 export TMUX_TMPDIR=$WORK
 SOCKET_BASE="casepad-$(basename "$0" .sh)-$$"
