@@ -191,7 +191,7 @@ struct Observer {
     }
 
     static void check_settings() {
-        if (notebook_type != NOTEBOOK_CLUE && notebook_type != NOTEBOOK_MASTER_CLUE) finding("notebook_type out of range");
+        if (notebook_type < 1 || static_cast<std::size_t>(notebook_type) > games().size()) finding("notebook_type out of range");
         if (page_count < 0 || page_count > 9999) finding("page_count out of range");
         if (current_port < 0 || current_port >= PORT_COUNT) finding("current_port out of range");
         for (const std::int16_t d : port_driver_map) {

@@ -46,4 +46,6 @@ void display_present_throttled() {
     display_present();
 }
 
+void display_repaint() { installed->repaint(); }
+
 }  // namespace casepad

@@ -15,6 +15,9 @@ struct Display {
     // The terminal changed its size since the last present: the screen must
     // be drawn again even when the model is unchanged.
     virtual bool resized() { return false; }
+    // The terminal may no longer show what was drawn (a print run's output
+    // can be the terminal itself): every cell is drawn again next time.
+    virtual void repaint() {}
 };
 
 // nullptr installs the null display, which shows nothing.
@@ -27,5 +30,7 @@ Display* current_display();
 void display_present();
 // Called while output goes to a slow device; redraws at most a few times a second.
 void display_present_throttled();
+// What the terminal shows is not to be trusted; the next present draws it whole.
+void display_repaint();
 
 }  // namespace casepad

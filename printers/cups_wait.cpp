@@ -1,9 +1,6 @@
 #include "printers/cups_wait.h"
 
 #if CASEPAD_HAVE_CUPS
-#include <sys/socket.h>
-
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <type_traits>
@@ -45,64 +42,11 @@ Clock::time_point effective_deadline(CupsWait& wait) {
     return until;
 }
 
-// The sockets of the open connections, -1 for a free place.
-constexpr int WATCH_SLOTS = 4;
-volatile std::sig_atomic_t watched[WATCH_SLOTS] = {-1, -1, -1, -1};
-
-constexpr std::array<int, 3> ENDING_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous[NSIG];
-
-void shut_watched(int sig, siginfo_t* info, void* context) {
-    const struct sigaction& before = previous[sig];
-    if ((before.sa_flags & SA_SIGINFO) != 0) {
-        if (before.sa_sigaction) before.sa_sigaction(sig, info, context);
-    } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
-        before.sa_handler(sig);
-    }
-    for (const std::sig_atomic_t fd : watched) {
-        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
-    }
-    if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_DFL) {
-        ::sigaction(sig, &before, nullptr);
-        ::raise(sig);
-    }
-}
-
-// Ours goes in front of whatever handler is there now, once.
-void install_handlers() {
-    for (const int sig : ENDING_SIGNALS) {
-        struct sigaction now {};
-        if (::sigaction(sig, nullptr, &now) != 0) continue;
-        if ((now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == shut_watched) continue;
-        if ((now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN) continue;
-        previous[sig] = now;
-        struct sigaction ours = now;
-        ours.sa_sigaction = shut_watched;
-        ours.sa_flags = (now.sa_flags & ~SA_RESETHAND) | SA_SIGINFO;
-        ::sigaction(sig, &ours, nullptr);
-    }
-}
-
 }  // namespace
 
-void cups_watch_connection(http_t* http) {
-    const int fd = cups_library()->httpGetFd(http);
-    if (fd < 0) return;
-    install_handlers();
-    for (volatile std::sig_atomic_t& slot : watched) {
-        if (slot < 0) {
-            slot = fd;
-            return;
-        }
-    }
-}
+void cups_watch_connection(http_t* http) { signal_watch(cups_library()->httpGetFd(http), SignalAction::shut); }
 
-void cups_unwatch_connection(http_t* http) {
-    const int fd = cups_library()->httpGetFd(http);
-    for (volatile std::sig_atomic_t& slot : watched) {
-        if (slot == fd) slot = -1;
-    }
-}
+void cups_unwatch_connection(http_t* http) { signal_unwatch(cups_library()->httpGetFd(http)); }
 
 CupsWait cups_wait_for(double seconds, bool ends_on_signal) { return {after(seconds), ends_on_signal}; }
 

@@ -45,8 +45,8 @@ int cups_connect_msec(CupsWait& wait);
 
 // libcups makes a few waits of its own without asking the callback (up to a
 // second for a server's "100 Continue").  While a connection is watched, a
-// signal also shuts its socket down, which ends any wait on it at once; the
-// handler that was there before runs first, as ever.
+// signal also shuts its socket down (platform/signals.h), which ends any
+// wait on it at once.
 void cups_watch_connection(http_t* http);
 void cups_unwatch_connection(http_t* http);
 

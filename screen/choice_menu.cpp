@@ -16,6 +16,9 @@ namespace {
 constexpr const char MENU_END_SCANS[] = {static_cast<char>(kb::scan_code(kb::UP)),
                                          static_cast<char>(kb::scan_code(kb::DOWN)), '\0'};
 
+constexpr std::uint8_t ARROW_UP = 24;    // code page 437
+constexpr std::uint8_t ARROW_DOWN = 25;
+
 std::int16_t digits_of(std::int16_t count) {
     std::int16_t width = 1;
     for (std::int16_t w = count; w >= 10; w = static_cast<std::int16_t>(w / 10)) ++width;
@@ -43,12 +46,34 @@ void write_title(const char* title, std::int16_t top, std::int16_t left, std::in
     console_putc('\n');
 }
 
-// Re-colours the current item's row of the interior, all but its last column.
-void paint_bar(std::int16_t current, std::uint8_t attr) {
+// Re-colours the row of the current item, all but the interior's last column.
+void paint_bar(std::int16_t row, std::uint8_t attr) {
     std::uint16_t vp_top = 0, vp_left = 0, vp_bottom = 0, vp_right = 0;
     get_viewport(vp_top, vp_left, vp_bottom, vp_right);
-    window_goto(current, 0);
+    window_goto(row, 0);
     highlight(attr, static_cast<std::int16_t>(vp_right - vp_left));
+}
+
+// The items that fit, from first on; each row blanked to the interior's
+// last column but one, so that a shorter item leaves nothing behind.  Arrows
+// in the right frame tell of items above and below.
+void show_items(std::span<const char* const> items, std::int16_t count, std::int16_t first,
+                std::int16_t shown, std::int16_t top, std::int16_t right) {
+    std::uint16_t vp_top = 0, vp_left = 0, vp_bottom = 0, vp_right = 0;
+    get_viewport(vp_top, vp_left, vp_bottom, vp_right);
+    const int width = vp_right - vp_left;
+    for (std::int16_t row = 1; row <= shown; ++row) {
+        const std::int16_t item = static_cast<std::int16_t>(first + row - 1);
+        window_goto(row, 1);
+        put_char_attr(' ', ATTR_NORMAL, static_cast<std::int16_t>(width - 1));
+        console_printf(" %2d  %s", item, items[static_cast<std::size_t>(item)]);
+    }
+    const std::int16_t first_row = static_cast<std::int16_t>(top + 2);
+    const std::int16_t last_row = static_cast<std::int16_t>(top + 1 + shown);
+    move_cursor(first_row, right);
+    put_char_attr(first > 1 ? ARROW_UP : double_box[3], ATTR_NORMAL, 1);
+    move_cursor(last_row, right);
+    put_char_attr(first + shown <= count ? ARROW_DOWN : double_box[3], ATTR_NORMAL, 1);
 }
 
 }  // namespace
@@ -62,20 +87,31 @@ std::int16_t choose_from_list(std::int16_t count, std::int16_t default_choice, s
 
     const std::int16_t field_width = digits_of(count);
     write_title(items[0], top, left, right);
-    for (std::int16_t i = 1; i <= count; ++i) {
-        window_goto(i, 1);
-        console_printf(" %2d  %s", i, items[static_cast<std::size_t>(i)]);
+    // A blank row, the items, a blank row and the entry line: when not all
+    // items fit, as many as do, scrolled to keep the bar in sight.
+    const std::int16_t rows = static_cast<std::int16_t>(bottom - top - 1);
+    const bool scrolls = count + 3 > rows && rows > 3;
+    const std::int16_t shown = scrolls ? static_cast<std::int16_t>(rows - 3) : count;
+    std::int16_t first = 1;
+    if (scrolls) {
+        if (default_choice > shown) first = static_cast<std::int16_t>(default_choice - shown + 1);
+        show_items(items, count, first, shown, top, right);
+    } else {
+        for (std::int16_t i = 1; i <= count; ++i) {
+            window_goto(i, 1);
+            console_printf(" %2d  %s", i, items[static_cast<std::size_t>(i)]);
+        }
     }
 
     std::int16_t current = default_choice;
     char entry[7];  // a 16-bit number in decimal and its terminator
     for (;;) {
-        paint_bar(current, ATTR_REVERSE);
+        paint_bar(static_cast<std::int16_t>(current - first + 1), ATTR_REVERSE);
         std::snprintf(entry, sizeof entry, "%d", current);
-        window_goto(static_cast<std::int16_t>(count + 2), 1);
+        window_goto(static_cast<std::int16_t>(shown + 2), 1);
         console_write("Number of Choice");
         const std::uint16_t key = edit_field(entry, field_width, INPUT_WHOLE_NUMBER, MENU_END_SCANS, "");
-        paint_bar(current, ATTR_NORMAL);
+        paint_bar(static_cast<std::int16_t>(current - first + 1), ATTR_NORMAL);
 
         const std::uint8_t code = kb::character(key);
         if (code == 0) {
@@ -84,6 +120,10 @@ std::int16_t choose_from_list(std::int16_t count, std::int16_t default_choice, s
             if (scan == kb::scan_code(kb::DOWN)) ++current;
             if (current < 1) current = count;
             if (current > count) current = 1;
+            if (scrolls && (current < first || current >= first + shown)) {
+                first = current < first ? current : static_cast<std::int16_t>(current - shown + 1);
+                show_items(items, count, first, shown, top, right);
+            }
         } else if (code == kb::character(kb::ENTER)) {
             const long n = entry_value(entry);
             if (n >= 1 && n <= count) {

@@ -4,9 +4,15 @@
 #include <getopt.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/pdf_rendition.h"
+#include "shell/quoted_names.h"
 
 namespace casepad {
 
@@ -23,12 +29,17 @@ constexpr const char* USAGE =
     "Without options casepad is a full-screen program in the terminal.\n"
     "With --output or --printer it prints without the screen:\n"
     "\n"
-    "  -g, --game=GAME        clue or master-clue (default master-clue)\n"
+    "  -g, --game=GAME        clue, master-clue (default), a notebook's name\n"
+    "                         (see --list-games) or a notebook file's path\n"
     "  -n, --pages=N          number of pages, 0 to 9999 (default 1)\n"
-    "  -d, --driver=DRIVER    screen, epson, hp or plain (default: the port's,\n"
+    "  -d, --driver=DRIVER    %s (default: the port's,\n"
     "                         plain for a file, hp for a printer)\n"
     "  -o, --output=FILE      write the pages to FILE; '-' is standard output\n"
     "  -P, --printer=PRINTER  print on lpt1, lpt2 or the CUPS destination PRINTER\n"
+    "      --paper=NAME       lay a PDF (a .pdf file, a CUPS job in PDF) out on\n"
+    "                         paper NAME: a4, letter, legal or another libpaper name\n"
+    "      --list-games       list every game and where it was found\n"
+    "      --show-game=GAME   write GAME as a notebook file, to start a new one\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -37,57 +48,60 @@ constexpr const char* USAGE =
     "\n"
     "Example: casepad --pages 20 --driver plain --output - | lp\n";
 
-struct Name {
-    std::string_view word;
-    std::int16_t value;
-};
-
-constexpr std::array<Name, 2> GAMES{{{"clue", NOTEBOOK_CLUE}, {"master-clue", NOTEBOOK_MASTER_CLUE}}};
-constexpr std::array<Name, 4> DRIVERS{{{"screen", DRIVER_SCREEN},
-                                       {"epson", DRIVER_EPSON},
-                                       {"hp", DRIVER_HP_LASERJET},
-                                       {"plain", DRIVER_PLAIN}}};
-
-template <std::size_t N>
-bool look_up(const std::array<Name, N>& names, std::string_view word, std::int16_t& value) {
-    for (const Name& name : names) {
-        if (name.word == word) {
-            value = name.value;
-            return true;
-        }
+// The drivers' words as a sentence: "screen, epson, hp or plain".
+std::string driver_words() {
+    std::string words;
+    const auto& drivers = default_drivers();
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+        if (i > 0) words += i + 1 == drivers.size() ? " or " : ", ";
+        words += drivers[i].word;
     }
-    return false;
+    return words;
 }
 
-// 0 to 9999 in decimal digits, as the page-count field takes it.
+// 0 to 9999 in decimal digits, as the page-count field takes it; leading
+// zeros do not count towards its four digits.
 bool read_page_count(std::string_view word, std::int16_t& value) {
-    if (word.empty() || word.size() > 4) return false;
+    if (word.empty()) return false;
     int n = 0;
+    int digits = 0;
     for (const char c : word) {
         if (c < '0' || c > '9') return false;
+        if (n == 0 && c == '0') continue;
+        if (++digits > 4) return false;
         n = n * 10 + (c - '0');
     }
     value = static_cast<std::int16_t>(n);
     return true;
 }
 
-CommandLine refuse(std::string complaint) {
+CommandLine refuse(std::string complaint, bool usage_hint = true) {
     CommandLine line;
     line.action = CommandAction::refuse;
     line.complaint = std::move(complaint);
+    line.usage_hint = usage_hint;
     return line;
 }
 
-std::string quoted(std::string_view word) {
+// The words --game takes, for a complaint: all of them while they are few.
+std::string game_words() {
+    const std::span<const Game> all = games();
     std::string out;
-    out.reserve(word.size() + 2);
-    out += '\'';
-    out += word;
-    out += '\'';
+    const std::size_t shown = all.size() <= 6 ? all.size() : 2;
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) out += i + 1 == shown && shown == all.size() ? " or " : ", ";
+        out += all[i].word;
+    }
+    if (shown < all.size()) out += " or one of casepad --list-games";
     return out;
 }
 
-constexpr std::array<option, 8> OPTIONS{{
+// Long options without a letter of their own.
+constexpr int LIST_GAMES = 256;
+constexpr int SHOW_GAME = 257;
+constexpr int PAPER = 258;
+
+constexpr std::array<option, 11> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
     {"pages", required_argument, nullptr, 'n'},
     {"driver", required_argument, nullptr, 'd'},
@@ -95,18 +109,71 @@ constexpr std::array<option, 8> OPTIONS{{
     {"printer", required_argument, nullptr, 'P'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
+    {"list-games", no_argument, nullptr, LIST_GAMES},
+    {"show-game", required_argument, nullptr, SHOW_GAME},
+    {"paper", required_argument, nullptr, PAPER},
     {nullptr, 0, nullptr, 0},
 }};
 
 // ':' first: a missing value is reported as ':', not as an unknown option.
 constexpr const char* SHORT_OPTIONS = ":g:n:d:o:P:hV";
 
+// Why getopt_long refused word, in the words the user typed: a long option
+// it does not know or that fits several, a value given to one that takes
+// none; short_option is the option character getopt reports.
+std::string refused_option(std::string_view word, int short_option) {
+    if (!word.starts_with("--")) {
+        return "unknown option " + quoted_name(short_option != 0 ? std::string("-") + char(short_option) : std::string(word));
+    }
+    const std::string_view name = word.substr(2, word.find('=') - 2);
+    std::string fits;
+    int count = 0;
+    for (const option& o : OPTIONS) {
+        if (o.name == nullptr) continue;
+        const std::string_view long_name = o.name;
+        if (short_option != 0 && o.val == short_option) {
+            return "option " + quoted_name(std::string("--") + o.name) + " takes no value";
+        }
+        if (long_name.starts_with(name)) {
+            fits += " " + quoted_name(std::string("--") + o.name);
+            ++count;
+        }
+    }
+    if (short_option == 0 && count > 1) return "option " + quoted_name(word) + " is ambiguous; possibilities:" + fits;
+    return "unknown option " + quoted_name(word);
+}
+
 // Writes text and reports whether all of it got out.
 bool put(std::FILE* stream, const char* text) {
     return std::fputs(text, stream) >= 0 && std::fflush(stream) == 0;
 }
 
+void warn_left_out(const CommandIo& io) {
+    for (const NotebookProblem& problem : find_notebooks()) {
+        std::fprintf(io.err, "casepad: %s\n", problem_line(problem).c_str());
+    }
+}
+
+// One game a line: its word, its name and where it was found, between tabs.
+int list_games(const CommandIo& io) {
+    find_notebooks();
+    std::string text;
+    for (const Game& game : games()) {
+        text += game.word + "\t" + utf8_from_cp437(game.name) + "\t" +
+                (game.origin.empty() ? std::string("built in") : game.origin) + "\n";
+    }
+    warn_left_out(io);
+    if (put(io.out, text.c_str())) return EXIT_DONE;
+    std::fprintf(io.err, "casepad: write error: %s\n", std::strerror(errno));
+    return EXIT_FAILED;
+}
+
 }  // namespace
+
+std::string lower_first(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
 
 CommandLine parse_command_line(int argc, char* const argv[]) {
     CommandLine line;
@@ -129,20 +196,33 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 line.action = CommandAction::version;
                 return line;
             case 'g':
-                if (!look_up(GAMES, value, line.game)) {
-                    return refuse("unknown game " + quoted(value) + " (clue or master-clue)");
+            case SHOW_GAME: {
+                NotebookProblem problem;
+                line.game = game_number(value, problem);
+                if (line.game == 0) {
+                    if (!problem.path.empty()) return refuse(problem_line(problem), false);
+                    return refuse("unknown game " + quoted_name(value) + " (" + game_words() + ")");
+                }
+                if (c == SHOW_GAME) {
+                    line.action = CommandAction::show_game;
+                    return line;
                 }
                 print_option = true;
                 break;
+            }
+            case LIST_GAMES:
+                line.action = CommandAction::list_games;
+                return line;
             case 'n':
                 if (!read_page_count(value, line.pages)) {
-                    return refuse("invalid page count " + quoted(value) + " (a whole number from 0 to 9999)");
+                    return refuse("invalid page count " + quoted_name(value) + " (a whole number from 0 to 9999)");
                 }
                 print_option = true;
                 break;
             case 'd':
-                if (!look_up(DRIVERS, value, line.driver)) {
-                    return refuse("unknown driver " + quoted(value) + " (screen, epson, hp or plain)");
+                line.driver = driver_of_word(value);
+                if (line.driver < 0) {
+                    return refuse("unknown driver " + quoted_name(value) + " (" + driver_words() + ")");
                 }
                 print_option = true;
                 break;
@@ -156,14 +236,24 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 line.printer = value;
                 line.output.clear();
                 break;
+            case PAPER: {
+                const char* why = nullptr;
+                if (value.find_first_not_of(" \t") == std::string_view::npos) return refuse("--paper needs a paper name");
+                if (!pdf_paper_known(value, &why)) {
+                    return refuse(lower_first(why != nullptr ? why : "unknown paper") +
+                                  " (a libpaper name such as a4, letter or legal)");
+                }
+                line.paper = value;
+                print_option = true;
+                break;
+            }
             case ':':
-                return refuse("option " + quoted(word) + " needs a value");
+                return refuse("option " + quoted_name(word) + " needs a value");
             default:
-                if (optopt != 0) return refuse("unknown option " + quoted(std::string("-") + char(optopt)));
-                return refuse("unknown option " + quoted(word));
+                return refuse(refused_option(word, optopt));
         }
     }
-    if (optind < argc) return refuse("unexpected argument " + quoted(argv[optind]));
+    if (optind < argc) return refuse("unexpected argument " + quoted_name(argv[optind]));
     if (line.output.empty() && line.printer.empty()) {
         if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
         return refuse("nothing to do");
@@ -172,20 +262,41 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
     return line;
 }
 
-int run_command_line(int argc, char* const argv[], const CommandIo& io) {
-    const CommandLine line = parse_command_line(argc, argv);
+std::vector<std::string> command_line_words() {
+    std::vector<std::string> words;
+    for (const option& o : OPTIONS) {
+        if (o.name == nullptr) continue;
+        words.push_back(std::string("--") + o.name);
+        if (o.val < 128 && std::isalpha(o.val) != 0) words.push_back({'-', static_cast<char>(o.val)});
+    }
+    for (const Game& game : built_in_games()) words.push_back(game.word);
+    for (const PrinterDriver& driver : default_drivers()) words.emplace_back(driver.word);
+    return words;
+}
+
+int run_command_line(const CommandLine& line, const CommandIo& io) {
+    if (line.action == CommandAction::list_games) return list_games(io);
+    // Files left out of the folders, when reading them was needed.
+    if (notebooks_searched() && line.usage_hint) warn_left_out(io);
     switch (line.action) {
         case CommandAction::help:
-            if (put(io.out, USAGE)) return EXIT_DONE;
+            if (std::fprintf(io.out, USAGE, driver_words().c_str()) >= 0 && std::fflush(io.out) == 0) return EXIT_DONE;
             break;
         case CommandAction::version:
             if (put(io.out, "casepad " CASEPAD_VERSION "\n")) return EXIT_DONE;
             break;
         case CommandAction::print:
             return run_print_command(line, io);
+        case CommandAction::show_game: {
+            const std::string text = notebook_text(games()[static_cast<std::size_t>(line.game - 1)]);
+            if (put(io.out, text.c_str())) return EXIT_DONE;
+            break;
+        }
+        case CommandAction::list_games:
         case CommandAction::screen:
         case CommandAction::refuse:
-            std::fprintf(io.err, "casepad: %s\nTry 'casepad --help'.\n", line.complaint.c_str());
+            std::fprintf(io.err, "casepad: %s\n", line.complaint.c_str());
+            if (line.usage_hint) std::fputs("Try 'casepad --help'.\n", io.err);
             return EXIT_USAGE;
     }
     std::fprintf(io.err, "casepad: write error: %s\n", std::strerror(errno));

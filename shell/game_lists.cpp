@@ -1,33 +1,98 @@
-// The notebook's column grid and the names of both games.
+// The notebook's column grid and the two games built in, written as
+// notebook files and read as any other.
 #include "shell/notebook.h"
 
 namespace casepad {
 
 const std::array<std::int16_t, 6> column_stops{0, 16, 39, 56, 78, -1};
 
-const std::array<const char*, 10> suspect_names{
-    "Col. Mustard", "Prof. Plum", "Mr. Green",  "Mrs. Peacock", "Miss Scarlet",
-    "Mrs. White",   "Mme. Rose",  "Sgt. Grey", "M. Brunette",  "Miss Peach"};
+namespace {
 
-const std::array<const char*, 8> weapon_names{"Knife",     "Candlestick", "Revolver", "Rope",
-                                              "Lead Pipe", "Wrench",      "Poison",   "Horseshoe"};
+constexpr std::string_view CLUE_NOTEBOOK = R"(# Six suspects, nine rooms and six weapons.
+Clue
 
-const std::array<const char*, 9> clue_room_names{"Hall",         "Lounge",        "Dining Room",
-                                                 "Kitchen",      "Ball Room",     "Conservatory",
-                                                 "Billiard Room", "Library",      "Study"};
+[Suspects]
+Col. Mustard
+Prof. Plum
+Mr. Green
+Mrs. Peacock
+Miss Scarlet
+Mrs. White
 
-const std::array<const char*, 12> master_clue_room_names{
-    "Courtyard",   "Gazebo",       "Drawing Room", "Dining Room",   "Kitchen", "Carriage House",
-    "Trophy Room", "Conservatory", "Studio",       "Billiard Room", "Library", "Fountain"};
+[Rooms]
+Hall
+Lounge
+Dining Room
+Kitchen
+Ball Room
+Conservatory
+Billiard Room
+Library
+Study
 
-GameLists game_lists(std::int16_t type) {
-    if (type == NOTEBOOK_CLUE) {
-        // Clue's suspects and weapons are the leading entries of the full lists.
-        return {std::span<const char* const>(suspect_names).first(6),
-                std::span<const char* const>(clue_room_names),
-                std::span<const char* const>(weapon_names).first(6)};
-    }
-    return {suspect_names, master_clue_room_names, weapon_names};
+[Weapons]
+Knife
+Candlestick
+Revolver
+Rope
+Lead Pipe
+Wrench
+)";
+
+constexpr std::string_view MASTER_CLUE_NOTEBOOK = R"(# Clue's suspects and weapons and more of each: ten suspects, twelve rooms
+# and eight weapons.
+Master Clue
+
+[Suspects]
+Col. Mustard
+Prof. Plum
+Mr. Green
+Mrs. Peacock
+Miss Scarlet
+Mrs. White
+Mme. Rose
+Sgt. Grey
+M. Brunette
+Miss Peach
+
+[Rooms]
+Courtyard
+Gazebo
+Drawing Room
+Dining Room
+Kitchen
+Carriage House
+Trophy Room
+Conservatory
+Studio
+Billiard Room
+Library
+Fountain
+
+[Weapons]
+Knife
+Candlestick
+Revolver
+Rope
+Lead Pipe
+Wrench
+Poison
+Horseshoe
+)";
+
+Game built_in(std::string_view text, std::string_view word) {
+    // Tests read both texts; a refusal here would be a fault of this file.
+    Game game = parse_notebook(text).game.value_or(Game{});
+    game.word = word;
+    return game;
+}
+
+}  // namespace
+
+std::span<const Game> built_in_games() {
+    static const std::array<Game, 2> games{built_in(CLUE_NOTEBOOK, "clue"),
+                                           built_in(MASTER_CLUE_NOTEBOOK, "master-clue")};
+    return games;
 }
 
 }  // namespace casepad

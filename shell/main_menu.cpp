@@ -1,5 +1,8 @@
 // The main menu and the notebook settings it changes.
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "devices/devices.h"
 #include "platform/screen_model.h"
@@ -15,7 +18,6 @@ std::array<char, STATUS_MESSAGE_SIZE> status_message{};
 const std::array<const char*, 5> main_menu_items{"PRINT CASEPAD", "Print Notebook",
                                                  "Pick Notebook Type", "Set Number of Pages",
                                                  "Printer Setup"};
-const std::array<const char*, 3> notebook_type_names{"NOTEBOOK TYPE", "Clue", "Master Clue"};
 
 namespace {
 
@@ -26,8 +28,45 @@ constexpr std::int16_t CHOICE_SETUP = 4;
 
 constexpr std::int16_t PAGE_COUNT_WIDTH = 4;
 
+// The status line's room for a game's name; a longer one is cut.
+constexpr std::size_t STATUS_NAME_COLUMNS = 40;
+
+struct MenuBox {
+    std::int16_t top, left, bottom, right;
+};
+
+// The notebook type menu's window: for the two built-in games rows 10 to 17
+// and columns 30 to 52; wider for a longer name or a wider number field,
+// moved left to stay on the screen, and upwards, up to row 1, for more games.
+MenuBox type_menu_box(std::size_t count, std::size_t longest) {
+    std::size_t digits = 1;
+    for (std::size_t n = count; n >= 10; n /= 10) ++digits;
+    const std::size_t inner = std::max({std::size_t{21}, longest + 10, digits + 19});
+    MenuBox box{10, 30, 0, 0};
+    box.right = static_cast<std::int16_t>(box.left + inner + 1);
+    if (box.right > SCREEN_COLS - 1) {
+        box.right = SCREEN_COLS - 1;
+        box.left = static_cast<std::int16_t>(box.right - inner - 1);
+    }
+    box.bottom = static_cast<std::int16_t>(box.top + count + 5);
+    if (box.bottom > SCREEN_ROWS - 1) {
+        box.bottom = SCREEN_ROWS - 1;
+        box.top = static_cast<std::int16_t>(std::max(1, SCREEN_ROWS - 1 - static_cast<int>(count) - 5));
+    }
+    return box;
+}
+
 void pick_notebook_type() {
-    const std::int16_t choice = choose_from_list(2, notebook_type, 10, 30, 17, 52, notebook_type_names);
+    const std::span<const Game> all = games();
+    std::vector<const char*> items{NOTEBOOK_TYPE_TITLE};
+    std::size_t longest = 0;
+    for (const Game& game : all) {
+        items.push_back(game.name.c_str());
+        longest = std::max(longest, game.name.size());
+    }
+    const auto count = static_cast<std::int16_t>(all.size());
+    const MenuBox box = type_menu_box(all.size(), longest);
+    const std::int16_t choice = choose_from_list(count, notebook_type, box.top, box.left, box.bottom, box.right, items);
     if (choice > 0) notebook_type = choice;
 }
 
@@ -60,8 +99,9 @@ void run_main_menu() {
         // A message is shown on one screen only.
         status_message.fill('\0');
         move_cursor(23, 1);
-        console_printf("Notebook: %s     Copies: %d",
-                       notebook_type_names[static_cast<std::size_t>(notebook_type)], page_count);
+        const std::string_view name = current_game().name;
+        console_printf("Notebook: %.*s     Copies: %d", static_cast<int>(std::min(name.size(), STATUS_NAME_COLUMNS)),
+                       name.data(), page_count);
         move_cursor(5, 28);
         console_write("Print Detective Notebook\n");
         choice = choose_from_list(4, 1, 10, 26, 20, 54, main_menu_items);
@@ -76,6 +116,7 @@ void run_main_menu() {
 }
 
 void reset_notebook() {
+    reset_games();
     notebook_type = NOTEBOOK_MASTER_CLUE;
     page_count = 1;
     status_message.fill('\0');

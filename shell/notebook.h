@@ -3,8 +3,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/report_stream.h"
 
@@ -22,21 +27,83 @@ inline constexpr const char* PRINTER_NOT_READY = "Printer not ready";
 inline constexpr const char* OUTPUT_ERROR = "Output error: report incomplete";
 
 extern const std::array<const char*, 5> main_menu_items;
-extern const std::array<const char*, 3> notebook_type_names;
+// The notebook type menu's title; its entries are the games' names.
+inline constexpr const char* NOTEBOOK_TYPE_TITLE = "NOTEBOOK TYPE";
 
 // ---- Game lists and column grid -------------------------------------------
 extern const std::array<std::int16_t, 6> column_stops;  // 0, 16, 39, 56, 78, -1
-extern const std::array<const char*, 10> suspect_names;
-extern const std::array<const char*, 8> weapon_names;
-extern const std::array<const char*, 9> clue_room_names;
-extern const std::array<const char*, 12> master_clue_room_names;
 
-struct GameLists {
-    std::span<const char* const> suspects;
-    std::span<const char* const> rooms;
-    std::span<const char* const> weapons;
+// One game: what the menu, the status line, the command line and the page
+// read.  Names are code page 437 bytes, as the screen and the printers take
+// them.
+struct Game {
+    std::string name;                   // the game's own name ("Master Clue")
+    std::string word;                   // what --game takes: "clue", or a file's name without .notebook
+    std::vector<std::string> suspects;  // in the order the page prints them
+    std::vector<std::string> rooms;
+    std::vector<std::string> weapons;
+    std::string origin;                 // the file it was read from; empty: built in
 };
-GameLists game_lists(std::int16_t type);
+
+inline constexpr std::size_t NAME_COLUMNS = 15;       // a name before its check box
+inline constexpr std::size_t GAME_NAME_COLUMNS = 60;  // a game's name, as menus show it
+inline constexpr int PAGE_LINES = 66;                 // a Plain or HP Laserjet sheet
+inline constexpr std::size_t NOTEBOOK_FILE_BYTES = 64 * 1024;  // more is no notebook
+// The lines of a game's page: heading, section heads, one a name, last rule.
+int page_lines(const Game& game);
+
+// Why a notebook file is refused; line 0 speaks of the file as a whole.
+struct NotebookRefusal {
+    int line = 0;
+    std::string reason;  // UTF-8
+};
+struct NotebookParse {
+    std::optional<Game> game;  // word and origin left empty
+    NotebookRefusal refusal;   // why there is no game
+};
+// A notebook file's bytes (UTF-8 text) to a game, or the reason it is refused.
+NotebookParse parse_notebook(std::string_view bytes);
+// The game as a notebook file, which parse_notebook reads back to the same game.
+std::string notebook_text(const Game& game);
+// Code page 437 bytes as UTF-8, for what leaves the program as text.
+std::string utf8_from_cp437(std::string_view bytes);
+// UTF-8 text for the screen: '?' for what code page 437 has not.
+std::string cp437_text(std::string_view utf8);
+
+// Clue and Master Clue, numbers NOTEBOOK_CLUE and NOTEBOOK_MASTER_CLUE.
+std::span<const Game> built_in_games();
+// Every game the program knows, numbered from 1: the built-in ones, then
+// those found in the notebook folders (once looked for) in name order, then
+// any read from a path the command line gave.  notebook_type is a number of it.
+std::span<const Game> games();
+// The game of notebook_type.
+const Game& current_game();
+// Its name as UTF-8 text ("Master Clue"), for titles outside the screen.
+std::string current_game_name();
+// What names a print run of it: "Master Clue detective notebook".
+std::string notebook_title();
+
+// A file or folder left out, and why.
+struct NotebookProblem {
+    std::string path;
+    NotebookRefusal refusal;
+};
+// One line naming file, line and reason: "path:line: reason" (UTF-8).
+std::string problem_line(const NotebookProblem& problem);
+// Where notebook files are looked for, first folder first: the user's
+// ($XDG_CONFIG_HOME/casepad/notebooks), then each of $XDG_DATA_DIRS'.
+std::vector<std::string> notebook_folders_from_environment();
+// Folders to look in from now on, in place of the environment's (tests).
+void use_notebook_folders(std::vector<std::string> folders);
+// Reads the notebook folders, once: the games found join games(); the
+// answer is what was left out (the same at every call).
+const std::vector<NotebookProblem>& find_notebooks();
+bool notebooks_searched();  // whether find_notebooks has read the folders
+// The number in games() of the game that a --game word names: a built-in
+// word, a found game's word (the folders are read when no built-in one
+// matches), or a path to a file (a word with a '/'), read now.  0 when
+// there is none; a refused file fills problem.
+std::int16_t game_number(std::string_view word, NotebookProblem& problem);
 
 // ---- Notebook page ---------------------------------------------------------
 inline constexpr std::int16_t RULE_LENGTH = 79;
@@ -62,6 +129,7 @@ struct PrintOutcome {
     bool complete = false;      // every page reached the device, which was closed cleanly
     int pages_written = 0;      // whole pages the device took
     int error_number = 0;       // errno of the failure, 0 when none is known
+    std::string notice;         // what the output had to tell (a PDF scaled to fit its paper)
 };
 // Called before each page is written.
 using PageProgress = void (*)(int page, int count);
@@ -69,7 +137,9 @@ using PageProgress = void (*)(int page, int count);
 // current_port and current_driver as the opening left them.
 PrintOutcome write_notebooks(PageProgress progress);
 
-// Program start state of the settings.
+// Program start state of the settings and of the games: none found yet,
+// the folders the environment names.
 void reset_notebook();
+void reset_games();
 
 }  // namespace casepad

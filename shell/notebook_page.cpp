@@ -82,14 +82,14 @@ void print_name_row(ReportStream* stream, const char* name_text) {
 }
 
 std::int16_t print_notebook_page(ReportStream* stream) {
-    const GameLists lists = game_lists(notebook_type);
+    const Game& game = current_game();
     print_page_heading(stream);
     print_section_heading(stream, "SUSPECTS");
-    for (const char* name : lists.suspects) print_name_row(stream, name);
+    for (const std::string& name : game.suspects) print_name_row(stream, name.c_str());
     print_section_heading(stream, "ROOMS");
-    for (const char* name : lists.rooms) print_name_row(stream, name);
+    for (const std::string& name : game.rooms) print_name_row(stream, name.c_str());
     print_section_heading(stream, "WEAPONS");
-    for (const char* name : lists.weapons) print_name_row(stream, name);
+    for (const std::string& name : game.weapons) print_name_row(stream, name.c_str());
     print_rule(stream, RULE_LENGTH);
     write_line_end(stream);
     // The page end goes to the stream the page went to.

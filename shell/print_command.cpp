@@ -6,19 +6,21 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <string>
 
 #include "devices/devices.h"
 #include "platform/key_source.h"
+#include "platform/machine.h"
 #include "platform/keys.h"
+#include "platform/pdf_rendition.h"
 #include "platform/printer_port.h"
 #include "platform/report_stream.h"
 #include "platform/signals.h"
 #include "platform/stream_sinks.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
+#include "shell/quoted_names.h"
 
 namespace casepad {
 
@@ -28,6 +30,12 @@ namespace {
 struct GoOnKeys final : KeySource {
     std::uint16_t next_key() override { return kb::ENTER; }
 };
+GoOnKeys go_on;
+
+bool names_a_destination(const CommandLine& command) {
+    return !command.printer.empty() && strcasecmp(command.printer.c_str(), "lpt1") != 0 &&
+           strcasecmp(command.printer.c_str(), "lpt2") != 0;
+}
 
 // The progress line, kept on standard error once the run has taken longer
 // than a moment.
@@ -52,17 +60,16 @@ void show_progress(int page, int count) {
     progress.shown = now;
 }
 
-void end_progress() {
-    // Leaves the terminal's line empty for what follows.
-    if (progress.showing) std::fputs("\r\033[K", progress.err);
-    progress.showing = false;
-}
-
 // "-" is standard output: a copy of it, so that closing the report's stream
 // leaves the program's own descriptor open.
 ReportStream* open_output(std::int16_t port, const CommandLine& command, int output_fd) {
     if (command.output == "-") return stream_open_fd(::fcntl(output_fd, F_DUPFD_CLOEXEC, 0));
     return open_port_stream(port, command.output.c_str());
+}
+
+// The Disk File's PDF names, as its opener tells them.
+bool ends_in_pdf(const std::string& name) {
+    return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".pdf") == 0;
 }
 
 const char* cause(int error_number) {
@@ -71,27 +78,52 @@ const char* cause(int error_number) {
 
 }  // namespace
 
+void end_progress_line() {
+    // Leaves the terminal's line empty for what follows.
+    if (progress.showing) {
+        std::fputs("\r\033[K", progress.err);
+        std::fflush(progress.err);
+    }
+    progress.showing = false;
+}
+
+void add_command_line_parts(Machine& machine, const CommandLine& line, NamedPrinter named_printer) {
+    machine.keys = &go_on;
+    machine.exit_cleanup = end_progress_line;
+    if (line.action == CommandAction::print && names_a_destination(line)) {
+        machine.printers[0] = named_printer != nullptr ? named_printer(line.printer) : nullptr;
+    }
+}
+
 int run_print_command(const CommandLine& command, const CommandIo& io) {
     init_drivers();
     notebook_type = command.game;
     page_count = command.pages;
+    report_title = notebook_title();
+    report_paper = command.paper;
+    // A PDF file on the system's paper: a paper name it does not know is a
+    // bad value, found before anything is opened.
+    const char* unknown_paper = nullptr;
+    if (command.paper.empty() && ends_in_pdf(command.output) && !pdf_paper_known("", &unknown_paper)) {
+        std::fprintf(io.err, "casepad: %s\n", lower_first(unknown_paper != nullptr ? unknown_paper : "unknown paper").c_str());
+        return EXIT_USAGE;
+    }
 
     // The port the menus would print on, and the name the messages give it.
     std::int16_t port = PORT_DISK_FILE;
-    std::string where = command.output == "-" ? std::string("standard output") : command.output;
+    std::string where = command.output == "-" ? std::string("standard output") : printable_name(command.output);
     if (!command.printer.empty()) {
-        where = command.printer;
+        where = printable_name(command.printer);
         if (strcasecmp(command.printer.c_str(), "lpt1") == 0) {
             port = PORT_LPT1;
         } else if (strcasecmp(command.printer.c_str(), "lpt2") == 0) {
             port = PORT_LPT2;
         } else {
-            PrinterPort* named = io.named_printer != nullptr ? io.named_printer(command.printer) : nullptr;
-            if (named == nullptr) {
+            // The destination is Parallel Printer 1 (add_command_line_parts).
+            if (!printer_installed(0)) {
                 std::fprintf(io.err, "casepad: %s: this casepad was built without CUPS printing\n", where.c_str());
                 return EXIT_FAILED;
             }
-            set_printer_port(0, named);
             port = PORT_LPT1;
         }
     }
@@ -103,24 +135,19 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
         std::fprintf(io.err, "casepad: %s: %s\n", where.c_str(), port_status_text(status));
         return EXIT_FAILED;
     }
-    // A reader that goes away is an output error like any other.
-    std::signal(SIGPIPE, SIG_IGN);
     errno = 0;
     if (start_report_stream(port, open_output(port, command, io.output_fd)) == nullptr) {
         const char* why = device_open_complaint != nullptr ? device_open_complaint
                           : errno != 0                    ? std::strerror(errno)
                                                           : "the printer did not take a job";
-        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(), why);
+        // A server's or a library's reason may hold anything.
+        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(), printable_name(why).c_str());
         return EXIT_FAILED;
     }
 
-    GoOnKeys go_on;
-    KeySource* keys = current_key_source();
-    set_key_source(&go_on);
     progress = Progress{io.err, std::chrono::steady_clock::now(), {}, false};
     const PrintOutcome outcome = write_notebooks(io.progress ? show_progress : nullptr);
-    end_progress();
-    set_key_source(keys);
+    end_progress_line();
     // A signal that an output which took nothing cut short ends the program
     // now, as the screen program's next key wait would.
     service_pending_signal();
@@ -130,6 +157,7 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
                      cause(outcome.error_number), outcome.pages_written, static_cast<int>(page_count));
         return EXIT_FAILED;
     }
+    if (!outcome.notice.empty()) std::fprintf(io.err, "casepad: %s: %s\n", where.c_str(), outcome.notice.c_str());
     return EXIT_DONE;
 }
 

@@ -44,9 +44,33 @@ void show_title_screen() {
     }
 }
 
+namespace {
+
+// The first file left out, on the main menu's message line: its name, line
+// and reason, and how many more there are.
+void report_left_out(const std::vector<NotebookProblem>& problems) {
+    if (problems.empty()) return;
+    NotebookProblem first = problems.front();
+    // A file by its name: the folders are long, and --list-games names them.
+    if (first.path.ends_with(".notebook")) first.path.erase(0, first.path.rfind('/') + 1);
+    std::string text = cp437_text(problem_line(first));
+    const std::string more = problems.size() > 1 ? " (+" + std::to_string(problems.size() - 1) + " more)" : "";
+    // Row 0 from column 1, its last column left as the bar leaves it.
+    const std::size_t room = STATUS_MESSAGE_SIZE - 3 - more.size();
+    if (text.size() > room) text.resize(room);
+    text += more;
+    status_message.fill('\0');
+    text.copy(status_message.data(), text.size());
+}
+
+}  // namespace
+
 int casepad_main() {
     init_drivers();
     show_title_screen();
+    // Only now, while the title screen's key is being answered: the first
+    // screen does not wait for the folders.
+    report_left_out(find_notebooks());
     run_main_menu();
     clear_screen();
     return 0;

@@ -12,9 +12,10 @@
 
 #include "platform/display.h"
 #include "platform/screen_model.h"
+#include "platform/signals.h"
 #include "terminal/attribute_colours.h"
 #include "platform/cp437.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_internal.h"
 
 namespace casepad {
 
@@ -160,7 +161,7 @@ void apply_resize() {
 
 struct TerminalDisplay final : Display {
     void present(const ScreenModel& model) override {
-        if (terminal_take_resize()) apply_resize();
+        if (signal_take_resize()) apply_resize();
         if (!redraw_all && model.changes == shown_changes) return;
         redraw_all = false;
         shown_changes = model.changes;
@@ -176,7 +177,13 @@ struct TerminalDisplay final : Display {
         wrefresh(stdscr);
     }
     void bell() override { beep(); }
-    bool resized() override { return terminal_resize_pending(); }
+    bool resized() override { return signal_resize_pending(); }
+    void repaint() override {
+        clearok(curscr, TRUE);
+        redraw_all = true;
+        // Whatever else wrote there may have set the cursor's shape too.
+        terminal_cursor_forget();
+    }
 };
 
 TerminalDisplay the_display;
@@ -211,7 +218,7 @@ void terminal_display_setup(bool utf8) {
 }
 
 void terminal_display_check_resize() {
-    if (!terminal_take_resize()) return;
+    if (!signal_take_resize()) return;
     apply_resize();
     the_display.present(screen_model());
 }

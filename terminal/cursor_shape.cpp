@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/screen_model.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_internal.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -18,7 +20,7 @@ namespace casepad {
 namespace {
 
 const char* set_shape = nullptr;
-const char* reset_shape = nullptr;
+std::string reset_shape;
 int shown = -1;  // the shape last sent, -1 the terminal's own
 
 const char* capability(const char* name) {
@@ -50,11 +52,25 @@ void send(const char* sequence) {
 // DECSCUSR numbers: 1 blinking block, 3 blinking underline, 0 the user's.
 int style_number(std::uint8_t shape) { return shape == CURSOR_BLOCK ? 1 : 3; }
 
+// Se that names one shape (xterm's and tmux's is ESC [ 2 SP q, a steady
+// block) would take a user's underline or blinking cursor away; DECSCUSR 0
+// is the terminal's own default, whatever the user made it.
+bool sets_fixed_shape(std::string_view reset) {
+    if (!reset.starts_with("\033[") || !reset.ends_with(" q") || reset.size() < 5) return false;
+    const std::string_view number = reset.substr(2, reset.size() - 4);
+    const bool digits = number.find_first_not_of("0123456789") == std::string_view::npos;
+    return digits && number.find_first_not_of('0') != std::string_view::npos;
+}
+
 }  // namespace
 
 void terminal_cursor_setup() {
     set_shape = capability("Ss");
-    reset_shape = capability("Se");
+    reset_shape.clear();
+    if (set_shape != nullptr) {
+        const char* se = capability("Se");
+        reset_shape = se != nullptr && !sets_fixed_shape(se) ? se : tiparm(set_shape, 0);
+    }
     shown = -1;
 }
 
@@ -66,13 +82,14 @@ void terminal_cursor_shape(std::uint8_t shape) {
 
 void terminal_cursor_reset() {
     if (set_shape == nullptr || shown < 0) return;
-    send(reset_shape != nullptr ? reset_shape : tiparm(set_shape, 0));
+    send(reset_shape.c_str());
     shown = -1;
 }
 
-const char* terminal_cursor_reset_bytes() {
-    if (set_shape == nullptr) return nullptr;
-    return reset_shape != nullptr ? reset_shape : tiparm(set_shape, 0);
+void terminal_cursor_forget() {
+    if (shown >= 0) shown = 0;
 }
+
+const char* terminal_cursor_reset_bytes() { return set_shape != nullptr ? reset_shape.c_str() : nullptr; }
 
 }  // namespace casepad

@@ -16,7 +16,7 @@
 #include "platform/signals.h"
 #include "terminal/input_buffer.h"
 #include "terminal/key_decoder.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_internal.h"
 
 namespace casepad {
 
@@ -61,7 +61,7 @@ TerminalKeys the_keys;
 void terminal_gone() { pending_signal = SIGHUP; }
 
 bool TerminalKeys::wait_input(int timeout_ms) {
-    std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {terminal_wakeup_fd(), POLLIN, 0}}};
+    std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}}};
     const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
     const int ready = poll(fds.data(), count, timeout_ms);
     if (ready < 0) {
@@ -69,7 +69,7 @@ bool TerminalKeys::wait_input(int timeout_ms) {
         return true;
     }
     if (ready == 0) return false;
-    if (count == 2 && fds[1].revents != 0) terminal_wakeup_drain();
+    if (count == 2 && fds[1].revents != 0) signal_wake_drain();
     if (fds[0].revents != 0) {
         const std::span<std::uint8_t> room = key_input_room(input);
         if (room.empty()) return true;

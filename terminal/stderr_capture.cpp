@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "terminal/terminal.h"
+#include "terminal/terminal_internal.h"
 
 namespace casepad {
 

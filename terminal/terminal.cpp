@@ -8,9 +8,8 @@
 #include <initializer_list>
 #include <cstring>
 
-#include "platform/display.h"
-#include "platform/key_source.h"
-#include "terminal/terminal.h"
+#include "platform/signals.h"
+#include "terminal/terminal_internal.h"
 
 // After our headers: terminfo names its capabilities as macros, bell among them.
 #define NCURSES_WIDECHAR 1
@@ -86,8 +85,10 @@ int terminal_start() {
     if (the_screen != nullptr) return 1;
     std::setlocale(LC_ALL, "");
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    // Before curses, which then leaves these signals to us.
-    terminal_signals_install();
+    // Before curses changes the modes; the key wait's wake-up made now,
+    // while nothing waits.
+    terminal_crash_take_modes();
+    signal_wake_fd();
     the_screen = newterm(nullptr, stdout, stdin);
     if (the_screen == nullptr) return 0;
     set_term(the_screen);
@@ -119,8 +120,6 @@ int terminal_start() {
 
 void terminal_restore() {
     if (the_screen == nullptr) return;
-    if (current_display() == &terminal_display()) set_display(nullptr);
-    if (current_key_source() == &terminal_key_source()) set_key_source(nullptr);
     terminal_crash_arm(false);
     terminal_cursor_reset();
     endwin();

@@ -7,6 +7,8 @@ casepad=$1
 version=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# Notebook folders of the test's own: none of the machine's or the user's.
+export XDG_CONFIG_HOME="$dir/config" XDG_DATA_DIRS="$dir/data"
 failures=0
 
 fail() {
@@ -84,7 +86,9 @@ stalled_run() {
     mkfifo "$dir/$1"
     sleep 30 <>"$dir/$1" &
     holder=$!
-    "$casepad" -n 9999 -o "$dir/$1" </dev/null 2>/dev/null &
+    # A script's background job starts with SIGINT ignored: as a shell at a
+    # terminal would start it.
+    env --default-signal=INT "$casepad" -n 9999 -o "$dir/$1" </dev/null 2>/dev/null &
     run=$!
     sleep 1.5
     kill -INT "$run"
@@ -111,6 +115,59 @@ if command -v qpdf >/dev/null 2>&1 && "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev
     # A quick machine may have finished first.
     [ "$st" = 143 ] || expect "$st" 0 "SIGTERM during a PDF run"
     qpdf --check "$dir/cut.pdf" >/dev/null 2>&1 || fail "SIGTERM left a PDF that qpdf refuses"
+fi
+
+# A signal that the parent set to be ignored stays ignored: the run goes on
+# (nohup's SIGHUP, SIGINT of a script's background job).  SIGTERM ends it.
+# ignored_run SIGNAL FILE-NAME WHAT START-WORDS...
+ignored_run() {
+    signal=$1 name=$2 what=$3
+    shift 3
+    mkfifo "$dir/$name"
+    sleep 30 <>"$dir/$name" &
+    holder=$!
+    "$@" "$casepad" -n 9999 -o "$dir/$name" </dev/null >/dev/null 2>&1 &
+    run=$!
+    sleep 0.5
+    kill -"$signal" "$run"
+    sleep 1
+    if kill -0 "$run" 2>/dev/null; then
+        kill -TERM "$run"
+        wait "$run"; st=$?
+        expect "$st" 143 "SIGTERM after an ignored SIG$signal ($what)"
+    else
+        wait "$run"
+        fail "SIG$signal ended a run that started with it ignored ($what)"
+    fi
+    kill "$holder" 2>/dev/null
+}
+ignored_run HUP nohup.prn "nohup" nohup
+ignored_run INT background.prn "a background job"
+"$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null && ignored_run HUP nohup.pdf "nohup, a PDF" nohup
+
+# A file size limit is an output error: a message, status 1, and no
+# unfinished PDF left.
+for name in limit.prn limit.pdf; do
+    case $name in *.pdf) "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null || continue ;; esac
+    err=$( (ulimit -f 100; "$casepad" -n 9999 -o "$dir/$name") 2>&1 >/dev/null); st=$?
+    expect "$st" 1 "a file size limit ($name)"
+    case $err in *"output error: File too large"*) ;; *) fail "a file size limit ($name) said: $err" ;; esac
+    case $name in *.pdf) [ -e "$dir/$name" ] && fail "a file size limit left an unfinished $name" ;; esac
+done
+
+# Too little memory to load cairo is said so, not taken for a missing
+# library.  (A build whose start needs more room, as the sanitizers' does,
+# skips it.)
+if (ulimit -v 12000; "$casepad" --version) >/dev/null 2>&1 && "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null; then
+    err=$( (ulimit -v 12000; "$casepad" -n 50 -o "$dir/lowmem.pdf") 2>&1 >/dev/null); st=$?
+    if [ "$st" != 0 ]; then
+        expect "$st" 1 "too little memory for cairo"
+        case $err in
+            *"cannot open: PDF output needs cairo (libcairo2): not enough memory to load it") ;;
+            *) fail "too little memory for cairo said: $err" ;;
+        esac
+        [ -e "$dir/lowmem.pdf" ] && fail "too little memory for cairo left a file"
+    fi
 fi
 
 [ "$failures" -eq 0 ] || exit 1

@@ -370,11 +370,12 @@ TEST_F(CupsPrinting, CtrlCWhileAServerNeverAnswersEndsTheProgramAtOnce) {
     ASSERT_TRUE(hung.listening());
     using Clock = std::chrono::steady_clock;
     std::atomic<Clock::rep> signalled{0};
-    // What the terminal's handler does, for a real signal from outside.
-    struct sigaction noted {}, before {};
-    noted.sa_handler = [](int sig) { pending_signal = sig; };
-    sigemptyset(&noted.sa_mask);
-    ASSERT_EQ(::sigaction(SIGINT, &noted, &before), 0);
+    // The program's own handlers, for a real signal from outside.
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGINT, nullptr, &before), 0);
+    // Not ignored, as a background job of a script would have it.
+    std::signal(SIGINT, SIG_DFL);
+    install_signal_handlers(SignalMode::command_line);
     std::thread sender([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         signalled = Clock::now().time_since_epoch().count();
@@ -491,14 +492,10 @@ protected:
     // Runs the command line in-process; its exit status, standard error in err.
     int command(std::vector<std::string> args, std::string& err) {
         args.insert(args.begin(), "casepad");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         char* text = nullptr;
         std::size_t size = 0;
         std::FILE* err_stream = open_memstream(&text, &size);
-        const int status = run_command_line(static_cast<int>(args.size()), argv.data(),
-                                            {stdout, err_stream, -1, false, cups_named_printer_port});
+        const int status = run_command(machine, args, {stdout, err_stream, -1, false});
         std::fclose(err_stream);
         err.assign(text, size);
         std::free(text);

@@ -68,10 +68,6 @@ protected:
     Result command(std::vector<std::string> args, const std::string& file = "", bool progress = false) {
         std::vector<std::string> words{"casepad"};
         for (std::string& a : args) words.push_back(a == "@" ? file : a);
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-
         char* out_text = nullptr;
         char* err_text = nullptr;
         std::size_t out_size = 0;
@@ -83,7 +79,7 @@ protected:
         const std::size_t keys_before = script.screens.size();
 
         Result r;
-        r.status = run_command_line(static_cast<int>(words.size()), argv.data(), {out, err, stdout_fd, progress, cups_named_printer_port});
+        r.status = run_command(machine, words, {out, err, stdout_fd, progress});
         std::fclose(out);
         std::fclose(err);
         ::close(stdout_fd);
@@ -133,6 +129,20 @@ const std::vector<Case> CASES = {
      {"casepad: unexpected argument 'extra'", "Try 'casepad --help'."}, {}},
     {"unknown_long_option", {"--colour"}, 2, {}, {"casepad: unknown option '--colour'", "Try 'casepad --help'."}, {}},
     {"unknown_short_option", {"-x"}, 2, {}, {"casepad: unknown option '-x'", "Try 'casepad --help'."}, {}},
+    {"value_to_an_option_without_one", {"--help=x"}, 2, {},
+     {"casepad: option '--help' takes no value", "Try 'casepad --help'."}, {}},
+    {"value_to_an_abbreviation_without_one", {"-o", "@", "--vers=2"}, 2, {},
+     {"casepad: option '--version' takes no value", "Try 'casepad --help'."}, {}},
+    {"ambiguous_abbreviation", {"--p=3", "-o", "@"}, 2, {},
+     {"casepad: option '--p=3' is ambiguous; possibilities: '--pages' '--printer' '--paper'", "Try 'casepad --help'."}, {}},
+    {"unknown_long_option_with_a_value", {"--colour=red"}, 2, {},
+     {"casepad: unknown option '--colour=red'", "Try 'casepad --help'."}, {}},
+    {"unknown_option_with_an_escape", {"-\x1b"}, 2, {},
+     {"casepad: unknown option '-'$'\\033'", "Try 'casepad --help'."}, {}},
+    {"unknown_game_with_an_escape", {"--game", "x\x1b[2J\ny", "-o", "@"}, 2, {},
+     {"casepad: unknown game 'x'$'\\033''[2J'$'\\n''y' (clue or master-clue)", "Try 'casepad --help'."}, {}},
+    {"stray_word_with_an_escape", {"-o", "@", "\x1b]0;x\x07"}, 2, {},
+     {"casepad: unexpected argument $'\\033'']0;x'$'\\a'", "Try 'casepad --help'."}, {}},
     {"missing_value", {"-o", "@", "--pages"}, 2, {},
      {"casepad: option '--pages' needs a value", "Try 'casepad --help'."}, {}},
     // Bad values: refused before anything is opened.
@@ -140,6 +150,8 @@ const std::vector<Case> CASES = {
      {"casepad: invalid page count '10000' (a whole number from 0 to 9999)", "Try 'casepad --help'."}, {}},
     {"pages_not_a_number", {"--pages", "x", "-o", "@"}, 2, {},
      {"casepad: invalid page count 'x' (a whole number from 0 to 9999)", "Try 'casepad --help'."}, {}},
+    {"pages_leading_zeros_too_many", {"--pages", "0010000", "-o", "@"}, 2, {},
+     {"casepad: invalid page count '0010000' (a whole number from 0 to 9999)", "Try 'casepad --help'."}, {}},
     {"pages_negative", {"-P", "lpt1", "-n", "-1"}, 2, {},
      {"casepad: invalid page count '-1' (a whole number from 0 to 9999)", "Try 'casepad --help'."}, {}},
     {"unknown_game", {"--game", "chess", "-o", "@"}, 2, {},
@@ -155,6 +167,8 @@ const std::vector<Case> CASES = {
      {ITEM_DISK_FILE, ITEM_EPSON, true, 3}},
     {"file_hp_zero_pages", {"-g", "clue", "-n", "0", "-d", "hp", "-o", "@"}, 0, {}, {},
      {ITEM_DISK_FILE, ITEM_HP, true, 0}},
+    {"file_pages_leading_zeros", {"-n", "00005", "-o", "@"}, 0, {}, {}, {ITEM_DISK_FILE, 0, false, 5}},
+    {"file_pages_all_zeros", {"--pages=00000", "-o", "@"}, 0, {}, {}, {ITEM_DISK_FILE, 0, false, 0}},
     {"file_screen_driver", {"-d", "screen", "-n", "2", "-o", "@"}, 0, {}, {}, {ITEM_DISK_FILE, ITEM_SCREEN, false, 2}},
     {"file_last_value_wins", {"-n", "5", "-g", "clue", "-n", "2", "-g", "master-clue", "-o", "@"}, 0, {}, {},
      {ITEM_DISK_FILE, 0, false, 2}},
@@ -269,10 +283,17 @@ TEST_F(CommandLineRun, PrinterThatTakesNoJob) {
 }
 
 TEST_F(CommandLineRun, FileThatCannotBeOpened) {
-    const std::string path = dir.path + "/missing/notebook.txt";
-    const Result r = command({"-o", path});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"casepad: " + path + ": cannot open: No such file or directory"});
+    // A name that holds escape sequences is shown with them escaped, so
+    // that it cannot clear the screen or break the line.
+    const std::vector<std::pair<std::string, std::string>> names{
+        {"/missing/notebook.txt", dir.path + "/missing/notebook.txt"},
+        {"/missing\x1b[2J/note\nbook.txt", "'" + dir.path + "/missing'$'\\033''[2J/note'$'\\n''book.txt'"},
+    };
+    for (const auto& [name, shown] : names) {
+        const Result r = command({"-o", dir.path + name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"casepad: " + shown + ": cannot open: No such file or directory"});
+    }
 }
 
 // A device that takes its time: a FIFO whose reader starts late.  The

@@ -96,6 +96,8 @@ void reset_program_state() {
     reset_devices();
     reset_report();
     reset_notebook();
+    // No notebook folders of the machine's: a test gives its own.
+    use_notebook_folders({});
     screen_model_reset();
 }
 

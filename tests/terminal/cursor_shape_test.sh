@@ -1,13 +1,15 @@
 #!/bin/bash
 # The cursor shows where a field waits for input and in the shape of its
 # mode: hidden on the title screen, an underline in overtype, a block in
-# insert (DECSCUSR through terminfo's Ss), the terminal's own shape (Se) and
-# a visible cursor at exit.  A terminal without Ss gets no shape at all.
+# insert (DECSCUSR through terminfo's Ss), the terminal's own default shape
+# (DECSCUSR 0, not Se's steady block, so a user's own shape and blink come
+# back) and a visible cursor at exit.  A terminal without Ss gets no shape at all.
 . "$(dirname "$0")/tmux_lib.sh" "$1"
 
 UNDERLINE=$'\e[3 q'
 BLOCK=$'\e[1 q'
-RESET=$'\e[2 q'
+RESET=$'\e[0 q'
+FIXED=$'\e[2 q'
 
 # The bytes the program sent to the pane, from when the capture began.
 capture_bytes() { tm pipe-pane -O -t "$PANE" "cat > '$WORK/bytes'"; }
@@ -46,6 +48,7 @@ tm send-keys -t "$PANE" Escape
 expect_exit 0
 wait_until 2 sent "$RESET" || fail "the cursor's shape was not reset at exit"
 tail -c 200 "$WORK/bytes" | grep -qaF -- "$RESET" || fail "the reset is not among the last bytes"
+sent "$FIXED" && fail "terminfo's fixed shape sent in place of the terminal's own"
 
 # Ctrl+C in a field: the shape is reset on that way out too.
 start_casepad TERM=tmux-256color

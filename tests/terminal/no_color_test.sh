@@ -1,6 +1,6 @@
 #!/bin/bash
 # NO_COLOR: the screens in reverse video and bold alone, no colour at all;
-# without it the same screen has its colours.
+# without it, or with it empty, the same screen has its colours.
 . "$(dirname "$0")/tmux_lib.sh" "$1"
 
 # SGR parameters 30-38, 40-48, 90-97 and 100-107 set colours (39 and 49
@@ -25,9 +25,12 @@ plain=$menu
 tm send-keys -t "$PANE" Escape
 expect_exit 0
 
-main_menu_attributes
-coloured=$menu
-[[ "$coloured" =~ $colour ]] || fail "without NO_COLOR the main menu has no colours"
-tm send-keys -t "$PANE" Escape
-expect_exit 0
+# Unset, or set but empty (which counts as unset): colours.
+for setting in "" "NO_COLOR="; do
+    main_menu_attributes $setting
+    coloured=$menu
+    [[ "$coloured" =~ $colour ]] || fail "with '${setting:-no NO_COLOR}' the main menu has no colours"
+    tm send-keys -t "$PANE" Escape
+    expect_exit 0
+done
 echo "PASS: NO_COLOR draws without colours, reverse video kept"

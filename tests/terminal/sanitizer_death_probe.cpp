@@ -5,6 +5,7 @@
 
 #include "platform/display.h"
 #include "platform/screen_model.h"
+#include "platform/signals.h"
 #include "terminal/terminal.h"
 
 #if defined(__has_feature)
@@ -18,6 +19,7 @@
 
 int main() {
     using namespace casepad;
+    install_signal_handlers(SignalMode::screen);
     if (terminal_start() != 1) return 2;
     set_display(&terminal_display());
     const char text[] = "PROBE SCREEN";

@@ -14,6 +14,8 @@ if [ $# -lt 1 ] || [ ! -x "$1" ]; then
 fi
 CASEPAD=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/casepad-tmux.XXXXXX")
+# Notebook folders of the test's own: none of the machine's or the user's.
+export XDG_CONFIG_HOME=$WORK/config XDG_DATA_DIRS=$WORK/data
 # tmux -L puts its sockets here, so they go with the work directory.
 export TMUX_TMPDIR=$WORK
 SOCKET_BASE="casepad-$(basename "$0" .sh)-$$"
@@ -43,7 +45,7 @@ fail() {
 
 # start_casepad [NAME=value ...]: a fresh 80x25 session running casepad
 # with the given environment (LC_ALL=C.UTF-8 unless given).  Ctrl+C reaches
-# only casepad: the wrapper shell ignores it.
+# only casepad: the wrapper shell ignores it, casepad starts with it unignored.
 start_casepad() {
     # Each run its own server: a server still shutting down takes no sessions.
     tm kill-server >/dev/null 2>&1
@@ -54,7 +56,8 @@ start_casepad() {
         echo "trap '' INT"
         echo "ulimit -c 0"
         echo "stty -g > '$WORK/modes.before'"
-        echo "sh -c 'echo \$\$ > \"$WORK/pid\"; exec env LC_ALL=C.UTF-8 $* \"$CASEPAD\"'"
+        # Not ignored in casepad, which keeps a signal its parent ignores.
+        echo "sh -c 'echo \$\$ > \"$WORK/pid\"; exec env --default-signal=INT LC_ALL=C.UTF-8 $* \"$CASEPAD\"'"
         echo "echo \$? > '$WORK/status'"
         echo "stty -g > '$WORK/modes.after'"
         echo "exec sleep 60"  # keeps the pane alive for its cursor and screen flags

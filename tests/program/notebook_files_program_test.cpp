@@ -1,0 +1,272 @@
+// Games from notebook files in whole-program runs: the notebook type menu
+// and the status line, the message of a file left out, the menu of more
+// games than fit, and the command line's --show-game, --list-games and
+// --game with the pages it prints.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "printers/cups_printer.h"
+#include "program/print_run_support.h"
+#include "shell/command_line.h"
+#include "shell/notebook.h"
+
+namespace casepad::test {
+namespace {
+
+void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string notebook(const std::string& name, const std::vector<std::string>& suspects) {
+    std::string text = name + "\n[Suspects]\n";
+    for (const std::string& s : suspects) text += s + "\n";
+    return text + "[Rooms]\nAttic\n[Weapons]\nAxe\n";
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        out.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string padded(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class NotebookFiles : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        std::filesystem::create_directories(user);
+        std::filesystem::create_directories(system);
+        use_notebook_folders({user, system});
+    }
+    // The command line in this process, as a fresh program would run it.
+    Result command(std::vector<std::string> args) {
+        reset_program_state();
+        use_notebook_folders({user, system});
+        std::vector<std::string> words{"casepad"};
+        words.insert(words.end(), args.begin(), args.end());
+        char* out_text = nullptr;
+        char* err_text = nullptr;
+        std::size_t out_size = 0;
+        std::size_t err_size = 0;
+        std::FILE* out = open_memstream(&out_text, &out_size);
+        std::FILE* err = open_memstream(&err_text, &err_size);
+        Result r;
+        r.status = run_command(machine, words, {out, err, STDOUT_FILENO, false});
+        std::fclose(out);
+        std::fclose(err);
+        r.out.assign(out_text, out_size);
+        r.err.assign(err_text, err_size);
+        std::free(out_text);
+        std::free(err_text);
+        return r;
+    }
+    // The bytes of a print to a file.
+    std::string printed(const std::string& game, const std::string& driver, int pages = 1) {
+        const std::string file = dir.path + "/pages.out";
+        std::filesystem::remove(file);
+        const Result r = command({"-g", game, "-d", driver, "-n", std::to_string(pages), "-o", file});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return read_file(file);
+    }
+    TempDir dir;
+    std::string user = dir.path + "/config";
+    std::string system = dir.path + "/share";
+};
+
+TEST_F(NotebookFiles, TheMenuListsTheFoundGamesAndTheStatusLineNamesTheChoice) {
+    write(user + "/party.notebook", notebook("Murder Party", {"Host"}));
+    write(system + "/party.notebook", notebook("System Party", {"Guest"}));
+    write(system + "/cafe.notebook", notebook("Caf\xc3\xa9 Game", {"Jos\xc3\xa9"}));
+    write(system + "/bad.notebook", "Bad\n[Suspects]\nAnn\n[Motives]\n");
+    const std::string file = dir.path + "/party.txt";
+    const auto script_keys = keys({{kb::ENTER}, choose(MENU_TYPE), choose(4), setup_keys(ITEM_DISK_FILE, ITEM_PLAIN),
+                                   choose(MENU_PRINT), file_name(file)});
+    EXPECT_EQ(run(script_keys), 0);
+
+    // The file left out, by name, on the first main menu only.
+    EXPECT_EQ(bar_message(screen_at(1)),
+              std::string("bad.notebook:4: unknown heading [Motives]: the lists are [Suspects], [Rooms] and [Weapons]")
+                  .substr(0, 78));
+    EXPECT_EQ(row_text(screen_at(1), 23), status_line("Master Clue", 1));
+
+    // Widened by one column for "Murder Party": rows 10 to 19, columns 30 to 53.
+    const ScreenModel& menu = screen_at(3);
+    EXPECT_EQ(row_text(menu, 10, 30, 24), "\xc9\xcd\xcd\xcd" "NOTEBOOK TYPE" "\xcd\xcd\xcd\xcd\xcd\xcd\xbb");
+    EXPECT_EQ(row_text(menu, 12, 32, 21), padded("  1  Clue", 21));
+    EXPECT_EQ(row_text(menu, 13, 32, 21), padded("  2  Master Clue", 21));
+    EXPECT_EQ(row_text(menu, 14, 32, 21), padded("  3  Caf\x82 Game", 21));
+    EXPECT_EQ(row_text(menu, 15, 32, 21), padded("  4  Murder Party", 21));
+    EXPECT_EQ(row_text(menu, 17, 31, 18), " Number of Choice ");
+    EXPECT_EQ(row_text(menu, 19, 30, 24), "\xc8" + std::string(22, '\xcd') + "\xbc");
+    EXPECT_EQ(attr_at(menu, 13, 31), ATTR_REVERSE);
+    EXPECT_EQ(attr_at(menu, 13, 51), ATTR_REVERSE);
+    EXPECT_EQ(attr_at(menu, 13, 52), ATTR_NORMAL);
+
+    EXPECT_EQ(bar_message(screen_at(5)), "");
+    EXPECT_EQ(row_text(screen_at(5), 23), status_line("Murder Party", 1));
+    // The user's file, not the system's of the same name.
+    const std::string page = read_file(file);
+    EXPECT_NE(page.find("Host            |_|                    |Host            |_|"), std::string::npos);
+    EXPECT_EQ(page.find("Guest"), std::string::npos);
+}
+
+TEST_F(NotebookFiles, MoreGamesThanFitScrollAndAllAreReachable) {
+    for (int i = 1; i <= 30; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Game %02d", i);
+        write(system + "/g" + std::to_string(i) + ".notebook", notebook(name, {"Ann"}));
+    }
+    const auto script_keys = keys({{kb::ENTER}, choose(MENU_TYPE), {kb::UP, kb::UP, kb::DOWN},
+                                   {kb::ESCAPE}, choose(MENU_TYPE), {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN},
+                                   {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN},
+                                   {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN},
+                                   {kb::DOWN}, {kb::DOWN}, {kb::ENTER},  // bar past the last row: item 20
+                                   choose(MENU_TYPE), {kb::CTRL_LEFT}, typed("25"), {kb::ENTER}});
+    EXPECT_EQ(run(script_keys), 0);
+
+    // 32 games: the window from row 1 to 24, 19 items shown, the entry line on row 23.
+    const ScreenModel& opened = screen_at(3);
+    EXPECT_EQ(row_text(opened, 1, 30, 1), "\xc9");
+    EXPECT_EQ(row_text(opened, 24, 30, 1), "\xc8");
+    EXPECT_EQ(row_text(opened, 3, 32, 14), padded("  1  Clue", 14));
+    EXPECT_EQ(row_text(opened, 21, 32, 14), padded(" 19  Game 17", 14));
+    EXPECT_EQ(row_text(opened, 22, 32, 14), std::string(14, ' '));
+    EXPECT_EQ(row_text(opened, 23, 32, 16), "Number of Choice");
+    EXPECT_EQ(attr_at(opened, 4, 31), ATTR_REVERSE);  // Master Clue
+    EXPECT_EQ(row_text(opened, 3, 52, 1), "\xba");     // nothing above
+    EXPECT_EQ(row_text(opened, 21, 52, 1), "\x19");    // more below
+
+    // Up past the first item wraps to the last, scrolled into view.
+    const ScreenModel& last = screen_at(5);
+    EXPECT_EQ(row_text(last, 3, 32, 14), padded(" 14  Game 12", 14));
+    EXPECT_EQ(row_text(last, 21, 32, 14), padded(" 32  Game 30", 14));
+    EXPECT_EQ(attr_at(last, 21, 31), ATTR_REVERSE);
+    EXPECT_EQ(row_text(last, 3, 52, 1), "\x18");
+    EXPECT_EQ(row_text(last, 21, 52, 1), "\xba");
+    EXPECT_EQ(row_text(last, 23, 49, 2), "32");
+    // Down from the last wraps to the first.
+    EXPECT_EQ(row_text(screen_at(6), 3, 32, 14), padded("  1  Clue", 14));
+    EXPECT_EQ(attr_at(screen_at(6), 3, 31), ATTR_REVERSE);
+
+    // Eighteen times Down from item 2: the bar on item 20, one row scrolled.
+    const ScreenModel& moved = screen_at(27);
+    EXPECT_EQ(row_text(moved, 3, 32, 14), "  2  Master Cl");
+    EXPECT_EQ(row_text(moved, 21, 32, 14), padded(" 20  Game 18", 14));
+    EXPECT_EQ(attr_at(moved, 21, 31), ATTR_REVERSE);
+    EXPECT_EQ(row_text(screen_at(28), 23), status_line("Game 18", 1));
+
+    // A number typed reaches a game that is not shown.
+    EXPECT_EQ(notebook_type, 25);
+    EXPECT_EQ(current_game().name, "Game 23");
+}
+
+TEST_F(NotebookFiles, TheStatusLineCutsALongNameToItsField) {
+    const std::string name = "The Very Long Name Of A Murder Mystery Party Game At The Inn";
+    ASSERT_EQ(name.size(), 60u);
+    write(user + "/long.notebook", notebook(name, {"Ann"}));
+    EXPECT_EQ(run(keys({{kb::ENTER}, choose(MENU_TYPE), choose(3)})), 0);
+    EXPECT_EQ(row_text(screen_at(5), 23), status_line(name.substr(0, 40).c_str(), 1));
+    // The menu widens and moves left to stay on the screen: columns 8 to 79.
+    EXPECT_EQ(row_text(screen_at(3), 14, 10, 66), "  3  " + name + " ");
+    EXPECT_EQ(row_text(screen_at(3), 12, 79, 1), "\xba");
+}
+
+TEST_F(NotebookFiles, BuiltInGamesWrittenOutAndReadBackPrintTheSamePages) {
+    for (const std::string game : {"clue", "master-clue"}) {
+        const Result shown = command({"--show-game", game});
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        const std::string copy = dir.path + "/" + game + "-copy.notebook";
+        write(copy, shown.out);
+        const std::string fixture_game = game == "clue" ? "clue" : "master_clue";
+        for (const std::string driver : {"screen", "epson", "hp", "plain"}) {
+            SCOPED_TRACE(game + " " + driver);
+            const std::string built_in = printed(game, driver, 2);
+            EXPECT_EQ(printed(copy, driver, 2), built_in);
+            EXPECT_NE(built_in.find(repeated(golden_page(driver, fixture_game), 2)), std::string::npos);
+        }
+    }
+}
+
+TEST_F(NotebookFiles, NamesOutsideAsciiReachThePrintersInCodePage437) {
+    write(user + "/accents.notebook",
+          "Accents\n[Suspects]\nJos\xc3\xa9\n[Rooms]\nBa\xc3\xb1o\n[Weapons]\nStra\xc3\x9f\x65\n");
+    const auto row = [](const std::string& name, bool epson) {
+        const std::string fill(16 - name.size(), ' ');
+        if (epson) return name + "\t|_|\t|" + name + "\t|_|\t|\r\n";
+        return name + fill + "|_|" + std::string(20, ' ') + "|" + name + fill + "|_|" + std::string(19, ' ') + "|\r\n";
+    };
+    for (const std::string driver : {"epson", "hp", "plain"}) {
+        SCOPED_TRACE(driver);
+        const std::string page = printed("accents", driver);
+        for (const std::string name : {"Jos\x82", "Ba\xa4o", "Stra\xe1\x65"}) {
+            EXPECT_NE(page.find("\n" + row(name, driver == "epson")), std::string::npos) << name;
+        }
+    }
+}
+
+TEST_F(NotebookFiles, ACharacterOutsideCodePage437IsRefusedWithItsLine) {
+    const std::string path = dir.path + "/cjk.notebook";
+    write(path, "CJK\n[Suspects]\nAnn\n\xe7\x8e\x8b\n[Rooms]\nAttic\n[Weapons]\nAxe\n");
+    const std::string out = dir.path + "/never.txt";
+    const Result r = command({"-g", path, "-o", out});
+    EXPECT_EQ(r.status, EXIT_USAGE);
+    EXPECT_EQ(lines_of(r.err),
+              std::vector<std::string>{"casepad: " + path + ":4: character '\xe7\x8e\x8b' (U+738B) is not in code page 437"});
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    // The same from the folder, by its word; the other files still work.
+    write(user + "/cjk.notebook", read_file(path));
+    write(user + "/good.notebook", notebook("Good", {"Ann"}));
+    const Result by_word = command({"--game", "cjk", "-o", out});
+    EXPECT_EQ(by_word.status, EXIT_USAGE);
+    EXPECT_EQ(lines_of(by_word.err), std::vector<std::string>{"casepad: " + user +
+                                                              "/cjk.notebook:4: character '\xe7\x8e\x8b' (U+738B) is not in code page 437"});
+    const Result good = command({"-g", "good", "-o", out});
+    EXPECT_EQ(good.status, EXIT_DONE);
+    EXPECT_EQ(lines_of(good.err), std::vector<std::string>{"casepad: " + user +
+                                                           "/cjk.notebook:4: character '\xe7\x8e\x8b' (U+738B) is not in code page 437"});
+}
+
+TEST_F(NotebookFiles, ListGamesNamesEachGameAndWhereItWasFound) {
+    write(user + "/party.notebook", notebook("Murder Party", {"Host"}));
+    write(system + "/party.notebook", notebook("System Party", {"Guest"}));
+    write(system + "/cafe.notebook", notebook("Caf\xc3\xa9 Game", {"Ann"}));
+    write(system + "/empty.notebook", "Empty\n[Suspects]\n[Rooms]\n");
+    const Result r = command({"--list-games"});
+    EXPECT_EQ(r.status, EXIT_DONE);
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
+                                   "clue\tClue\tbuilt in",
+                                   "master-clue\tMaster Clue\tbuilt in",
+                                   "cafe\tCaf\xc3\xa9 Game\t" + system + "/cafe.notebook",
+                                   "party\tMurder Party\t" + user + "/party.notebook",
+                               }));
+    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"casepad: " + system + "/empty.notebook:2: [Suspects] lists no name"});
+
+    const Result unknown = command({"-g", "chess", "-o", "x"});
+    EXPECT_EQ(lines_of(unknown.err), (std::vector<std::string>{
+                                         "casepad: " + system + "/empty.notebook:2: [Suspects] lists no name",
+                                         "casepad: unknown game 'chess' (clue, master-clue, cafe or party)",
+                                         "Try 'casepad --help'."}));
+}
+
+}  // namespace
+}  // namespace casepad::test

@@ -1,0 +1,119 @@
+// The program's one signal installer and the registry of descriptors that a
+// signal wakes or shuts, with real signals raised in the test process.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "platform/signals.h"
+
+namespace casepad {
+namespace {
+
+using Handler = void (*)(int);
+
+Handler disposition(int sig) {
+    struct sigaction now {};
+    ::sigaction(sig, nullptr, &now);
+    return now.sa_handler;
+}
+
+bool readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+}
+
+class Signals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+    }
+    void TearDown() override {
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGWINCH}) std::signal(sig, SIG_DFL);
+        pending_signal = 0;
+    }
+};
+
+TEST_F(Signals, AnEndingSignalIsNotedUnlessTheParentIgnoredIt) {
+    struct Case {
+        int sig;
+        bool ignored_before;
+    };
+    for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGHUP, true},
+                         Case{SIGINT, true}}) {
+        SCOPED_TRACE(c.sig);
+        std::signal(c.sig, c.ignored_before ? SIG_IGN : SIG_DFL);
+        install_signal_handlers(SignalMode::command_line);
+        pending_signal = 0;
+        ::raise(c.sig);
+        EXPECT_EQ(pending_signal, c.ignored_before ? 0 : c.sig);
+        EXPECT_EQ(disposition(c.sig) == SIG_IGN, c.ignored_before);
+        std::signal(c.sig, SIG_DFL);
+    }
+}
+
+TEST_F(Signals, ABrokenPipeAndAFileSizeLimitAreWriteErrors) {
+    for (const SignalMode mode : {SignalMode::command_line, SignalMode::screen}) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);
+        install_signal_handlers(mode);
+        EXPECT_EQ(disposition(SIGPIPE), SIG_IGN);
+        EXPECT_EQ(disposition(SIGXFSZ), SIG_IGN);
+    }
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    EXPECT_EQ(::write(ends[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(ends[1]);
+}
+
+TEST_F(Signals, ASignalShutsAWatchedSocketAndWakesTheWaits) {
+    install_signal_handlers(SignalMode::screen);
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_TRUE(signal_watch(pair[0], SignalAction::shut));
+    const int wake = signal_wake_fd();
+    ASSERT_GE(wake, 0);
+    signal_wake_drain();
+
+    // A resize wakes, but shuts nothing.
+    ::raise(SIGWINCH);
+    EXPECT_TRUE(readable(wake));
+    EXPECT_FALSE(readable(pair[1]));
+    EXPECT_TRUE(signal_take_resize());
+    EXPECT_FALSE(signal_resize_pending());
+    signal_wake_drain();
+    EXPECT_FALSE(readable(wake));
+
+    ::raise(SIGTERM);
+    EXPECT_EQ(pending_signal, SIGTERM);
+    EXPECT_TRUE(readable(wake));
+    char byte = 0;
+    EXPECT_EQ(::recv(pair[1], &byte, 1, MSG_DONTWAIT), 0) << "the watched socket was not shut";
+
+    // Forgotten: the next signal leaves a new connection alone.
+    signal_unwatch(pair[0]);
+    int other[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, other), 0);
+    ::raise(SIGTERM);
+    EXPECT_FALSE(readable(other[1]));
+    for (const int fd : {pair[0], pair[1], other[0], other[1]}) ::close(fd);
+}
+
+TEST_F(Signals, TheRegistryHasRoomForItsSlotsAndNoMore) {
+    for (int i = 0; i < SIGNAL_WATCH_SLOTS; ++i) signal_unwatch(100 + i);
+    signal_wake_fd();  // its own pipe takes a slot of its own, once
+    int taken = 0;
+    while (signal_watch(100 + taken, SignalAction::shut)) ++taken;
+    EXPECT_EQ(taken, SIGNAL_WATCH_SLOTS - 1);
+    EXPECT_FALSE(signal_watch(-1, SignalAction::shut));
+    for (int i = 0; i < taken; ++i) signal_unwatch(100 + i);
+    EXPECT_TRUE(signal_watch(100, SignalAction::wake));
+    signal_unwatch(100);
+}
+
+}  // namespace
+}  // namespace casepad
