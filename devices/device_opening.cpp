@@ -12,10 +12,6 @@ namespace casepad {
 
 namespace {
 
-constexpr std::uint8_t EPSON_RESET = 64;  // ESC @
-constexpr std::uint8_t HP_RESET_ESCAPE = 27;
-constexpr std::uint8_t HP_RESET = 69;  // ESC E
-
 // Returns 0 when the user left with Escape or typed no name.
 std::int16_t ask_file_name(std::array<char, FILE_NAME_LENGTH + 1>& name) {
     name[0] = '\0';
@@ -27,16 +23,6 @@ std::int16_t ask_file_name(std::array<char, FILE_NAME_LENGTH + 1>& name) {
     const std::uint16_t key = edit_field(name.data(), FILE_NAME_LENGTH, INPUT_ANY, "", "");
     if (window != nullptr) close_window();
     return kb::is_escape(key) || name[0] == '\0' ? 0 : 1;
-}
-
-void reset_printer(ReportStream* stream, const PrinterDriver& driver) {
-    if (driver.driver_type == DRIVER_EPSON) {
-        stream_putc(stream, driver.escape_char);
-        stream_putc(stream, EPSON_RESET);
-    } else if (driver.driver_type == DRIVER_HP_LASERJET) {
-        stream_putc(stream, HP_RESET_ESCAPE);
-        stream_putc(stream, HP_RESET);
-    }
 }
 
 }  // namespace
@@ -77,7 +63,10 @@ ReportStream* start_report_stream(std::int16_t port, ReportStream* stream) {
     current_port = port;
 
     // Write errors here show later, where the run tests the stream.
-    reset_printer(stream, *driver);
+    if (!driver->reset.empty()) {
+        stream_putc(stream, driver->escape_char);
+        stream_puts(stream, driver->reset);
+    }
     if (port > PORT_SCREEN) stream_flush(stream);
     return stream;
 }

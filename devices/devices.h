@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/print_request.h"
 #include "platform/report_stream.h"
@@ -23,8 +24,18 @@ inline constexpr std::int16_t DRIVER_HP_LASERJET = 2;
 inline constexpr std::int16_t DRIVER_PLAIN = 3;
 inline constexpr int DRIVER_COUNT = 4;
 
-// One printer driver.  Lengths in decipoints (1/720 inch); the *_lines and
-// *_columns fields are derived from them by compute_page_geometry at every run.
+// How a driver's page ends: the Screen's key prompt, or ejected on paper.
+enum class DriverPageEnd : std::uint8_t { KEY_PROMPT, EJECT };
+// The set-up a driver sends before its first page (report/page_setup.cpp).
+enum class DriverSetup : std::uint8_t {
+    NONE,
+    ESC_P_LINE_SPACING,  // Epson: 1/6 inch line spacing
+    PCL_PAGE,            // HP: paper, orientation, line spacing, top margin, text length
+};
+
+// One printer driver: one record holds all that differs between drivers.
+// Lengths in decipoints (1/720 inch); the *_lines and *_columns fields are
+// derived from them by compute_page_geometry at every run.
 struct PrinterDriver {
     std::int16_t spare_flag;                 // 1 in every driver; unused
     std::int16_t driver_type;                // DRIVER_SCREEN ... DRIVER_PLAIN: which printer this drives
@@ -54,14 +65,24 @@ struct PrinterDriver {
     std::uint8_t rule_char;                  // the vertical rule of the notebook's boxes and heading
     std::uint8_t mark_char;                  // unused
     std::uint8_t box_char;                   // the fill between two rules that makes an empty box
-    std::uint8_t escape_char;                // first byte of the Epson reset and tab-stop sequences
+    std::uint8_t escape_char;                // first byte of the reset and of the Epson tab-stop sequence
     std::uint8_t tab_char;                   // moves an Epson print head to its next tab stop
     PrinterLanguage language;                // what the printer makes of the bytes (a PDF of them, a CUPS job's form)
+    const char* menu_name;                   // the name in the driver menu and on the setup screen
+    std::string_view word;                   // the command line's --driver word
+    std::string_view reset;                  // after escape_char when the stream opens; empty: no reset
+    DriverSetup setup;                       // sent before the first page
+    bool tab_stops;                          // holds the notebook's column stops and reaches them with tab_char
+    DriverPageEnd page_end;                  // what ends each page
+    std::int16_t prompt_lines;               // > 0: lines under the page kept for the key prompt, over the layout's margins
+    std::int16_t fixed_page_lines;           // > 0: the page's length in lines, whatever the paper
+    bool margins_from_layout;                // the layout's margins in lines written back into the driver
 };
 
-// Menu lists: element 0 is the title, element index + 1 the name.
-extern const std::array<const char*, 5> port_names;
-extern const std::array<const char*, 5> driver_names;
+// Menu lists: element 0 is the title, element index + 1 the name (the
+// drivers' names are their records' menu_name).
+extern const std::array<const char*, PORT_COUNT + 1> port_names;
+extern const std::array<const char*, DRIVER_COUNT + 1> driver_names;
 
 extern std::array<std::int16_t, PORT_COUNT> port_driver_map;
 extern std::array<PrinterDriver, DRIVER_COUNT> driver_table;
@@ -75,6 +96,12 @@ extern std::string report_title;
 extern std::string report_paper;
 // The request of a run on `port` with the port's driver.
 PrintRequest port_request(std::int16_t port);
+
+// The drivers as init_drivers fills the table: what never changes of them
+// (names, words, behaviour) may be read before it runs.
+const std::array<PrinterDriver, DRIVER_COUNT>& default_drivers();
+// The driver whose command-line word is `word`, or -1.
+std::int16_t driver_of_word(std::string_view word);
 
 void init_drivers();
 // The tables as a fresh load of the program has them (tests start from here).

@@ -3,10 +3,8 @@
 
 namespace casepad {
 
-const std::array<const char*, 5> port_names{"DEVICE TO PRINT ON", "Screen", "Parallel Printer 1",
-                                            "Parallel Printer 2", "Disk File"};
-const std::array<const char*, 5> driver_names{"PRINTER DRIVER", "Screen", "Epson", "HP Laserjet",
-                                              "Plain"};
+const std::array<const char*, PORT_COUNT + 1> port_names{"DEVICE TO PRINT ON", "Screen", "Parallel Printer 1",
+                                                         "Parallel Printer 2", "Disk File"};
 
 namespace {
 constexpr std::array<std::int16_t, PORT_COUNT> initial_port_driver_map{
@@ -14,7 +12,7 @@ constexpr std::array<std::int16_t, PORT_COUNT> initial_port_driver_map{
 
 // Lengths in decipoints; characters as byte values (179 and 219: code page
 // 437's light vertical line and full block; 14 SO; 20 DC4; 27 ESC).
-constexpr std::array<PrinterDriver, DRIVER_COUNT> default_drivers{{
+constexpr std::array<PrinterDriver, DRIVER_COUNT> drivers{{
     {  // Screen
         .spare_flag = 1, .driver_type = DRIVER_SCREEN, .driver_number = 0,
         .page_lines = 25, .page_columns = 80,
@@ -26,6 +24,9 @@ constexpr std::array<PrinterDriver, DRIVER_COUNT> default_drivers{{
         .expand_on_char = ' ', .expand_off_char = ' ', .line_feed_char = 0, .form_feed_char = 0,
         .rule_char = 179, .mark_char = 219, .box_char = '_', .escape_char = 0, .tab_char = 0,
         .language = PrinterLanguage::SCREEN,
+        .menu_name = "Screen", .word = "screen", .reset = "",
+        .setup = DriverSetup::NONE, .tab_stops = false, .page_end = DriverPageEnd::KEY_PROMPT,
+        .prompt_lines = 3, .fixed_page_lines = 25, .margins_from_layout = false,
     },
     {  // Epson
         .spare_flag = 1, .driver_type = DRIVER_EPSON, .driver_number = 1,
@@ -38,6 +39,9 @@ constexpr std::array<PrinterDriver, DRIVER_COUNT> default_drivers{{
         .expand_on_char = 14, .expand_off_char = 20, .line_feed_char = '\n', .form_feed_char = '\f',
         .rule_char = '|', .mark_char = 'X', .box_char = '_', .escape_char = 27, .tab_char = '\t',
         .language = PrinterLanguage::ESC_P,
+        .menu_name = "Epson", .word = "epson", .reset = "@",  // ESC @
+        .setup = DriverSetup::ESC_P_LINE_SPACING, .tab_stops = true, .page_end = DriverPageEnd::EJECT,
+        .prompt_lines = 0, .fixed_page_lines = 0, .margins_from_layout = false,
     },
     {  // HP Laserjet
         .spare_flag = 1, .driver_type = DRIVER_HP_LASERJET, .driver_number = 2,
@@ -50,6 +54,9 @@ constexpr std::array<PrinterDriver, DRIVER_COUNT> default_drivers{{
         .expand_on_char = ' ', .expand_off_char = ' ', .line_feed_char = '\n', .form_feed_char = '\f',
         .rule_char = '|', .mark_char = 'X', .box_char = '_', .escape_char = 27, .tab_char = '\t',
         .language = PrinterLanguage::PCL,
+        .menu_name = "HP Laserjet", .word = "hp", .reset = "E",  // ESC E
+        .setup = DriverSetup::PCL_PAGE, .tab_stops = false, .page_end = DriverPageEnd::EJECT,
+        .prompt_lines = 0, .fixed_page_lines = 0, .margins_from_layout = true,
     },
     {  // Plain
         .spare_flag = 1, .driver_type = DRIVER_PLAIN, .driver_number = 3,
@@ -62,9 +69,38 @@ constexpr std::array<PrinterDriver, DRIVER_COUNT> default_drivers{{
         .expand_on_char = ' ', .expand_off_char = ' ', .line_feed_char = 0, .form_feed_char = 0,
         .rule_char = '|', .mark_char = 'X', .box_char = '_', .escape_char = 0, .tab_char = 0,
         .language = PrinterLanguage::PLAIN_TEXT,
+        .menu_name = "Plain", .word = "plain", .reset = "",
+        .setup = DriverSetup::NONE, .tab_stops = false, .page_end = DriverPageEnd::EJECT,
+        .prompt_lines = 0, .fixed_page_lines = 0, .margins_from_layout = false,
     },
 }};
+
+constexpr std::array<const char*, DRIVER_COUNT + 1> menu_of(const std::array<PrinterDriver, DRIVER_COUNT>& records) {
+    std::array<const char*, DRIVER_COUNT + 1> menu{"PRINTER DRIVER"};
+    for (std::size_t i = 0; i < records.size(); ++i) menu[i + 1] = records[i].menu_name;
+    return menu;
+}
+
+// Each record's place is its driver_type, as the menus and the map count them.
+constexpr bool in_type_order(const std::array<PrinterDriver, DRIVER_COUNT>& records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].driver_type != static_cast<std::int16_t>(i)) return false;
+    }
+    return true;
+}
+static_assert(in_type_order(drivers));
 }  // namespace
+
+const std::array<const char*, DRIVER_COUNT + 1> driver_names = menu_of(drivers);
+
+const std::array<PrinterDriver, DRIVER_COUNT>& default_drivers() { return drivers; }
+
+std::int16_t driver_of_word(std::string_view word) {
+    for (const PrinterDriver& driver : drivers) {
+        if (driver.word == word) return driver.driver_type;
+    }
+    return -1;
+}
 
 // Set at load, not by init_drivers.
 std::array<std::int16_t, PORT_COUNT> port_driver_map = initial_port_driver_map;
@@ -87,7 +123,7 @@ PrintRequest port_request(std::int16_t port) {
 void init_drivers() {
     current_port = PORT_SCREEN;
     current_driver = &driver_table[DRIVER_SCREEN];
-    driver_table = default_drivers;
+    driver_table = drivers;
 }
 
 void reset_devices() {

@@ -73,6 +73,7 @@ struct FinishedOrRemoved final : StreamSink {
                       bool regular_file)
         : pdf(std::move(pdf_sink)), file(file_sink), path(std::move(file_name)), regular(regular_file) {}
     bool write(const std::uint8_t* data, std::size_t n) override { return pdf->write(data, n); }
+    void end_page(std::uint64_t after) override { pdf->end_page(after); }
     bool close() override {
         const bool ok = pdf->close();
         if ((!ok || file->written == 0) && regular) ::unlink(path.c_str());

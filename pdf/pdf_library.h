@@ -19,14 +19,16 @@ namespace casepad {
     X(cairo_font_options_create) X(cairo_font_options_destroy) X(cairo_matrix_init_scale)          \
     X(cairo_matrix_init_identity) X(cairo_set_scaled_font) X(cairo_set_source_rgb)                  \
     X(cairo_show_glyphs) X(cairo_show_page) X(cairo_status) X(cairo_surface_destroy)                \
-    X(cairo_surface_finish) X(cairo_surface_status)
+    X(cairo_surface_finish) X(cairo_surface_status) X(cairo_save) X(cairo_restore) X(cairo_translate)    \
+    X(cairo_scale) X(cairo_pdf_surface_set_metadata)
 
 #define CASEPAD_FONTCONFIG_FUNCTIONS(X)                                                             \
     X(FcCharSetHasChar) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) X(FcNameParse)  \
     X(FcPatternDestroy) X(FcPatternGetCharSet) X(FcPatternGetInteger) X(FcPatternGetString)
 
 #define CASEPAD_PAPER_FUNCTIONS(X) \
-    X(paperinit) X(paperdone) X(systempapername) X(defaultpapername) X(paperinfo) X(paperpswidth) X(paperpsheight)
+    X(paperinit) X(paperdone) X(systempapername) X(defaultpapername) X(paperinfo) X(paperpswidth) X(paperpsheight) \
+        X(papername) X(systempapersizefile)
 
 struct PdfLibrary {
 #define CASEPAD_PDF_POINTER(name) decltype(&::name) name = nullptr;
@@ -40,5 +42,8 @@ struct PdfLibrary {
 // Loaded on the first call and kept for the program; nullptr when cairo or
 // fontconfig cannot be loaded or lacks a function.
 const PdfLibrary* pdf_library();
+// Then the words for the user: not found, too little memory to load it, ...;
+// nullptr when the library is loaded.
+const char* pdf_library_complaint();
 
 }  // namespace casepad

@@ -6,35 +6,36 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/pdf_rendition.h"
 #include "platform/signals.h"
+#include "pdf/page_placement.h"
 #include "pdf/pdf_library.h"
 #include "pdf/pdf_pages.h"
+#include "pdf/pdf_paper.h"
 #include "pdf/printer_language.h"
 
 namespace casepad {
 
 namespace {
 
-constexpr const char* NO_CAIRO = "PDF output needs cairo (libcairo2): not found";
 constexpr const char* NO_FONT = "PDF output needs a monospaced font (fonts-dejavu-core)";
 constexpr const char* NO_OUTPUT = "PDF output has nowhere to go";
 
-// Where a laser printer puts text: its logical page begins a quarter inch in
-// from the left edge of the sheet, and a line's baseline lies three quarters
-// of the line below the line's top.
+// A line's baseline lies three quarters of the line below the line's top.
 constexpr double POINTS_PER_DECIPOINT = 0.1;
-constexpr double LEFT_OFFSET = 18.0;                        // points
-constexpr double BASELINE = LINE_PITCH * 0.75 * POINTS_PER_DECIPOINT;
+constexpr double LINE_HEIGHT = LINE_PITCH * POINTS_PER_DECIPOINT;      // 12 points: 6 per inch
+constexpr double BASELINE = LINE_HEIGHT * 0.75;
 constexpr double COLUMN_WIDTH = COLUMN_PITCH * POINTS_PER_DECIPOINT;  // 7.2 points: 10 per inch
 constexpr double FONT_SIZE = 12.0;  // its advance is 7.2 points: 10 per inch
-constexpr double LETTER_WIDTH = 612.0;
-constexpr double LETTER_HEIGHT = 792.0;
+constexpr double FULL_SIZE = 0.9999;
 constexpr std::size_t OUTPUT_BLOCK = 64 * 1024;
 
 // The font, found once: a monospaced face with every glyph of the PC's
@@ -116,29 +117,6 @@ const PdfFont* load_font(const PdfLibrary& lib) {
     return found ? &font : nullptr;
 }
 
-// The sheet, in points.
-struct Sheet {
-    double width = LETTER_WIDTH;
-    double height = LETTER_HEIGHT;
-};
-
-Sheet libpaper_size(const PdfLibrary& lib, const char* name) {
-    Sheet paper;
-    if (!lib.has_paper) return paper;
-    lib.paperinit();
-    char* system_name = name == nullptr ? lib.systempapername() : nullptr;
-    const char* wanted = name != nullptr ? name : system_name != nullptr ? system_name : lib.defaultpapername();
-    const struct paper* info = wanted != nullptr ? lib.paperinfo(wanted) : nullptr;
-    if (info == nullptr && name == nullptr) info = lib.paperinfo(lib.defaultpapername());
-    if (info != nullptr) {
-        paper.width = lib.paperpswidth(info);
-        paper.height = lib.paperpsheight(info);
-    }
-    std::free(system_name);
-    lib.paperdone();
-    return paper;
-}
-
 // The libpaper name of a PCL page-size code; nullptr for the printer's own.
 const char* pcl_paper_name(std::int16_t code) {
     switch (code) {
@@ -153,12 +131,23 @@ const char* pcl_paper_name(std::int16_t code) {
     }
 }
 
-// The destination's paper where it is known, else the one the user named,
-// else the system's.
-Sheet sheet_for(const PdfLibrary& lib, const PrintRequest& request, const Paper* paper) {
-    if (paper != nullptr && paper->width > 0 && paper->height > 0) return Sheet{paper->width, paper->height};
-    return libpaper_size(lib, request.paper.empty() ? nullptr : request.paper.c_str());
+// What a page's characters cover, in points of the page.
+InkBox ink_of(const PrintedPage& page) {
+    InkBox ink;
+    if (page.glyphs.empty()) return ink;
+    ink.left = ink.top = 1e9;
+    ink.right = ink.bottom = -1e9;
+    for (const PrintedGlyph& g : page.glyphs) {
+        ink.left = std::min(ink.left, g.column * COLUMN_WIDTH);
+        ink.right = std::max(ink.right, (g.column + 1) * COLUMN_WIDTH);
+        ink.top = std::min(ink.top, g.y * POINTS_PER_DECIPOINT);
+        ink.bottom = std::max(ink.bottom, g.y * POINTS_PER_DECIPOINT + LINE_HEIGHT);
+    }
+    return ink;
 }
+
+// The message of the last refusal, for *why.
+std::string refusal;
 
 std::size_t page_hash(const PrintedPage& page) {
     std::size_t h = 1469598103934665603ull ^ static_cast<std::size_t>(page.paper);
@@ -176,20 +165,35 @@ cairo_status_t append_output(void* closure, const unsigned char* data, unsigned 
 }
 
 struct PdfSink final : StreamSink {
-    PdfSink(std::unique_ptr<StreamSink> output, const PrintRequest& request, const Paper* paper,
+    PdfSink(std::unique_ptr<StreamSink> output, const PrintRequest& request, SheetChoice sheet,
             const PdfLibrary& library, const PdfFont& pdf_font)
-        : out(std::move(output)), lib(library), font(pdf_font), own_paper(sheet_for(library, request, paper)) {
+        : out(std::move(output)), lib(library), font(pdf_font), title(request.title), own_sheet(std::move(sheet)) {
         printer = printer_start(request.language,
-                                static_cast<std::int32_t>(own_paper.height / POINTS_PER_DECIPOINT + 0.5));
+                                static_cast<std::int32_t>(own_sheet.paper.height / POINTS_PER_DECIPOINT + 0.5));
     }
 
     bool write(const std::uint8_t* data, std::size_t n) override {
         // Nothing is taken in yet: a signal ends the program here, and the
         // exit flush hands these bytes over again.
         service_pending_signal();
-        printer_feed(printer, data, n);
+        while (n > 0) {
+            end_pages_due();
+            const std::size_t piece =
+                page_ends.empty() ? n : static_cast<std::size_t>(std::min<std::uint64_t>(n, page_ends.front() - fed));
+            printer_feed(printer, data, piece);
+            fed += piece;
+            data += piece;
+            n -= piece;
+        }
+        end_pages_due();
         take_pages();
         return true;
+    }
+
+    void end_page(std::uint64_t after) override {
+        page_ends.push_back(after);
+        end_pages_due();
+        take_pages();
     }
 
     bool close() override {
@@ -197,6 +201,9 @@ struct PdfSink final : StreamSink {
         // be finished twice.
         if (closing) return false;
         closing = true;
+        // A page end past the bytes that arrived: the page ends with them.
+        if (!page_ends.empty()) printer_end_page(printer);
+        page_ends.clear();
         printer_finish(printer);
         take_pages();
         const bool written = write_document();
@@ -205,6 +212,13 @@ struct PdfSink final : StreamSink {
     }
 
 private:
+    void end_pages_due() {
+        while (!page_ends.empty() && page_ends.front() <= fed) {
+            printer_end_page(printer);
+            page_ends.pop_front();
+        }
+    }
+
     void take_pages() {
         for (PrintedPage& page : printer.done) {
             const std::size_t h = page_hash(page);
@@ -221,32 +235,42 @@ private:
         printer.done.clear();
     }
 
-    Sheet paper_of(const PrintedPage& page) const {
-        const char* name = pcl_paper_name(page.paper);
-        return name != nullptr ? libpaper_size(lib, name) : own_paper;
+    // The chosen sheet, else the one a PCL page asks for, else the system's.
+    Paper paper_of(const PrintedPage& page) const {
+        const char* name = own_sheet.chosen ? nullptr : pcl_paper_name(page.paper);
+        const std::optional<Paper> asked = name != nullptr ? named_paper(&lib, name) : std::nullopt;
+        return printable_paper(asked ? *asked : own_sheet.paper);
     }
 
     // cairo's document of the given pages, in memory.
-    bool render(const std::vector<std::uint32_t>& pages, std::string& document) const {
-        const Sheet first = pages.empty() ? own_paper : paper_of(distinct[pages.front()]);
+    bool render(const std::vector<std::uint32_t>& pages, std::string& document) {
+        const Paper first = paper_of(pages.empty() ? PrintedPage{} : distinct[pages.front()]);
         cairo_surface_t* surface =
             lib.cairo_pdf_surface_create_for_stream(append_output, &document, first.width, first.height);
+        if (!title.empty()) lib.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+        lib.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "casepad " CASEPAD_VERSION);
         cairo_t* cr = lib.cairo_create(surface);
         std::vector<cairo_glyph_t> glyphs;
         for (const std::uint32_t index : pages) {
             const PrintedPage& page = distinct[index];
-            const Sheet paper = paper_of(page);
+            const Paper paper = paper_of(page);
+            const Placement place = place_page(paper, ink_of(page));
+            if (place.scale < FULL_SIZE && notice.empty()) notice = "page scaled to fit " + paper_display_name(paper);
             lib.cairo_pdf_surface_set_size(surface, paper.width, paper.height);
+            lib.cairo_save(cr);
+            lib.cairo_translate(cr, place.x0, place.y0);
+            if (place.scale < FULL_SIZE) lib.cairo_scale(cr, place.scale, place.scale);
             lib.cairo_set_scaled_font(cr, font.scaled);
             lib.cairo_set_source_rgb(cr, 0, 0, 0);
             glyphs.clear();
             for (const PrintedGlyph& g : page.glyphs) {
                 const auto found = font.glyphs.find(g.code_point);
                 if (found == font.glyphs.end()) continue;
-                glyphs.push_back(cairo_glyph_t{found->second, LEFT_OFFSET + g.column * COLUMN_WIDTH,
+                glyphs.push_back(cairo_glyph_t{found->second, g.column * COLUMN_WIDTH,
                                                g.y * POINTS_PER_DECIPOINT + BASELINE});
             }
             if (!glyphs.empty()) lib.cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+            lib.cairo_restore(cr);
             lib.cairo_show_page(cr);
         }
         const bool drawn = lib.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
@@ -273,6 +297,7 @@ private:
         for (std::size_t i = 0; i < each.size(); ++i) each[i] = static_cast<std::uint32_t>(i);
         std::string document;
         if (!render(each, document)) return false;
+        set_pdf_notice(notice);
         // No page repeated: cairo's file is the whole of it.
         if (order == each) return deliver(document);
         const int repeated =
@@ -286,11 +311,15 @@ private:
     std::unique_ptr<StreamSink> out;
     const PdfLibrary& lib;
     const PdfFont& font;
-    const Sheet own_paper;
+    const std::string title;
+    const SheetChoice own_sheet;
     PrinterState printer;
+    std::uint64_t fed = 0;                 // bytes given to the printer
+    std::deque<std::uint64_t> page_ends;  // where pages end that no byte ends
     std::vector<PrintedPage> distinct;
     std::unordered_multimap<std::size_t, std::uint32_t> by_hash;
     std::vector<std::uint32_t> order;  // the distinct page of each page
+    std::string notice;                // for the user, once
     bool closing = false;
 };
 
@@ -299,8 +328,16 @@ private:
 bool pdf_output_available(const char** why) {
     const PdfLibrary* lib = pdf_library();
     const bool available = lib != nullptr && load_font(*lib) != nullptr;
-    if (!available && why != nullptr) *why = lib == nullptr ? NO_CAIRO : NO_FONT;
+    if (!available && why != nullptr) *why = lib == nullptr ? pdf_library_complaint() : NO_FONT;
     return available;
+}
+
+bool pdf_output_paper_known(std::string_view name, const char** why) {
+    PrintRequest request;
+    request.paper = name;
+    const bool known = choose_sheet(pdf_library(), request, nullptr, refusal).has_value();
+    if (!known && why != nullptr) *why = refusal.c_str();
+    return known;
 }
 
 std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request,
@@ -308,10 +345,16 @@ std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, const
     const PdfLibrary* lib = pdf_library();
     const PdfFont* font = lib != nullptr ? load_font(*lib) : nullptr;
     if (font == nullptr || out == nullptr) {
-        if (why != nullptr) *why = lib == nullptr ? NO_CAIRO : font == nullptr ? NO_FONT : NO_OUTPUT;
+        if (why != nullptr) *why = lib == nullptr ? pdf_library_complaint() : font == nullptr ? NO_FONT : NO_OUTPUT;
         return nullptr;
     }
-    return std::make_unique<PdfSink>(std::move(out), request, paper, *lib, *font);
+    set_pdf_notice({});
+    std::optional<SheetChoice> sheet = choose_sheet(lib, request, paper, refusal);
+    if (!sheet) {
+        if (why != nullptr) *why = refusal.c_str();
+        return nullptr;
+    }
+    return std::make_unique<PdfSink>(std::move(out), request, std::move(*sheet), *lib, *font);
 }
 
 }  // namespace casepad

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/pdf_rendition.h"
 #include "platform/print_request.h"
@@ -23,7 +24,12 @@ std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, const
 // otherwise *why (if non-null) says what is missing.
 bool pdf_output_available(const char** why = nullptr);
 
-// What the machine installs: the two above.
-inline PdfRendition pdf_rendition() { return {pdf_output_available, make_pdf_sink}; }
+// Whether libpaper knows `name` (empty: the system's paper, PAPERSIZE or
+// libpaper's file), so that a PDF can be laid out on it; when not, *why (if
+// non-null) names it, valid until the next call.
+bool pdf_output_paper_known(std::string_view name, const char** why);
+
+// What the machine installs: the three above.
+inline PdfRendition pdf_rendition() { return {pdf_output_available, make_pdf_sink, pdf_output_paper_known}; }
 
 }  // namespace casepad

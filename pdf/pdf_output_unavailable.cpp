@@ -13,6 +13,9 @@ std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink>, const Pri
     return nullptr;
 }
 
+// No PDF is made: any paper will do.
+bool pdf_output_paper_known(std::string_view, const char**) { return true; }
+
 bool pdf_output_available(const char** why) {
     if (why != nullptr) *why = LEFT_OUT;
     return false;

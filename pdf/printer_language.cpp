@@ -358,6 +358,11 @@ void printer_feed(PrinterState& s, const std::uint8_t* data, std::size_t n) {
     }
 }
 
+void printer_end_page(PrinterState& s) {
+    s.page_touched = s.page_touched || !s.page.glyphs.empty();
+    eject(s);
+}
+
 void printer_finish(PrinterState& s) {
     s.pending.clear();
     if (!s.page.glyphs.empty()) {

@@ -66,6 +66,9 @@ struct PrinterState {
 PrinterState printer_start(PrinterLanguage language, std::int32_t paper_length = FORM_LENGTH);
 // The bytes, in any pieces.  Ejected pages land in state.done.
 void printer_feed(PrinterState& state, const std::uint8_t* data, std::size_t n);
+// A page ended where no byte ends it (the Screen driver's key prompt): what
+// it holds comes out, and the next page starts at the top of a new sheet.
+void printer_end_page(PrinterState& state);
 // The end of the job: a page with anything on it comes out.
 void printer_finish(PrinterState& state);
 

@@ -134,6 +134,10 @@ int stream_flush(ReportStream* stream) {
 
 bool stream_error(const ReportStream* stream) { return stream->error; }
 
+void stream_end_page(ReportStream* stream) {
+    if (stream != nullptr && !stream->error) stream->sink->end_page(stream->delivered + stream->used);
+}
+
 int stream_close(ReportStream* stream) {
     if (stream == nullptr || stream->console) return stream == nullptr ? STREAM_EOF : stream_flush(stream);
     const bool failed_before = stream->error;

@@ -19,6 +19,10 @@ struct StreamSink {
     virtual bool write(const std::uint8_t* data, std::size_t n) = 0;
     // Ends the output; false when what was written did not all arrive.
     virtual bool close() { return true; }
+    // A page ends after the first `after` bytes this sink has been given,
+    // where no byte of its own ends it (the Screen driver's pages).  A sink
+    // that lays out sheets (a PDF) starts a new one there; bytes ignore it.
+    virtual void end_page(std::uint64_t /*after*/) {}
     // True when a failure takes back all that was written (a cancelled print job).
     virtual bool discards_on_failure() const { return false; }
 };
@@ -93,6 +97,8 @@ int stream_flush(ReportStream* stream);
 // Flushes, ends the sink and frees the stream.  0 or STREAM_EOF.
 int stream_close(ReportStream* stream);
 bool stream_error(const ReportStream* stream);
+// The page ends here in the bytes, for a sink that lays out sheets.
+void stream_end_page(ReportStream* stream);
 
 // At exit: flush and close every stream still open.
 void streams_close_all();

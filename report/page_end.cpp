@@ -15,8 +15,8 @@ constexpr std::int16_t PAUSE_RESUME = 2;
 void pad_to_column(ReportStream* stream, std::int16_t target, const std::int16_t* stops,
                    const PrinterDriver& driver) {
     if (target <= print_column) return;
-    if (driver.driver_type == DRIVER_EPSON) {
-        // Only the Epson holds our stops; it jumps to each one with a tab.
+    if (driver.tab_stops) {
+        // A printer that holds our stops jumps to each one with a tab.
         const std::int16_t* stop = stops;
         while (*stop >= 0 && *stop <= print_column) ++stop;
         for (; *stop > 0 && *stop <= target; ++stop) {
@@ -43,7 +43,11 @@ void eject_page(ReportStream* stream, const PrinterDriver& driver) {
 
 std::int16_t end_of_page(ReportStream* stream, const PrinterDriver& driver) {
     if (page_number < 1) return 1;
-    if (driver.driver_type < DRIVER_EPSON) return wait_key_prompt(23);
+    if (driver.page_end == DriverPageEnd::KEY_PROMPT) {
+        // No byte ends the page; a PDF of it still gets a sheet per page.
+        stream_end_page(stream);
+        return wait_key_prompt(23);
+    }
     eject_page(stream, driver);
     // The printer gets the whole page before anyone is asked anything.
     stream_flush(stream);

@@ -58,10 +58,10 @@ void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const Port
     layout.margin_top_lines = unsigned_quotient(layout.margin_top, line_pitch);
     layout.margin_bottom_lines = unsigned_quotient(layout.margin_bottom, line_pitch);
 
-    if (driver.driver_type == DRIVER_SCREEN) {
+    if (driver.prompt_lines > 0) {
         // Room for the key prompt under the page.
         layout.margin_top_lines = 0;
-        layout.margin_bottom_lines = 3;
+        layout.margin_bottom_lines = driver.prompt_lines;
     }
 
     if (driver.top_margin_lines > layout.margin_top_lines) {
@@ -71,7 +71,7 @@ void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const Port
         layout.margin_bottom_lines = driver.bottom_margin_lines;
     }
 
-    if (driver.driver_type == DRIVER_HP_LASERJET) {
+    if (driver.margins_from_layout) {
         driver.top_margin_lines = layout.margin_top_lines;
         driver.bottom_margin_lines = layout.margin_bottom_lines;
     }
@@ -79,7 +79,7 @@ void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const Port
     std::int16_t length = truncate_to_int16(paper.paper_length * 720.0);
     if (length < 1) length = 7920;  // 11 inches
     lines_per_page = static_cast<std::int16_t>(static_cast<int>(length) / static_cast<int>(line_pitch));
-    if (driver.driver_type == DRIVER_SCREEN) lines_per_page = 25;
+    if (driver.fixed_page_lines > 0) lines_per_page = driver.fixed_page_lines;
 
     layout.length_lines = lines_per_page;
     body_lines = static_cast<std::int16_t>(lines_per_page - layout.margin_bottom_lines - 2);

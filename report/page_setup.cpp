@@ -44,22 +44,23 @@ void send_hp_page_setup(ReportStream* stream, const PageLayout& layout, const Pa
 
 std::int16_t send_page_setup(ReportStream* stream, const PrinterDriver& driver,
                              const PageLayout& layout, const PaperSize& paper) {
-    switch (driver.driver_type) {
-        case DRIVER_EPSON:
+    switch (driver.setup) {
+        case DriverSetup::ESC_P_LINE_SPACING:
             stream_putc(stream, ESC);
             stream_putc(stream, '2');  // 1/6 inch line spacing
             return 1;
-        case DRIVER_HP_LASERJET:
+        case DriverSetup::PCL_PAGE:
             send_hp_page_setup(stream, layout, paper);
             return stream_error(stream) ? 0 : 1;
-        default:
-            return 1;
+        case DriverSetup::NONE:
+            break;
     }
+    return 1;
 }
 
 std::int16_t send_tab_stops(ReportStream* stream, const PrinterDriver& driver,
                             const std::int16_t* stops) {
-    if (driver.driver_type != DRIVER_EPSON) return 1;
+    if (!driver.tab_stops) return 1;
     const std::int16_t* stop = stops;
     if (*stop == 0) ++stop;  // column 0 needs no tab stop
     if (*stop > 0) {

@@ -4,11 +4,14 @@
 #include <getopt.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/pdf_rendition.h"
 #include "shell/quoted_names.h"
 
 namespace casepad {
@@ -29,10 +32,12 @@ constexpr const char* USAGE =
     "  -g, --game=GAME        clue, master-clue (default), a notebook's name\n"
     "                         (see --list-games) or a notebook file's path\n"
     "  -n, --pages=N          number of pages, 0 to 9999 (default 1)\n"
-    "  -d, --driver=DRIVER    screen, epson, hp or plain (default: the port's,\n"
+    "  -d, --driver=DRIVER    %s (default: the port's,\n"
     "                         plain for a file, hp for a printer)\n"
     "  -o, --output=FILE      write the pages to FILE; '-' is standard output\n"
     "  -P, --printer=PRINTER  print on lpt1, lpt2 or the CUPS destination PRINTER\n"
+    "      --paper=NAME       lay a PDF (a .pdf file, a CUPS job in PDF) out on\n"
+    "                         paper NAME: a4, letter, legal or another libpaper name\n"
     "      --list-games       list every game and where it was found\n"
     "      --show-game=GAME   write GAME as a notebook file, to start a new one\n"
     "  -h, --help             show this help and exit\n"
@@ -43,25 +48,15 @@ constexpr const char* USAGE =
     "\n"
     "Example: casepad --pages 20 --driver plain --output - | lp\n";
 
-struct Name {
-    std::string_view word;
-    std::int16_t value;
-};
-
-constexpr std::array<Name, 4> DRIVERS{{{"screen", DRIVER_SCREEN},
-                                       {"epson", DRIVER_EPSON},
-                                       {"hp", DRIVER_HP_LASERJET},
-                                       {"plain", DRIVER_PLAIN}}};
-
-template <std::size_t N>
-bool look_up(const std::array<Name, N>& names, std::string_view word, std::int16_t& value) {
-    for (const Name& name : names) {
-        if (name.word == word) {
-            value = name.value;
-            return true;
-        }
+// The drivers' words as a sentence: "screen, epson, hp or plain".
+std::string driver_words() {
+    std::string words;
+    const auto& drivers = default_drivers();
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+        if (i > 0) words += i + 1 == drivers.size() ? " or " : ", ";
+        words += drivers[i].word;
     }
-    return false;
+    return words;
 }
 
 // 0 to 9999 in decimal digits, as the page-count field takes it; leading
@@ -104,8 +99,9 @@ std::string game_words() {
 // Long options without a letter of their own.
 constexpr int LIST_GAMES = 256;
 constexpr int SHOW_GAME = 257;
+constexpr int PAPER = 258;
 
-constexpr std::array<option, 10> OPTIONS{{
+constexpr std::array<option, 11> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
     {"pages", required_argument, nullptr, 'n'},
     {"driver", required_argument, nullptr, 'd'},
@@ -115,6 +111,7 @@ constexpr std::array<option, 10> OPTIONS{{
     {"version", no_argument, nullptr, 'V'},
     {"list-games", no_argument, nullptr, LIST_GAMES},
     {"show-game", required_argument, nullptr, SHOW_GAME},
+    {"paper", required_argument, nullptr, PAPER},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -173,6 +170,11 @@ int list_games(const CommandIo& io) {
 
 }  // namespace
 
+std::string lower_first(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
 CommandLine parse_command_line(int argc, char* const argv[]) {
     CommandLine line;
     if (argc <= 1) return line;
@@ -218,8 +220,9 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 print_option = true;
                 break;
             case 'd':
-                if (!look_up(DRIVERS, value, line.driver)) {
-                    return refuse("unknown driver " + quoted_name(value) + " (screen, epson, hp or plain)");
+                line.driver = driver_of_word(value);
+                if (line.driver < 0) {
+                    return refuse("unknown driver " + quoted_name(value) + " (" + driver_words() + ")");
                 }
                 print_option = true;
                 break;
@@ -233,6 +236,17 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 line.printer = value;
                 line.output.clear();
                 break;
+            case PAPER: {
+                const char* why = nullptr;
+                if (value.find_first_not_of(" \t") == std::string_view::npos) return refuse("--paper needs a paper name");
+                if (!pdf_paper_known(value, &why)) {
+                    return refuse(lower_first(why != nullptr ? why : "unknown paper") +
+                                  " (a libpaper name such as a4, letter or legal)");
+                }
+                line.paper = value;
+                print_option = true;
+                break;
+            }
             case ':':
                 return refuse("option " + quoted_name(word) + " needs a value");
             default:
@@ -248,14 +262,25 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
     return line;
 }
 
-int run_command_line(int argc, char* const argv[], const CommandIo& io) {
-    const CommandLine line = parse_command_line(argc, argv);
+std::vector<std::string> command_line_words() {
+    std::vector<std::string> words;
+    for (const option& o : OPTIONS) {
+        if (o.name == nullptr) continue;
+        words.push_back(std::string("--") + o.name);
+        if (o.val < 128 && std::isalpha(o.val) != 0) words.push_back({'-', static_cast<char>(o.val)});
+    }
+    for (const Game& game : built_in_games()) words.push_back(game.word);
+    for (const PrinterDriver& driver : default_drivers()) words.emplace_back(driver.word);
+    return words;
+}
+
+int run_command_line(const CommandLine& line, const CommandIo& io) {
     if (line.action == CommandAction::list_games) return list_games(io);
     // Files left out of the folders, when reading them was needed.
     if (notebooks_searched() && line.usage_hint) warn_left_out(io);
     switch (line.action) {
         case CommandAction::help:
-            if (put(io.out, USAGE)) return EXIT_DONE;
+            if (std::fprintf(io.out, USAGE, driver_words().c_str()) >= 0 && std::fflush(io.out) == 0) return EXIT_DONE;
             break;
         case CommandAction::version:
             if (put(io.out, "casepad " CASEPAD_VERSION "\n")) return EXIT_DONE;

@@ -80,6 +80,8 @@ std::span<const Game> games();
 const Game& current_game();
 // Its name as UTF-8 text ("Master Clue"), for titles outside the screen.
 std::string current_game_name();
+// What names a print run of it: "Master Clue detective notebook".
+std::string notebook_title();
 
 // A file or folder left out, and why.
 struct NotebookProblem {
@@ -127,6 +129,7 @@ struct PrintOutcome {
     bool complete = false;      // every page reached the device, which was closed cleanly
     int pages_written = 0;      // whole pages the device took
     int error_number = 0;       // errno of the failure, 0 when none is known
+    std::string notice;         // what the output had to tell (a PDF scaled to fit its paper)
 };
 // Called before each page is written.
 using PageProgress = void (*)(int page, int count);

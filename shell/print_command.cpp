@@ -11,7 +11,9 @@
 
 #include "devices/devices.h"
 #include "platform/key_source.h"
+#include "platform/machine.h"
 #include "platform/keys.h"
+#include "platform/pdf_rendition.h"
 #include "platform/printer_port.h"
 #include "platform/report_stream.h"
 #include "platform/signals.h"
@@ -28,6 +30,12 @@ namespace {
 struct GoOnKeys final : KeySource {
     std::uint16_t next_key() override { return kb::ENTER; }
 };
+GoOnKeys go_on;
+
+bool names_a_destination(const CommandLine& command) {
+    return !command.printer.empty() && strcasecmp(command.printer.c_str(), "lpt1") != 0 &&
+           strcasecmp(command.printer.c_str(), "lpt2") != 0;
+}
 
 // The progress line, kept on standard error once the run has taken longer
 // than a moment.
@@ -59,6 +67,11 @@ ReportStream* open_output(std::int16_t port, const CommandLine& command, int out
     return open_port_stream(port, command.output.c_str());
 }
 
+// The Disk File's PDF names, as its opener tells them.
+bool ends_in_pdf(const std::string& name) {
+    return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".pdf") == 0;
+}
+
 const char* cause(int error_number) {
     return error_number != 0 ? std::strerror(error_number) : "the device took no more";
 }
@@ -74,10 +87,27 @@ void end_progress_line() {
     progress.showing = false;
 }
 
+void add_command_line_parts(Machine& machine, const CommandLine& line, NamedPrinter named_printer) {
+    machine.keys = &go_on;
+    machine.exit_cleanup = end_progress_line;
+    if (line.action == CommandAction::print && names_a_destination(line)) {
+        machine.printers[0] = named_printer != nullptr ? named_printer(line.printer) : nullptr;
+    }
+}
+
 int run_print_command(const CommandLine& command, const CommandIo& io) {
     init_drivers();
     notebook_type = command.game;
     page_count = command.pages;
+    report_title = notebook_title();
+    report_paper = command.paper;
+    // A PDF file on the system's paper: a paper name it does not know is a
+    // bad value, found before anything is opened.
+    const char* unknown_paper = nullptr;
+    if (command.paper.empty() && ends_in_pdf(command.output) && !pdf_paper_known("", &unknown_paper)) {
+        std::fprintf(io.err, "casepad: %s\n", lower_first(unknown_paper != nullptr ? unknown_paper : "unknown paper").c_str());
+        return EXIT_USAGE;
+    }
 
     // The port the menus would print on, and the name the messages give it.
     std::int16_t port = PORT_DISK_FILE;
@@ -89,12 +119,11 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
         } else if (strcasecmp(command.printer.c_str(), "lpt2") == 0) {
             port = PORT_LPT2;
         } else {
-            PrinterPort* named = io.named_printer != nullptr ? io.named_printer(command.printer) : nullptr;
-            if (named == nullptr) {
+            // The destination is Parallel Printer 1 (add_command_line_parts).
+            if (!printer_installed(0)) {
                 std::fprintf(io.err, "casepad: %s: this casepad was built without CUPS printing\n", where.c_str());
                 return EXIT_FAILED;
             }
-            set_printer_port(0, named);
             port = PORT_LPT1;
         }
     }
@@ -116,13 +145,9 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
         return EXIT_FAILED;
     }
 
-    GoOnKeys go_on;
-    KeySource* keys = current_key_source();
-    set_key_source(&go_on);
     progress = Progress{io.err, std::chrono::steady_clock::now(), {}, false};
     const PrintOutcome outcome = write_notebooks(io.progress ? show_progress : nullptr);
     end_progress_line();
-    set_key_source(keys);
     // A signal that an output which took nothing cut short ends the program
     // now, as the screen program's next key wait would.
     service_pending_signal();
@@ -132,6 +157,7 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
                      cause(outcome.error_number), outcome.pages_written, static_cast<int>(page_count));
         return EXIT_FAILED;
     }
+    if (!outcome.notice.empty()) std::fprintf(io.err, "casepad: %s: %s\n", where.c_str(), outcome.notice.c_str());
     return EXIT_DONE;
 }
 

@@ -1,4 +1,5 @@
 // The print run: open the port, set up the printer, write the pages, close.
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <cstdint>
@@ -6,6 +7,7 @@
 
 #include "devices/devices.h"
 #include "platform/display.h"
+#include "platform/pdf_rendition.h"
 #include "platform/report_stream.h"
 #include "platform/screen_model.h"
 #include "report/report.h"
@@ -23,9 +25,12 @@ void set_status(const char* text) {
 
 }  // namespace
 
+std::string notebook_title() { return current_game_name() + " detective notebook"; }
+
 void print_notebooks() {
     // Stays on the next main-menu screen unless the printer takes the set-up.
     set_status(PRINTER_NOT_READY);
+    report_title = notebook_title();
     report_stream = open_report_device(current_port);
     if (report_stream == nullptr) {
         if (device_open_complaint != nullptr) set_status(device_open_complaint);
@@ -37,10 +42,16 @@ void print_notebooks() {
     if (current_port != PORT_SCREEN) display_repaint();
     // A run that never got to print keeps its "Printer not ready".
     if (outcome.got_to_print && !outcome.complete) set_status(OUTPUT_ERROR);
+    if (outcome.complete && !outcome.notice.empty()) {
+        std::string notice = outcome.notice;
+        notice[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(notice[0])));
+        set_status(notice.c_str());
+    }
 }
 
 PrintOutcome write_notebooks(PageProgress progress) {
     PrintOutcome outcome;
+    set_pdf_notice({});
     page_layout.output_stream = report_stream;
     compute_page_geometry(*current_driver, page_layout,
                           port_pitch_table[static_cast<std::size_t>(current_port)], paper_sizes[0]);
@@ -96,6 +107,7 @@ PrintOutcome write_notebooks(PageProgress progress) {
         page_layout.output_stream = nullptr;
     }
     outcome.complete = outcome.got_to_print && !output_failed;
+    outcome.notice = pdf_notice();
     take_pages_up_to(delivered);
     // A job that fails is cancelled whole: the printer gets none of it.
     outcome.pages_written = output_failed && discards ? 0 : taken_pages;

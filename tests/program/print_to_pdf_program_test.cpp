@@ -173,34 +173,18 @@ TEST_P(PdfRuns, OnePdfPagePerPageWithThePlainPagesLines) {
     EXPECT_EQ(pdfinfo_field(path, "Page size"), letter ? "612 x 792 pts (letter)" : "595.276 x 841.89 pts (A4)");
     const auto pages = pdf_pages_text(path);
     std::vector<std::string> expected = plain_page_lines(game.name);
-    if (std::string(driver.name) != "screen") {
-        EXPECT_EQ(pdfinfo_field(path, "Pages"), std::to_string(count));
-        ASSERT_EQ(pages.size(), static_cast<std::size_t>(count));
-        for (const auto& page : pages) EXPECT_EQ(page, expected);
-        return;
-    }
-    // The Screen driver ends no page: its pages run on, 66 lines to a sheet,
-    // with its own rule character.
-    const int sheets = (count * game.lines + 65) / 66;
-    EXPECT_EQ(pdfinfo_field(path, "Pages"), std::to_string(sheets));
-    for (std::string& line : expected) {
-        for (std::size_t at = line.find('|'); at != std::string::npos; at = line.find('|', at + 3)) {
-            line.replace(at, 1, "\u2502");
+    // The Screen driver's own rule character; its pages end at the key
+    // prompt, each on a sheet of its own like the others'.
+    if (std::string(driver.name) == "screen") {
+        for (std::string& line : expected) {
+            for (std::size_t at = line.find('|'); at != std::string::npos; at = line.find('|', at + 3)) {
+                line.replace(at, 1, "\u2502");
+            }
         }
     }
-    std::vector<std::string> all_text;
-    std::vector<std::string> all_expected;
-    for (const auto& page : pages) {
-        for (const auto& line : page) {
-            if (!line.empty()) all_text.push_back(line);
-        }
-    }
-    for (int i = 0; i < count; ++i) {
-        for (const auto& line : expected) {
-            if (!line.empty()) all_expected.push_back(line);
-        }
-    }
-    EXPECT_EQ(all_text, all_expected);
+    EXPECT_EQ(pdfinfo_field(path, "Pages"), std::to_string(count));
+    ASSERT_EQ(pages.size(), static_cast<std::size_t>(count));
+    for (const auto& page : pages) EXPECT_EQ(page, expected);
 }
 
 std::string case_name(const ::testing::TestParamInfo<PdfRuns::ParamType>& info) {

@@ -1,0 +1,15 @@
+# Reads the table of layers (cmake/layers.txt): CASEPAD_LAYERS, the folders
+# in table order, and CASEPAD_LAYER_<folder>, the folders each may include.
+function(casepad_read_layers table)
+  file(STRINGS "${table}" rows REGEX "^[a-z_]+:")
+  set(folders "")
+  foreach(row IN LISTS rows)
+    string(REGEX MATCH "^([a-z_]+):(.*)$" _ "${row}")
+    set(folder "${CMAKE_MATCH_1}")
+    string(STRIP "${CMAKE_MATCH_2}" below)
+    separate_arguments(below UNIX_COMMAND "${below}")
+    list(APPEND folders "${folder}")
+    set(CASEPAD_LAYER_${folder} "${below}" PARENT_SCOPE)
+  endforeach()
+  set(CASEPAD_LAYERS "${folders}" PARENT_SCOPE)
+endfunction()
