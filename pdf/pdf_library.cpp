@@ -1,58 +1,71 @@
 #include "pdf/pdf_library.h"
 
-#include <dlfcn.h>
-
 #include <optional>
+
+#include "platform/shared_library.h"
 
 namespace casepad {
 
 namespace {
 
-// Local: the symbols serve this table alone.  Never closed: fonts and
-// surfaces may live as long as the program.
-template <typename Bind>
-bool bind_library(const char* file, Bind bind) {
-    void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return false;
-    if (!bind(handle)) {
-        dlclose(handle);
-        return false;
-    }
-    return true;
-}
+#define CASEPAD_PDF_BIND(name) complete = library_bind(handle, #name, lib.name) && complete;
 
-#define CASEPAD_PDF_BIND(name)                                             \
-    lib.name = reinterpret_cast<decltype(lib.name)>(dlsym(handle, #name)); \
-    complete = complete && lib.name != nullptr;
+struct Loaded {
+    std::optional<PdfLibrary> lib;
+    LibraryFault fault = LibraryFault::none;
+};
 
-std::optional<PdfLibrary> load_pdf_library() {
+Loaded load_pdf_library() {
     PdfLibrary lib;
-    const bool cairo = bind_library("libcairo.so.2", [&lib](void* handle) {
+    LibraryFault fault = library_load("libcairo.so.2", [&lib](void* handle) {
         bool complete = true;
         CASEPAD_CAIRO_FUNCTIONS(CASEPAD_PDF_BIND)
         return complete;
     });
-    const bool fontconfig = cairo && bind_library("libfontconfig.so.1", [&lib](void* handle) {
-        bool complete = true;
-        CASEPAD_FONTCONFIG_FUNCTIONS(CASEPAD_PDF_BIND)
-        return complete;
-    });
-    if (!fontconfig) return std::nullopt;
-    lib.has_paper = bind_library("libpaper.so.1", [&lib](void* handle) {
+    if (fault == LibraryFault::none) {
+        fault = library_load("libfontconfig.so.1", [&lib](void* handle) {
+            bool complete = true;
+            CASEPAD_FONTCONFIG_FUNCTIONS(CASEPAD_PDF_BIND)
+            return complete;
+        });
+    }
+    if (fault != LibraryFault::none) return {std::nullopt, fault};
+    lib.has_paper = library_load("libpaper.so.1", [&lib](void* handle) {
         bool complete = true;
         CASEPAD_PAPER_FUNCTIONS(CASEPAD_PDF_BIND)
         return complete;
-    });
-    return lib;
+    }) == LibraryFault::none;
+    return {lib, LibraryFault::none};
 }
 
 #undef CASEPAD_PDF_BIND
 
+const Loaded& loaded() {
+    static const Loaded once = load_pdf_library();
+    return once;
+}
+
 }  // namespace
 
 const PdfLibrary* pdf_library() {
-    static const std::optional<PdfLibrary> lib = load_pdf_library();
-    return lib ? &*lib : nullptr;
+    const Loaded& pdf = loaded();
+    return pdf.lib ? &*pdf.lib : nullptr;
+}
+
+const char* pdf_library_complaint() {
+    switch (loaded().fault) {
+        case LibraryFault::none:
+            return nullptr;
+        case LibraryFault::missing:
+            return "PDF output needs cairo (libcairo2): not found";
+        case LibraryFault::no_memory:
+            return "PDF output needs cairo (libcairo2): not enough memory to load it";
+        case LibraryFault::incomplete:
+            return "PDF output needs cairo (libcairo2): the one found is too old";
+        case LibraryFault::unloadable:
+            break;
+    }
+    return "PDF output needs cairo (libcairo2): it cannot be loaded";
 }
 
 }  // namespace casepad

@@ -42,5 +42,8 @@ struct PdfLibrary {
 // Loaded on the first call and kept for the program; nullptr when cairo or
 // fontconfig cannot be loaded or lacks a function.
 const PdfLibrary* pdf_library();
+// Then the words for the user: not found, too little memory to load it, ...;
+// nullptr when the library is loaded.
+const char* pdf_library_complaint();
 
 }  // namespace casepad

@@ -26,7 +26,6 @@ namespace casepad {
 
 namespace {
 
-constexpr const char* NO_CAIRO = "PDF output needs cairo (libcairo2): not found";
 constexpr const char* NO_FONT = "PDF output needs a monospaced font (fonts-dejavu-core)";
 constexpr const char* NO_OUTPUT = "PDF output has nowhere to go";
 
@@ -329,7 +328,7 @@ private:
 bool pdf_output_available(const char** why) {
     const PdfLibrary* lib = pdf_library();
     const bool available = lib != nullptr && load_font(*lib) != nullptr;
-    if (!available && why != nullptr) *why = lib == nullptr ? NO_CAIRO : NO_FONT;
+    if (!available && why != nullptr) *why = lib == nullptr ? pdf_library_complaint() : NO_FONT;
     return available;
 }
 
@@ -346,7 +345,7 @@ std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, const
     const PdfLibrary* lib = pdf_library();
     const PdfFont* font = lib != nullptr ? load_font(*lib) : nullptr;
     if (font == nullptr || out == nullptr) {
-        if (why != nullptr) *why = lib == nullptr ? NO_CAIRO : font == nullptr ? NO_FONT : NO_OUTPUT;
+        if (why != nullptr) *why = lib == nullptr ? pdf_library_complaint() : font == nullptr ? NO_FONT : NO_OUTPUT;
         return nullptr;
     }
     set_pdf_notice({});

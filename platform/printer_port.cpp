@@ -23,6 +23,11 @@ PrinterPort* port_for(int printer) {
 
 PrinterPort& absent_printer() { return absent; }
 
+bool printer_installed(int printer) {
+    PrinterPort* port = port_for(printer);
+    return port != nullptr && port != &absent;
+}
+
 void set_printer_port(int printer, PrinterPort* port) {
     if (printer >= 0 && printer <= 1) installed[static_cast<std::size_t>(printer)] = port != nullptr ? port : &absent;
 }

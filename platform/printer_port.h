@@ -39,6 +39,9 @@ PrinterPort& absent_printer();
 // printer 0 or 1.  nullptr installs the absent printer.
 void set_printer_port(int printer, PrinterPort* port);
 
+// Whether the machine has a printer of its own at printer 0 or 1 (not the
+// absent one).
+bool printer_installed(int printer);
 // Status byte of printer 0 or 1; `data` is ignored by the status service.
 std::uint8_t printer_status(int printer, std::uint8_t data);
 // Whether printer 0 or 1 leads to a printer at all.

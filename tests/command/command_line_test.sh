@@ -155,5 +155,20 @@ for name in limit.prn limit.pdf; do
     case $name in *.pdf) [ -e "$dir/$name" ] && fail "a file size limit left an unfinished $name" ;; esac
 done
 
+# Too little memory to load cairo is said so, not taken for a missing
+# library.  (A build whose start needs more room, as the sanitizers' does,
+# skips it.)
+if (ulimit -v 12000; "$casepad" --version) >/dev/null 2>&1 && "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null; then
+    err=$( (ulimit -v 12000; "$casepad" -n 50 -o "$dir/lowmem.pdf") 2>&1 >/dev/null); st=$?
+    if [ "$st" != 0 ]; then
+        expect "$st" 1 "too little memory for cairo"
+        case $err in
+            *"cannot open: PDF output needs cairo (libcairo2): not enough memory to load it") ;;
+            *) fail "too little memory for cairo said: $err" ;;
+        esac
+        [ -e "$dir/lowmem.pdf" ] && fail "too little memory for cairo left a file"
+    fi
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "all command-line checks passed"

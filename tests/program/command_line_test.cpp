@@ -68,10 +68,6 @@ protected:
     Result command(std::vector<std::string> args, const std::string& file = "", bool progress = false) {
         std::vector<std::string> words{"casepad"};
         for (std::string& a : args) words.push_back(a == "@" ? file : a);
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-
         char* out_text = nullptr;
         char* err_text = nullptr;
         std::size_t out_size = 0;
@@ -83,7 +79,7 @@ protected:
         const std::size_t keys_before = script.screens.size();
 
         Result r;
-        r.status = run_command_line(static_cast<int>(words.size()), argv.data(), {out, err, stdout_fd, progress, cups_named_printer_port});
+        r.status = run_command(machine, words, {out, err, stdout_fd, progress});
         std::fclose(out);
         std::fclose(err);
         ::close(stdout_fd);
