@@ -108,7 +108,7 @@ Converted to_cp437(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const Decoded d = decode(text, at);
         const char32_t cp = d.code_point;
-        std::string shown(text.substr(at, d.length));
+        const std::string_view shown = text.substr(at, d.length);
         at += d.length;
         if (cp >= 0x20 && cp < 0x7f) {
             out.bytes += static_cast<char>(cp);
@@ -122,11 +122,19 @@ Converted to_cp437(std::string_view text) {
             out.bytes += static_cast<char>(byte);
             continue;
         } else {
-            out.refusal = "character '" + shown + "' (" + code_point_name(cp) + ") is not in code page 437";
+            out.refusal = "character '" + std::string(shown) + "' (" + code_point_name(cp) + ") is not in code page 437";
         }
         return out;
     }
     return out;
+}
+
+// Most lines: nothing to decode, and the same bytes in code page 437.
+bool printable_ascii(std::string_view line) {
+    for (const char c : line) {
+        if (c < 0x20 || c > 0x7e) return false;
+    }
+    return true;
 }
 
 // The first byte that is not UTF-8, as a reason; empty when all of it is.
@@ -182,7 +190,10 @@ NotebookParse parse_notebook(std::string_view bytes) {
         ++line_number;
         // Files from Windows keep their line ends: CR LF reads as LF.
         if (line.ends_with('\r')) line.remove_suffix(1);
-        if (std::string fault = utf8_fault(line); !fault.empty()) return refused(line_number, std::move(fault));
+        const bool ascii = printable_ascii(line);
+        if (!ascii) {
+            if (std::string fault = utf8_fault(line); !fault.empty()) return refused(line_number, std::move(fault));
+        }
         line = trimmed(line);
         if (line.empty() || line.front() == '#') continue;
 
@@ -208,7 +219,7 @@ NotebookParse parse_notebook(std::string_view bytes) {
             continue;
         }
 
-        Converted name = to_cp437(line);
+        Converted name = ascii ? Converted{std::string(line), {}} : to_cp437(line);
         if (!name.refusal.empty()) return refused(line_number, std::move(name.refusal));
         if (section == nullptr) {
             if (named) {

@@ -157,6 +157,15 @@ TEST_F(GameCatalogue, GameWordsAreBuiltInFoundOrPaths) {
     EXPECT_EQ(problem_line(problem), dir.path + "/missing.notebook: cannot read it: No such file or directory");
 }
 
+TEST_F(GameCatalogue, TheNotebooksThePackageInstallsAreAccepted) {
+    use_notebook_folders({std::string(CASEPAD_FIXTURES) + "/../../data/notebooks"});
+    EXPECT_TRUE(problem_lines().empty()) << problem_lines().front();
+    std::vector<std::string> words;
+    for (const Game& g : games()) words.push_back(g.word);
+    EXPECT_EQ(words, (std::vector<std::string>{"clue", "master-clue", "clue-orchid", "cluedo"}));
+    EXPECT_EQ(games()[3].suspects[2], "Reverend Green");
+}
+
 TEST(NotebookFolders, FromTheEnvironmentAsTheBaseDirectoryRulesSay) {
     struct Env {
         const char* config;
