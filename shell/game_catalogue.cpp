@@ -65,6 +65,9 @@ std::optional<Game> read_game(const std::string& path, NotebookProblem& problem)
     return std::move(parse.game);
 }
 
+// A menu's numbers, typed into its field, go up to four digits.
+constexpr std::size_t MAX_GAMES = 9999;
+
 std::int16_t number_of(std::size_t index) { return static_cast<std::int16_t>(index + 1); }
 
 }  // namespace
@@ -111,6 +114,10 @@ const std::vector<NotebookProblem>& find_notebooks() {
                 continue;
             }
             taken.insert(std::move(word));
+            if (found.size() + c.games.size() >= MAX_GAMES) {
+                c.problems.push_back({path, {0, "more games than a menu holds (" + std::to_string(MAX_GAMES) + ")"}});
+                continue;
+            }
             NotebookProblem problem;
             if (std::optional<Game> game = read_game(path, problem)) {
                 found.push_back(std::move(*game));

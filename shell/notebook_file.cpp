@@ -97,6 +97,13 @@ bool same_letters(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Characters that a terminal does not show as themselves (separators,
+// direction marks, format characters): a refusal names them by number only.
+bool invisible(char32_t cp) {
+    return (cp >= 0x2000 && cp <= 0x206f) || cp == 0xfeff || (cp >= 0xfff0 && cp <= 0xfffb) ||
+           (cp >= 0xe0000 && cp <= 0xe007f);
+}
+
 // The UTF-8 text of a line's words in code page 437, or why it cannot be.
 struct Converted {
     std::string bytes;
@@ -121,6 +128,8 @@ Converted to_cp437(std::string_view text) {
         } else if (const int byte = cp437_from_unicode(cp); byte >= 0) {
             out.bytes += static_cast<char>(byte);
             continue;
+        } else if (invisible(cp)) {
+            out.refusal = "character " + code_point_name(cp) + " is not in code page 437";
         } else {
             out.refusal = "character '" + std::string(shown) + "' (" + code_point_name(cp) + ") is not in code page 437";
         }
@@ -200,6 +209,9 @@ NotebookParse parse_notebook(std::string_view bytes) {
         if (line.front() == '[') {
             if (!line.ends_with(']')) return refused(line_number, "a heading ends with ']'");
             const std::string_view heading = trimmed(line.substr(1, line.size() - 2));
+            if (Converted shown = to_cp437(heading); !shown.refusal.empty()) {
+                return refused(line_number, std::move(shown.refusal));
+            }
             section = nullptr;
             for (std::size_t i = 0; i < SECTIONS.size(); ++i) {
                 if (!same_letters(heading, SECTIONS[i].heading)) continue;
