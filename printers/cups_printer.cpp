@@ -245,13 +245,10 @@ public:
     bool write(const std::uint8_t* data, std::size_t n) override {
         if (failed_) return false;
         if (n == 0) return true;
-        // The server may take its time: show the screen.  Raw bytes come
-        // straight from the stream, so Ctrl+C or a signal may end the program
-        // before this chunk is taken (the exit hands the job over with what
-        // it has).  The PDF writer may be sending from its own close, which
-        // must not begin again inside: there a signal only cuts a wait short.
+        // The server may take its time: show the screen.  A signal only cuts
+        // a wait short; the stream ends the program once this write is over,
+        // and the exit hands the job over with what it has.
         display_present_throttled();
-        if (form_ == CupsJobForm::raw) service_pending_signal();
         cups_wait_for(JOB_SECONDS);
         if (job_id_ == 0 && !start_job()) return fail();
         cups_wait_for(JOB_SECONDS);
