@@ -21,11 +21,11 @@ int main(int argc, char* argv[]) {
                     .pdf = pdf_rendition()};
     // Any argument is the command line's: help, version, or printing without the screen.
     if (argc > 1) {
+        const CommandLine line = parse_command_line(argc, argv);
+        add_command_line_parts(machine, line, cups_named_printer_port);
         install_signal_handlers(SignalMode::command_line);
-        machine.exit_cleanup = end_progress_line;
         install_machine(machine);
-        return run_command_line(argc, argv,
-                                {stdout, stderr, STDOUT_FILENO, isatty(STDERR_FILENO) != 0, cups_named_printer_port});
+        return run_command_line(line, {stdout, stderr, STDOUT_FILENO, isatty(STDERR_FILENO) != 0});
     }
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         std::fputs("casepad: standard input and output must be a terminal\n", stderr);

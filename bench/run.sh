@@ -33,3 +33,7 @@ echo
 # raw bytes, and the peak memory of a 1- and a 9,999-page run.
 echo
 "$build/bench/pdf_bench" --benchmark_min_time=1
+
+# Notebook files: a folder of 1,000 read into the list of games, and one parse.
+echo
+"$build/bench/notebook_folders_bench" --benchmark_min_time=1

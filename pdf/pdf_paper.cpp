@@ -59,8 +59,13 @@ std::string paper_file_name(const std::string& path) {
     return {};
 }
 
+// A name for a message: cut short, its control characters (which could move
+// a terminal's cursor) shown as '?'.
 std::string shown(std::string_view name) {
     std::string text(name.substr(0, LONGEST_NAME_SHOWN));
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
     if (name.size() > LONGEST_NAME_SHOWN) text += "...";
     return "'" + text + "'";
 }

@@ -274,8 +274,7 @@ std::vector<std::string> command_line_words() {
     return words;
 }
 
-int run_command_line(int argc, char* const argv[], const CommandIo& io) {
-    const CommandLine line = parse_command_line(argc, argv);
+int run_command_line(const CommandLine& line, const CommandIo& io) {
     if (line.action == CommandAction::list_games) return list_games(io);
     // Files left out of the folders, when reading them was needed.
     if (notebooks_searched() && line.usage_hint) warn_left_out(io);

@@ -12,6 +12,7 @@
 
 namespace casepad {
 
+struct Machine;
 struct PrinterPort;
 
 enum class CommandAction {
@@ -48,10 +49,17 @@ struct CommandIo {
     std::FILE* err;
     int output_fd;   // what "--output -" writes to
     bool progress;   // err is a terminal: keep a progress line on it
-    // The port of a CUPS destination by name; nullptr (or a null answer)
-    // where the program has no CUPS printing.
-    PrinterPort* (*named_printer)(std::string_view name) = nullptr;
 };
+
+// The port of a CUPS destination by name; nullptr where the program has no
+// CUPS printing.
+using NamedPrinter = PrinterPort* (*)(std::string_view name);
+// The parts of the machine that a command line's run takes, set in `machine`
+// for the wiring point to install: keys that always go on (the Screen
+// driver's prompt after each page), the progress line ended at exit, and as
+// Parallel Printer 1 the CUPS destination that --printer names, if it names
+// one, found by named_printer.
+void add_command_line_parts(Machine& machine, const CommandLine& line, NamedPrinter named_printer);
 
 // A status-line message ("Unknown paper ...") as the command line words its
 // own, after "casepad: ".
@@ -62,8 +70,9 @@ CommandLine parse_command_line(int argc, char* const argv[]);
 // Every option (long and short) and every game and driver word the command
 // line takes: what its manual and its completion must name.
 std::vector<std::string> command_line_words();
-// Everything but CommandAction::screen; the exit status.
-int run_command_line(int argc, char* const argv[], const CommandIo& io);
+// Everything but CommandAction::screen, on the machine that
+// add_command_line_parts filled; the exit status.
+int run_command_line(const CommandLine& line, const CommandIo& io);
 // The print run of CommandAction::print: nothing waits for a key.
 int run_print_command(const CommandLine& command, const CommandIo& io);
 // Clears the progress line, if one is shown, so that what follows starts on

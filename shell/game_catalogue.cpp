@@ -2,6 +2,7 @@
 // in the folders, and files the command line names by path.
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "shell/notebook.h"
 #include "shell/notebook_folders.h"
@@ -64,6 +65,9 @@ std::optional<Game> read_game(const std::string& path, NotebookProblem& problem)
     return std::move(parse.game);
 }
 
+// A menu's numbers, typed into its field, go up to four digits.
+constexpr std::size_t MAX_GAMES = 9999;
+
 std::int16_t number_of(std::size_t index) { return static_cast<std::int16_t>(index + 1); }
 
 }  // namespace
@@ -97,19 +101,23 @@ const std::vector<NotebookProblem>& find_notebooks() {
     if (c.searched) return c.problems;
     c.searched = true;
     const std::vector<std::string> folders = c.folders ? *c.folders : notebook_folders_from_environment();
-    std::vector<std::string> taken;  // words of files already judged: the first folder's file wins
+    std::unordered_set<std::string> taken;  // words of files already judged: the first folder's file wins
     std::vector<Game> found;
     for (const std::string& folder : folders) {
         FolderListing listing = list_notebook_folder(folder);
         if (!listing.fault.empty()) c.problems.push_back({folder, {0, listing.fault}});
         for (const std::string& path : listing.files) {
             std::string word = notebook_word(path);
-            if (std::find(taken.begin(), taken.end(), word) != taken.end()) continue;
+            if (taken.contains(word)) continue;
             if (built_in_word(word)) {
                 c.problems.push_back({path, {0, "'" + word + "' is a built-in game's name: give the file another"}});
                 continue;
             }
-            taken.push_back(std::move(word));
+            taken.insert(std::move(word));
+            if (found.size() + c.games.size() >= MAX_GAMES) {
+                c.problems.push_back({path, {0, "more games than a menu holds (" + std::to_string(MAX_GAMES) + ")"}});
+                continue;
+            }
             NotebookProblem problem;
             if (std::optional<Game> game = read_game(path, problem)) {
                 found.push_back(std::move(*game));

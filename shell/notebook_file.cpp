@@ -97,6 +97,13 @@ bool same_letters(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Characters that a terminal does not show as themselves (separators,
+// direction marks, format characters): a refusal names them by number only.
+bool invisible(char32_t cp) {
+    return (cp >= 0x2000 && cp <= 0x206f) || cp == 0xfeff || (cp >= 0xfff0 && cp <= 0xfffb) ||
+           (cp >= 0xe0000 && cp <= 0xe007f);
+}
+
 // The UTF-8 text of a line's words in code page 437, or why it cannot be.
 struct Converted {
     std::string bytes;
@@ -108,7 +115,7 @@ Converted to_cp437(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const Decoded d = decode(text, at);
         const char32_t cp = d.code_point;
-        std::string shown(text.substr(at, d.length));
+        const std::string_view shown = text.substr(at, d.length);
         at += d.length;
         if (cp >= 0x20 && cp < 0x7f) {
             out.bytes += static_cast<char>(cp);
@@ -121,12 +128,22 @@ Converted to_cp437(std::string_view text) {
         } else if (const int byte = cp437_from_unicode(cp); byte >= 0) {
             out.bytes += static_cast<char>(byte);
             continue;
+        } else if (invisible(cp)) {
+            out.refusal = "character " + code_point_name(cp) + " is not in code page 437";
         } else {
-            out.refusal = "character '" + shown + "' (" + code_point_name(cp) + ") is not in code page 437";
+            out.refusal = "character '" + std::string(shown) + "' (" + code_point_name(cp) + ") is not in code page 437";
         }
         return out;
     }
     return out;
+}
+
+// Most lines: nothing to decode, and the same bytes in code page 437.
+bool printable_ascii(std::string_view line) {
+    for (const char c : line) {
+        if (c < 0x20 || c > 0x7e) return false;
+    }
+    return true;
 }
 
 // The first byte that is not UTF-8, as a reason; empty when all of it is.
@@ -182,13 +199,19 @@ NotebookParse parse_notebook(std::string_view bytes) {
         ++line_number;
         // Files from Windows keep their line ends: CR LF reads as LF.
         if (line.ends_with('\r')) line.remove_suffix(1);
-        if (std::string fault = utf8_fault(line); !fault.empty()) return refused(line_number, std::move(fault));
+        const bool ascii = printable_ascii(line);
+        if (!ascii) {
+            if (std::string fault = utf8_fault(line); !fault.empty()) return refused(line_number, std::move(fault));
+        }
         line = trimmed(line);
         if (line.empty() || line.front() == '#') continue;
 
         if (line.front() == '[') {
             if (!line.ends_with(']')) return refused(line_number, "a heading ends with ']'");
             const std::string_view heading = trimmed(line.substr(1, line.size() - 2));
+            if (Converted shown = to_cp437(heading); !shown.refusal.empty()) {
+                return refused(line_number, std::move(shown.refusal));
+            }
             section = nullptr;
             for (std::size_t i = 0; i < SECTIONS.size(); ++i) {
                 if (!same_letters(heading, SECTIONS[i].heading)) continue;
@@ -208,7 +231,7 @@ NotebookParse parse_notebook(std::string_view bytes) {
             continue;
         }
 
-        Converted name = to_cp437(line);
+        Converted name = ascii ? Converted{std::string(line), {}} : to_cp437(line);
         if (!name.refusal.empty()) return refused(line_number, std::move(name.refusal));
         if (section == nullptr) {
             if (named) {

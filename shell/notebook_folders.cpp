@@ -83,8 +83,9 @@ NotebookRead read_notebook_file(const std::string& path) {
         out = failed("larger than " + std::to_string(NOTEBOOK_FILE_BYTES / 1024) +
                      " KiB: a notebook file is a few lines of text");
     } else {
-        // One byte past the limit, so that a file that grew is still caught.
-        out.bytes.resize(NOTEBOOK_FILE_BYTES + 1);
+        // One byte past its size, so that a file that grew is read to the
+        // limit and still caught.
+        out.bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
         std::size_t have = 0;
         while (have < out.bytes.size()) {
             const ssize_t n = ::read(fd, out.bytes.data() + have, out.bytes.size() - have);
@@ -95,6 +96,8 @@ NotebookRead read_notebook_file(const std::string& path) {
             }
             if (n == 0) break;
             have += static_cast<std::size_t>(n);
+            if (have < out.bytes.size()) break;  // a regular file's short read is its end
+            if (have <= NOTEBOOK_FILE_BYTES) out.bytes.resize(std::min(2 * have, NOTEBOOK_FILE_BYTES + 1));
         }
         if (out.refusal.reason.empty()) out.bytes.resize(have);
     }

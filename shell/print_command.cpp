@@ -11,6 +11,7 @@
 
 #include "devices/devices.h"
 #include "platform/key_source.h"
+#include "platform/machine.h"
 #include "platform/keys.h"
 #include "platform/pdf_rendition.h"
 #include "platform/printer_port.h"
@@ -29,6 +30,12 @@ namespace {
 struct GoOnKeys final : KeySource {
     std::uint16_t next_key() override { return kb::ENTER; }
 };
+GoOnKeys go_on;
+
+bool names_a_destination(const CommandLine& command) {
+    return !command.printer.empty() && strcasecmp(command.printer.c_str(), "lpt1") != 0 &&
+           strcasecmp(command.printer.c_str(), "lpt2") != 0;
+}
 
 // The progress line, kept on standard error once the run has taken longer
 // than a moment.
@@ -93,6 +100,14 @@ void end_progress_line() {
     progress.showing = false;
 }
 
+void add_command_line_parts(Machine& machine, const CommandLine& line, NamedPrinter named_printer) {
+    machine.keys = &go_on;
+    machine.exit_cleanup = end_progress_line;
+    if (line.action == CommandAction::print && names_a_destination(line)) {
+        machine.printers[0] = named_printer != nullptr ? named_printer(line.printer) : nullptr;
+    }
+}
+
 int run_print_command(const CommandLine& command, const CommandIo& io) {
     init_drivers();
     notebook_type = command.game;
@@ -117,12 +132,11 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
         } else if (strcasecmp(command.printer.c_str(), "lpt2") == 0) {
             port = PORT_LPT2;
         } else {
-            PrinterPort* named = io.named_printer != nullptr ? io.named_printer(command.printer) : nullptr;
-            if (named == nullptr) {
+            // The destination is Parallel Printer 1 (add_command_line_parts).
+            if (!printer_installed(0)) {
                 std::fprintf(io.err, "casepad: %s: this casepad was built without CUPS printing\n", where.c_str());
                 return EXIT_FAILED;
             }
-            set_printer_port(0, named);
             port = PORT_LPT1;
         }
     }
@@ -144,13 +158,9 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
         return EXIT_FAILED;
     }
 
-    GoOnKeys go_on;
-    KeySource* keys = current_key_source();
-    set_key_source(&go_on);
     progress = Progress{io.err, std::chrono::steady_clock::now(), {}, false};
     const PrintOutcome outcome = write_notebooks(io.progress ? show_progress : nullptr);
     end_progress_line();
-    set_key_source(keys);
     // A signal that an output which took nothing cut short ends the program
     // now, as the screen program's next key wait would.
     service_pending_signal();

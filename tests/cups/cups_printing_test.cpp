@@ -492,14 +492,10 @@ protected:
     // Runs the command line in-process; its exit status, standard error in err.
     int command(std::vector<std::string> args, std::string& err) {
         args.insert(args.begin(), "casepad");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         char* text = nullptr;
         std::size_t size = 0;
         std::FILE* err_stream = open_memstream(&text, &size);
-        const int status = run_command_line(static_cast<int>(args.size()), argv.data(),
-                                            {stdout, err_stream, -1, false, cups_named_printer_port});
+        const int status = run_command(machine, args, {stdout, err_stream, -1, false});
         std::fclose(err_stream);
         err.assign(text, size);
         std::free(text);

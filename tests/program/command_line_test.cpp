@@ -68,10 +68,6 @@ protected:
     Result command(std::vector<std::string> args, const std::string& file = "", bool progress = false) {
         std::vector<std::string> words{"casepad"};
         for (std::string& a : args) words.push_back(a == "@" ? file : a);
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-
         char* out_text = nullptr;
         char* err_text = nullptr;
         std::size_t out_size = 0;
@@ -83,7 +79,7 @@ protected:
         const std::size_t keys_before = script.screens.size();
 
         Result r;
-        r.status = run_command_line(static_cast<int>(words.size()), argv.data(), {out, err, stdout_fd, progress, cups_named_printer_port});
+        r.status = run_command(machine, words, {out, err, stdout_fd, progress});
         std::fclose(out);
         std::fclose(err);
         ::close(stdout_fd);
@@ -162,6 +158,10 @@ const std::vector<Case> CASES = {
      {"casepad: unknown game 'chess' (clue or master-clue)", "Try 'casepad --help'."}, {}},
     {"unknown_driver", {"--driver=postscript", "-P", "lpt1"}, 2, {},
      {"casepad: unknown driver 'postscript' (screen, epson, hp or plain)", "Try 'casepad --help'."}, {}},
+    {"unknown_paper", {"--paper", "bogus", "-o", "@"}, 2, {},
+     {"casepad: unknown paper 'bogus' (a libpaper name such as a4, letter or legal)", "Try 'casepad --help'."}, {}},
+    {"empty_paper", {"--paper=", "-P", "lpt1"}, 2, {}, {"casepad: --paper needs a paper name", "Try 'casepad --help'."},
+     {}},
     {"no_destination", {"--pages", "3"}, 2, {},
      {"casepad: where should the pages go? Give --output FILE or --printer PRINTER", "Try 'casepad --help'."},
      {}},
@@ -185,6 +185,9 @@ const std::vector<Case> CASES = {
     {"lpt2_epson_clue", {"--printer", "LPT2", "-d", "epson", "-g", "clue"}, 0, {}, {}, {ITEM_LPT2, ITEM_EPSON, true, 1}},
     {"lpt1_plain", {"--printer=lpt1", "--driver=plain", "--pages=3"}, 0, {}, {}, {ITEM_LPT1, ITEM_PLAIN, false, 3}},
     {"printer_then_output", {"-P", "lpt1", "-o", "@", "-n", "2"}, 0, {}, {}, {ITEM_DISK_FILE, 0, false, 2}},
+    // A paper changes no printer's bytes.
+    {"paper_for_a_file_of_bytes", {"--paper", "a5", "-d", "hp", "-o", "@"}, 0, {}, {}, {ITEM_DISK_FILE, ITEM_HP, false, 1}},
+    {"paper_for_a_printer", {"--paper", "legal", "-P", "lpt1"}, 0, {}, {}, {ITEM_LPT1, 0, false, 1}},
 };
 
 class CommandLineCases : public CommandLineRun, public ::testing::WithParamInterface<Case> {};
@@ -260,6 +263,44 @@ INSTANTIATE_TEST_SUITE_P(
                       NotReadyCase{"busy", 0x10, 1, "Printer is busy, off line, or out of paper"},
                       NotReadyCase{"out_of_paper", 0x30, 2, "Printer is busy, off line, or out of paper"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The paper of a PDF: --paper, else the system's, which must be one that
+// libpaper knows; a page too wide for it is scaled and the user told.
+TEST_F(CommandLineRun, PaperOfAPdf) {
+    if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdfinfo missing";
+    const char* old = std::getenv("PAPERSIZE");
+    const std::string saved = old != nullptr ? old : "";
+    const std::string path = dir.path + "/notebook.pdf";
+    const auto page_size = [&path] {
+        std::FILE* pipe = ::popen(("pdfinfo '" + path + "' 2>/dev/null | grep 'Page size'").c_str(), "r");
+        char line[256] = {};
+        if (pipe != nullptr && std::fgets(line, sizeof line, pipe) == nullptr) line[0] = '\0';
+        if (pipe != nullptr) ::pclose(pipe);
+        return std::string(line);
+    };
+
+    ::setenv("PAPERSIZE", "bogus", 1);
+    Result r = command({"-o", "@"}, path);
+    if (r.status == 1) GTEST_SKIP() << "PDF output unavailable: " << r.err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"casepad: unknown paper 'bogus' in PAPERSIZE"});
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // --paper wins over the system's paper, known or not.
+    r = command({"--paper", "Legal", "-o", "@"}, path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(page_size().find("612 x 1008 pts"), std::string::npos) << page_size();
+
+    ::setenv("PAPERSIZE", "", 1);
+    r = command({"--paper", "a5", "-o", "@"}, path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"casepad: " + path + ": page scaled to fit A5"});
+    EXPECT_NE(page_size().find("419.528 x 595.276 pts"), std::string::npos) << page_size();
+
+    ::setenv("PAPERSIZE", saved.c_str(), 1);
+    if (old == nullptr) ::unsetenv("PAPERSIZE");
+}
 
 TEST_F(CommandLineRun, FullDiskNamesTheFileTheCauseAndThePagesWritten) {
     const Result r = command({"-n", "3", "-d", "epson", "-o", "/dev/full"});

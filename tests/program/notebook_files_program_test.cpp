@@ -62,9 +62,6 @@ protected:
         use_notebook_folders({user, system});
         std::vector<std::string> words{"casepad"};
         words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
         char* out_text = nullptr;
         char* err_text = nullptr;
         std::size_t out_size = 0;
@@ -72,8 +69,7 @@ protected:
         std::FILE* out = open_memstream(&out_text, &out_size);
         std::FILE* err = open_memstream(&err_text, &err_size);
         Result r;
-        r.status = run_command_line(static_cast<int>(words.size()), argv.data(),
-                                    {out, err, STDOUT_FILENO, false, cups_named_printer_port});
+        r.status = run_command(machine, words, {out, err, STDOUT_FILENO, false});
         std::fclose(out);
         std::fclose(err);
         r.out.assign(out_text, out_size);

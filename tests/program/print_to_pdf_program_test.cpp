@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -90,6 +92,46 @@ std::vector<std::vector<std::string>> pdf_pages_text(const std::string& path) {
 std::vector<std::string> plain_page_lines(const std::string& game) {
     return tidy(split_lines(golden_page("plain", game), "\r\n"));
 }
+
+// Words with their boxes, page by page, as pdftotext -bbox gives them.
+struct Word {
+    double x_min, y_min, x_max, y_max;
+    std::string text;
+};
+struct PdfPage {
+    double width = 0, height = 0;
+    std::vector<Word> words;
+};
+
+double attribute(const std::string& line, const std::string& name) {
+    const std::size_t at = line.find(name + "=\"");
+    return at == std::string::npos ? -1 : std::stod(line.substr(at + name.size() + 2));
+}
+
+std::vector<PdfPage> pdf_words(const std::string& path) {
+    std::vector<PdfPage> pages;
+    for (const std::string& line : split_lines(command_output("pdftotext -bbox '" + path + "' - 2>/dev/null"), "\n")) {
+        if (line.find("<page ") != std::string::npos) {
+            pages.push_back(PdfPage{attribute(line, "width"), attribute(line, "height"), {}});
+        } else if (line.find("<word ") != std::string::npos && !pages.empty()) {
+            const std::size_t start = line.find('>') + 1;
+            pages.back().words.push_back(Word{attribute(line, "xMin"), attribute(line, "yMin"), attribute(line, "xMax"),
+                                              attribute(line, "yMax"), line.substr(start, line.rfind("</word>") - start)});
+        }
+    }
+    return pages;
+}
+
+// Characters of a word's text (UTF-8).
+std::size_t characters(const std::string& text) {
+    std::size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+// The top of a glyph's box as poppler gives it lies this far above the top
+// of its line: the font's ascent reaches above the 12-point line.
+constexpr double ASCENT_ABOVE_LINE = 2.2;
 
 bool qpdf_check(const std::string& path) {
     bool ok = false;
@@ -185,6 +227,18 @@ TEST_P(PdfRuns, OnePdfPagePerPageWithThePlainPagesLines) {
     EXPECT_EQ(pdfinfo_field(path, "Pages"), std::to_string(count));
     ASSERT_EQ(pages.size(), static_cast<std::size_t>(count));
     for (const auto& page : pages) EXPECT_EQ(page, expected);
+    EXPECT_EQ(pdfinfo_field(path, "Title"), std::string(game.clue ? "Clue" : "Master Clue") + " detective notebook");
+    EXPECT_EQ(pdfinfo_field(path, "Creator").substr(0, 8), "casepad ");
+    // Inside a laser printer's printable area on every sheet: nothing above
+    // its quarter-inch top edge, nothing in the 1/6 inch at either side.
+    for (const PdfPage& sheet : pdf_words(path)) {
+        ASSERT_FALSE(sheet.words.empty());
+        for (const Word& w : sheet.words) {
+            EXPECT_GE(w.y_min, 18.0 - ASCENT_ABOVE_LINE) << w.text;
+            EXPECT_GE(w.x_min, 12.0) << w.text;
+            EXPECT_LE(w.x_max, sheet.width - 12.0) << w.text;
+        }
+    }
 }
 
 std::string case_name(const ::testing::TestParamInfo<PdfRuns::ParamType>& info) {
@@ -208,6 +262,94 @@ TEST_F(PdfRun, TheSystemsLetterPaperForPlain) {
     const std::string path = dir.path + "/letter.pdf";
     EXPECT_EQ(run(run_keys(ITEM_PLAIN, false, 1, path)), 0);
     EXPECT_EQ(pdfinfo_field(path, "Page size"), "612 x 792 pts (letter)");
+}
+
+// Every character at 7.2 points across and 12 down from the one before,
+// the 79-column block centred across the sheet, on the system's paper.
+TEST_F(PdfRun, TrueSizeCentredOnLetterAndA4) {
+    SKIP_WITHOUT_PDF();
+    for (const char* paper : {"letter", "a4"}) {
+        SCOPED_TRACE(paper);
+        ::setenv("PAPERSIZE", paper, 1);
+        const std::string path = dir.path + "/" + paper + ".pdf";
+        EXPECT_EQ(run(run_keys(ITEM_PLAIN, false, 1, path)), 0);
+        const auto sheets = pdf_words(path);
+        ASSERT_EQ(sheets.size(), 1u);
+        const PdfPage& sheet = sheets[0];
+        EXPECT_NEAR(sheet.width, std::string(paper) == "a4" ? 595.276 : 612.0, 0.01);
+        ASSERT_FALSE(sheet.words.empty());
+        const Word& rule = sheet.words[0];
+        ASSERT_EQ(rule.text, std::string(79, '-'));
+        EXPECT_NEAR(rule.x_min, (sheet.width - 79 * 7.2) / 2, 0.01);
+        std::set<long> lines;
+        for (const Word& w : sheet.words) {
+            const double columns = (w.x_min - rule.x_min) / 7.2;
+            const double line = (w.y_min - rule.y_min) / 12.0;
+            // cairo writes glyph offsets in thousandths of the 12-point size.
+            EXPECT_NEAR(7.2 * columns, 7.2 * std::round(columns), 0.0121) << w.text;
+            EXPECT_NEAR(12.0 * line, 12.0 * std::round(line), 0.0121) << w.text;
+            // Inside a word too: 79 hyphens at the font's own advance would
+            // be 1.9 points longer.
+            EXPECT_NEAR(w.x_max - w.x_min, 7.2 * static_cast<double>(characters(w.text)), 0.06) << w.text;
+            lines.insert(std::lround(line));
+        }
+        // The page's 42 lines of ink, one after the other.
+        EXPECT_EQ(lines.size(), 42u);
+        EXPECT_EQ(*lines.rbegin() - *lines.begin(), 41);
+        // Its three empty lines put the text half an inch down.
+        EXPECT_NEAR(rule.y_min + ASCENT_ABOVE_LINE, 36.0, 0.1);
+    }
+}
+
+// A5 and A6 are narrower than the line: the page is scaled down whole to
+// fit inside the margins, and the status line says so.
+TEST_F(PdfRun, SmallPaperScaledDownWholeAndTold) {
+    SKIP_WITHOUT_PDF();
+    const std::string reference = dir.path + "/a4.pdf";
+    EXPECT_EQ(run(run_keys(ITEM_EPSON, false, 1, reference)), 0);
+    const auto a4 = pdf_words(reference);
+    ASSERT_EQ(a4.size(), 1u);
+    for (const auto& [paper, name] : {std::pair{"a5", "A5"}, std::pair{"A6", "A6"}}) {
+        SCOPED_TRACE(paper);
+        ::setenv("PAPERSIZE", paper, 1);
+        const std::string path = dir.path + "/small_" + paper + ".pdf";
+        script.screens.clear();
+        auto script_keys = run_keys(ITEM_EPSON, false, 2, path);
+        const std::size_t after_run = script_keys.size();
+        EXPECT_EQ(run(script_keys), 0);
+        EXPECT_EQ(bar_message(screen_at(after_run)), std::string("Page scaled to fit ") + name);
+        ASSERT_TRUE(qpdf_check(path));
+        const auto sheets = pdf_words(path);
+        ASSERT_EQ(sheets.size(), 2u);
+        for (const PdfPage& sheet : sheets) {
+            // Every word of the page, none cut off.
+            ASSERT_EQ(sheet.words.size(), a4[0].words.size());
+            double right = 0;
+            for (std::size_t i = 0; i < sheet.words.size(); ++i) {
+                const Word& w = sheet.words[i];
+                EXPECT_EQ(w.text, a4[0].words[i].text);
+                EXPECT_GE(w.x_min, 12.0 - 0.01) << w.text;
+                EXPECT_GE(w.y_min, 0.0) << w.text;
+                EXPECT_LE(w.y_max, sheet.height - 18.0) << w.text;
+                right = std::max(right, w.x_max);
+            }
+            // The rightmost glyph, the rule at column 78, ends at the right
+            // margin (poppler counts the font's own advance, 0.024 points
+            // wider than the column, in the box).
+            EXPECT_NEAR(right, sheet.width - 12.0, 0.03);
+        }
+    }
+}
+
+TEST_F(PdfRun, AnUnknownSystemPaperIsRefusedAndNoFileIsMade) {
+    SKIP_WITHOUT_PDF();
+    ::setenv("PAPERSIZE", "bogus", 1);
+    const std::string path = dir.path + "/refused.pdf";
+    auto script_keys = run_keys(ITEM_PLAIN, false, 1, path);
+    const std::size_t after_run = script_keys.size();
+    EXPECT_EQ(run(script_keys), 0);
+    EXPECT_EQ(bar_message(screen_at(after_run)), "Unknown paper 'bogus' in PAPERSIZE");
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(PdfRun, AnyCaseOfPdfAndNoOtherName) {

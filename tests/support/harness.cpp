@@ -8,6 +8,7 @@
 
 #include "platform/heap.h"
 #include "platform/machine.h"
+#include "printers/cups_printer.h"
 #include "shell/notebook.h"
 
 namespace casepad::test {
@@ -42,6 +43,25 @@ int ProgramTest::run(std::vector<std::uint16_t> keys_to_press) {
     } catch (const ProgramExit& e) {
         return e.status;
     }
+}
+
+int run_command(Machine machine, std::vector<std::string> words, const CommandIo& io) {
+    const Machine before = machine;
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const CommandLine line = parse_command_line(static_cast<int>(words.size()), argv.data());
+    add_command_line_parts(machine, line, cups_named_printer_port);
+    install_machine(machine);
+    int status = 0;
+    try {
+        status = run_command_line(line, io);
+    } catch (...) {
+        install_machine(before);
+        throw;
+    }
+    install_machine(before);
+    return status;
 }
 
 const ScreenModel& ProgramTest::screen_at(std::size_t i) const {

@@ -11,6 +11,7 @@
 
 #include "platform/keys.h"
 #include "platform/screen_model.h"
+#include "shell/command_line.h"
 #include "support/fakes.h"
 
 namespace casepad::test {
@@ -32,6 +33,11 @@ protected:
     FakePrinter printer2;
     Machine machine;
 };
+
+// The command line run in-process as app/main.cpp runs it: its words
+// parsed, the parts its run takes added to `machine` and installed, the run;
+// then `machine` is installed again as it was.  The exit status.
+int run_command(Machine machine, std::vector<std::string> words, const CommandIo& io);
 
 // Row text of a screen (code page 437 bytes), all 80 columns or a part.
 std::string row_text(const ScreenModel& screen, int row, int col = 0, int length = SCREEN_COLS);

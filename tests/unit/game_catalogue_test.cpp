@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -155,6 +156,27 @@ TEST_F(GameCatalogue, GameWordsAreBuiltInFoundOrPaths) {
     problem = {};
     EXPECT_EQ(game_number(dir.path + "/missing.notebook", problem), 0);
     EXPECT_EQ(problem_line(problem), dir.path + "/missing.notebook: cannot read it: No such file or directory");
+}
+
+TEST_F(GameCatalogue, NoMoreGamesThanAMenuNumbers) {
+    // 9,999 in all, the two built in among them: the last file by name is left out.
+    for (int i = 0; i < 9998; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/g%04d.notebook", i);
+        write(system + name, notebook("G" + std::to_string(i), "Ann"));
+    }
+    EXPECT_EQ(problem_lines(),
+              std::vector<std::string>{system + "/g9997.notebook: more games than a menu holds (9999)"});
+    EXPECT_EQ(games().size(), 9999u);
+}
+
+TEST_F(GameCatalogue, TheNotebooksThePackageInstallsAreAccepted) {
+    use_notebook_folders({std::string(CASEPAD_FIXTURES) + "/../../data/notebooks"});
+    EXPECT_TRUE(problem_lines().empty()) << problem_lines().front();
+    std::vector<std::string> words;
+    for (const Game& g : games()) words.push_back(g.word);
+    EXPECT_EQ(words, (std::vector<std::string>{"clue", "master-clue", "clue-orchid", "cluedo"}));
+    EXPECT_EQ(games()[3].suspects[2], "Reverend Green");
 }
 
 TEST(NotebookFolders, FromTheEnvironmentAsTheBaseDirectoryRulesSay) {

@@ -2,6 +2,9 @@
 // and the page tree added for repeated pages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "devices/devices.h"
 #include "pdf/pdf_output.h"
 #include "pdf/pdf_pages.h"
+#include "platform/pdf_rendition.h"
 #include "support/harness.h"
 
 namespace casepad::test {
@@ -91,6 +95,115 @@ TEST_F(PdfSink, NoSinkNoPdfAndAReason) {
     EXPECT_EQ(make_pdf_sink(nullptr, PrintRequest{PrinterLanguage::PLAIN_TEXT, "", ""}, nullptr, &why), nullptr);
     ASSERT_NE(why, nullptr);
     EXPECT_NE(std::string(why), "");
+}
+
+// The x extent of the words on each page of a PDF, and the page widths, from
+// poppler's pdftotext -bbox.
+struct Extent {
+    double width = 0, height = 0;
+    double left = 1e9, right = 0, top = 1e9;
+    int words = 0;
+};
+
+std::vector<Extent> word_extents(const std::string& pdf, const std::string& dir) {
+    const std::string path = dir + "/out.pdf";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(pdf.data(), 1, pdf.size(), f);
+    std::fclose(f);
+    std::vector<Extent> pages;
+    std::FILE* pipe = ::popen(("pdftotext -bbox '" + path + "' - 2>/dev/null").c_str(), "r");
+    char line[4096];
+    const auto value = [&line](const char* name) {
+        const char* at = std::strstr(line, name);
+        return at != nullptr ? std::atof(at + std::strlen(name) + 2) : 0.0;
+    };
+    while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) {
+        if (std::strstr(line, "<page ") != nullptr) {
+            pages.push_back(Extent{value("width"), value("height")});
+        } else if (std::strstr(line, "<word ") != nullptr && !pages.empty()) {
+            Extent& e = pages.back();
+            e.left = std::min(e.left, value("xMin"));
+            e.right = std::max(e.right, value("xMax"));
+            e.top = std::min(e.top, value("yMin"));
+            ++e.words;
+        }
+    }
+    if (pipe != nullptr) ::pclose(pipe);
+    return pages;
+}
+
+// A destination's paper as CUPS reports it, in PDF form: the page is laid
+// out inside its margins, scaled down whole where it is too narrow, and a
+// paper that makes no sense still gives a page.
+struct DestinationCase {
+    const char* name;
+    Paper paper;
+    double width;        // of the PDF's page
+    double left, right;  // where the ink must lie across
+    double top;          // no glyph's box above this
+    bool scaled;
+};
+void PrintTo(const DestinationCase& c, std::ostream* os) { *os << c.name; }
+
+const DestinationCase DESTINATION_CASES[] = {
+    // 0.3 inch either side of the 7.9 inch line.
+    {"letter_without_margins_centred", {"na_letter_8.5x11in", 612, 792}, 612, 21.6, 590.4, 18, false},
+    // A left margin wider than the centring leaves: the block moves in.
+    {"a4_with_a_wide_left_margin", {"iso_a4_210x297mm", 595.276, 841.89, 24, 0, 60, 12, true}, 595.276, 24,
+     24 + 568.8, 60 - 2.2, false},
+    // A label roll three inches wide: scaled to the 1/6 inch edges.
+    {"narrow_custom_roll", {"custom_216x792pt", 216, 792}, 216, 12, 204, 0, true},
+    // Margins wider than the sheet: a quarter inch instead, still a page.
+    {"margins_larger_than_the_sheet", {"iso_a5_148x210mm", 419.528, 595.276, 300, 300, 400, 400, true}, 419.528, 18,
+     419.528 - 18, 0, true},
+};
+
+class DestinationPdf : public PdfSink, public ::testing::WithParamInterface<DestinationCase> {};
+
+TEST_P(DestinationPdf, InkInsideTheSheetsMargins) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext missing";
+    const DestinationCase& c = GetParam();
+    std::string out;
+    bool closed = false;
+    auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed),
+                              PrintRequest{PrinterLanguage::PLAIN_TEXT, "", ""}, &c.paper);
+    ASSERT_NE(sink, nullptr);
+    const std::string page = read_file(std::string(CASEPAD_FIXTURES) + "/page_plain_master_clue.bin");
+    ASSERT_TRUE(feed(*sink, page + page));
+    ASSERT_TRUE(sink->close());
+    EXPECT_EQ(pdf_notice().empty(), !c.scaled);
+    TempDir dir;
+    const auto pages = word_extents(out, dir.path);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const Extent& e : pages) {
+        EXPECT_NEAR(e.width, c.width, 0.01);
+        EXPECT_GT(e.words, 100);
+        EXPECT_NEAR(e.left, c.left, 0.02);
+        // poppler's box holds the font's own advance, a little over 7.2 points.
+        EXPECT_NEAR(e.right, c.right, 0.03);
+        EXPECT_GE(e.top, c.top);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DestinationPdf, ::testing::ValuesIn(DESTINATION_CASES),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The Screen driver ends no page with a byte: the page end the sink is told
+// of, at its place in the bytes, starts a new sheet; other sinks ignore it.
+TEST_F(PdfSink, APageEndWithoutAByteStartsASheet) {
+    std::string out;
+    bool closed = false;
+    auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed),
+                              PrintRequest{PrinterLanguage::SCREEN, "", ""});
+    ASSERT_NE(sink, nullptr);
+    // Told ahead of the bytes, as a stream's buffer may hold them back.
+    sink->end_page(6);
+    ASSERT_TRUE(feed(*sink, "one\r\ntwo\r\n"));
+    sink->end_page(12);
+    sink->end_page(12);  // twice at one place: one sheet
+    ASSERT_TRUE(feed(*sink, "three\r\n"));
+    ASSERT_TRUE(sink->close());
+    EXPECT_NE(out.find("/Count 3"), std::string::npos);
 }
 
 TEST(RepeatPages, AFileNotLaidOutAsCairoLaysItOutIsLeftAlone) {

@@ -1,0 +1,198 @@
+// The sheet a PDF is laid out on: the user's name, the destination's paper,
+// the system's (PAPERSIZE, then libpaper's file), and the names refused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "support/harness.h"
+
+#if CASEPAD_HAVE_PDF
+#include "pdf/pdf_library.h"
+#include "pdf/pdf_paper.h"
+
+namespace casepad::test {
+namespace {
+
+// Sets (or unsets, for nullptr) an environment variable for one test.
+struct ScopedEnv {
+    ScopedEnv(const char* variable, const char* value) : name(variable) {
+        const char* old = std::getenv(variable);
+        if (old != nullptr) saved = old;
+        if (value != nullptr) {
+            ::setenv(variable, value, 1);
+        } else {
+            ::unsetenv(variable);
+        }
+    }
+    ~ScopedEnv() {
+        if (saved) {
+            ::setenv(name, saved->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    const char* name;
+    std::optional<std::string> saved;
+};
+
+struct Sheet {
+    double width, height;
+};
+constexpr Sheet A4{595.276, 841.89};
+constexpr Sheet A5{419.528, 595.276};
+constexpr Sheet LETTER{612, 792};
+constexpr Sheet LEGAL{612, 1008};
+
+struct NameCase {
+    const char* name;
+    const char* papersize;   // nullptr: unset
+    const char* paper_file;  // libpaper's file; nullptr: none there
+    const char* requested;   // --paper
+    Sheet sheet;             // when known
+    const char* complaint;   // when refused; "@" stands for the file's path
+};
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+const NameCase NAME_CASES[] = {
+    {"requested", nullptr, "a4", "legal", LEGAL, nullptr},
+    {"requested_upper_case", nullptr, "a4", "LEGAL", LEGAL, nullptr},
+    {"requested_with_spaces_around", nullptr, "a4", "  Legal ", LEGAL, nullptr},
+    {"requested_with_a_space_inside", nullptr, "a4", "a 5", {}, "Unknown paper 'a 5'"},
+    {"requested_unknown", nullptr, "a4", "bogus", {}, "Unknown paper 'bogus'"},
+    {"requested_unknown_with_an_escape", nullptr, "a4", "x\x1b[2J", {}, "Unknown paper 'x?[2J'"},
+    {"requested_wins_over_papersize", "letter", "a4", "a5", A5, nullptr},
+    {"papersize", "letter", "a4", "", LETTER, nullptr},
+    {"papersize_upper_case_with_spaces", " LETTER ", "a4", "", LETTER, nullptr},
+    {"papersize_empty_counts_as_unset", "", "a5", "", A5, nullptr},
+    {"papersize_blank_counts_as_unset", "  ", "a5", "", A5, nullptr},
+    {"papersize_unknown", "bogus", "a4", "", {}, "Unknown paper 'bogus' in PAPERSIZE"},
+    {"papersize_with_a_space_inside", "a 4", "a4", "", {}, "Unknown paper 'a 4' in PAPERSIZE"},
+    {"paper_file", nullptr, "a5", "", A5, nullptr},
+    {"paper_file_after_comments_and_blanks", nullptr, "# the office's\n\n   A5  \nletter\n", "", A5, nullptr},
+    {"paper_file_unknown", nullptr, "bogus\n", "", {}, "Unknown paper 'bogus' in @"},
+    {"paper_file_long_unknown_name_cut", nullptr, "abcdefghijklmnopqrstuvwxyz0123456789", "", {},
+     "Unknown paper 'abcdefghijklmnopqrstuvwx...' in @"},
+};
+
+class PaperNames : public ::testing::TestWithParam<NameCase> {
+protected:
+    void SetUp() override {
+        lib = pdf_library();
+        if (lib == nullptr || !lib->has_paper) GTEST_SKIP() << "cairo or libpaper unavailable";
+    }
+    const PdfLibrary* lib = nullptr;
+    TempDir dir;
+};
+
+TEST_P(PaperNames, SheetOrComplaint) {
+    const NameCase& c = GetParam();
+    const std::string file = dir.path + "/papersize";
+    if (c.paper_file != nullptr) std::ofstream(file) << c.paper_file;
+    const ScopedEnv conf("PAPERCONF", file.c_str());
+    const ScopedEnv size("PAPERSIZE", c.papersize);
+    PrintRequest request;
+    request.paper = c.requested;
+    std::string complaint;
+    const auto choice = choose_sheet(lib, request, nullptr, complaint);
+    if (c.complaint != nullptr) {
+        ASSERT_FALSE(choice.has_value());
+        std::string expected = c.complaint;
+        if (const auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, file);
+        EXPECT_EQ(complaint, expected);
+        return;
+    }
+    ASSERT_TRUE(choice.has_value()) << complaint;
+    EXPECT_NEAR(choice->paper.width, c.sheet.width, 0.01);
+    EXPECT_NEAR(choice->paper.height, c.sheet.height, 0.01);
+    EXPECT_FALSE(choice->paper.margins_known);
+    // Only a name the user gave wins over a page's own paper command.
+    EXPECT_EQ(choice->chosen, std::string(c.requested).find_first_not_of(' ') != std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PaperNames, ::testing::ValuesIn(NAME_CASES),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(PaperNames, NoPaperFileGivesLibpapersDefault) {
+    const ScopedEnv conf("PAPERCONF", (dir.path + "/none").c_str());
+    const ScopedEnv size("PAPERSIZE", nullptr);
+    std::string complaint;
+    const auto choice = choose_sheet(lib, PrintRequest{}, nullptr, complaint);
+    ASSERT_TRUE(choice.has_value());
+    const auto expected = named_paper(lib, lib->defaultpapername());
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(choice->paper.width, expected->width);
+    EXPECT_EQ(choice->paper.height, expected->height);
+}
+
+// A CUPS destination's paper, good and bad, with A4 as the system's.
+struct DestinationCase {
+    const char* name;
+    Paper destination;
+    const char* requested;
+    Paper expected;
+};
+void PrintTo(const DestinationCase& c, std::ostream* os) { *os << c.name; }
+
+const DestinationCase DESTINATION_CASES[] = {
+    {"its_size_and_margins", {"na_letter_8.5x11in", 612, 792, 13, 14, 15, 16, true}, "",
+     {"", 612, 792, 13, 14, 15, 16, true}},
+    {"its_size_without_margins", {"na_letter_8.5x11in", 612, 792}, "", {"", 612, 792, 0, 0, 0, 0, false}},
+    {"no_size_but_a_name_libpaper_knows", {"a5", 0, 0}, "", {"", A5.width, A5.height, 0, 0, 0, 0, false}},
+    {"no_size_and_an_unknown_name", {"iso_x9_1x1mm", 0, 0, 5, 5, 5, 5, true}, "",
+     {"", A4.width, A4.height, 18, 18, 18, 18, true}},
+    {"no_media_at_all", {}, "", {"", A4.width, A4.height, 18, 18, 18, 18, true}},
+    {"requested_of_the_same_size_keeps_its_margins", {"iso_a4_210x297mm", A4.width, A4.height, 5, 6, 7, 8, true},
+     "A4", {"", A4.width, A4.height, 5, 6, 7, 8, true}},
+    {"requested_of_another_size_has_no_margins", {"iso_a4_210x297mm", A4.width, A4.height, 5, 6, 7, 8, true},
+     "legal", {"", LEGAL.width, LEGAL.height, 0, 0, 0, 0, false}},
+};
+
+class DestinationPaper : public ::testing::TestWithParam<DestinationCase> {
+protected:
+    void SetUp() override {
+        lib = pdf_library();
+        if (lib == nullptr || !lib->has_paper) GTEST_SKIP() << "cairo or libpaper unavailable";
+    }
+    const PdfLibrary* lib = nullptr;
+};
+
+TEST_P(DestinationPaper, SheetAndMargins) {
+    const DestinationCase& c = GetParam();
+    const ScopedEnv size("PAPERSIZE", "a4");
+    PrintRequest request;
+    request.paper = c.requested;
+    std::string complaint;
+    const auto choice = choose_sheet(lib, request, &c.destination, complaint);
+    ASSERT_TRUE(choice.has_value()) << complaint;
+    EXPECT_TRUE(choice->chosen);
+    const Paper& got = choice->paper;
+    EXPECT_NEAR(got.width, c.expected.width, 0.01);
+    EXPECT_NEAR(got.height, c.expected.height, 0.01);
+    EXPECT_EQ(got.margins_known, c.expected.margins_known);
+    if (c.expected.margins_known) {
+        EXPECT_EQ(got.left, c.expected.left);
+        EXPECT_EQ(got.right, c.expected.right);
+        EXPECT_EQ(got.top, c.expected.top);
+        EXPECT_EQ(got.bottom, c.expected.bottom);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DestinationPaper, ::testing::ValuesIn(DESTINATION_CASES),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(PaperDisplayName, AsTheUserIsTold) {
+    EXPECT_EQ(paper_display_name(Paper{"a5", 1, 1}), "A5");
+    EXPECT_EQ(paper_display_name(Paper{"letter", 1, 1}), "Letter");
+    EXPECT_EQ(paper_display_name(Paper{"iso_a6_105x148mm", 1, 1}), "A6");
+    EXPECT_EQ(paper_display_name(Paper{"custom_216x72pt", 216, 72}), "3.0 x 1.0 in");
+    EXPECT_EQ(paper_display_name(Paper{"", 144, 72}), "2.0 x 1.0 in");
+}
+
+}  // namespace
+}  // namespace casepad::test
+#endif
