@@ -78,25 +78,14 @@ echo "casepad: /dev/full: output error: No space left on device; 0 of 2 pages wr
 expect "$st" 2 "--pages 10000"
 [ -e "$dir/never.txt" ] && fail "--pages 10000 created the file"
 
-# hold_fifo NAME: a FIFO with a reader that holds it open and never reads
-# ($holder); once it is open, so that a writer does not find it without one.
-hold_fifo() {
-    mkfifo "$dir/$1"
-    sleep 30 <>"$dir/$1" &
-    holder=$!
-    tries=0
-    while [ "$(readlink "/proc/$holder/fd/0" 2>/dev/null)" != "$dir/$1" ] && [ "$tries" -lt 200 ]; do
-        sleep 0.01
-        tries=$((tries + 1))
-    done
-}
-
 # A signal ends a run as it ends the screen program's: the output closed as
 # it stands.  A reader that never reads holds the write (a PDF's comes as the
 # run ends); SIGINT still ends the program at once, with the break's status.
 # stalled_run FILE-NAME WHAT
 stalled_run() {
-    hold_fifo "$1"
+    mkfifo "$dir/$1"
+    # Held open here, never read.
+    exec 3<>"$dir/$1"
     # A script's background job starts with SIGINT ignored: as a shell at a
     # terminal would start it.
     env --default-signal=INT "$casepad" -n 9999 -o "$dir/$1" </dev/null 2>/dev/null &
@@ -111,7 +100,7 @@ stalled_run() {
     fi
     wait "$run"; st=$?
     expect "$st" 130 "Ctrl+C on $2"
-    kill "$holder" 2>/dev/null
+    exec 3>&-
 }
 stalled_run fifo "a stalled output"
 "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null && stalled_run fifo.pdf "a stalled PDF output"
@@ -134,8 +123,10 @@ fi
 ignored_run() {
     signal=$1 name=$2 what=$3
     shift 3
-    hold_fifo "$name"
-    "$@" "$casepad" -n 9999 -o "$dir/$name" </dev/null >/dev/null 2>&1 &
+    mkfifo "$dir/$name"
+    # Held open here, never read: the run stalls at once and waits.
+    exec 3<>"$dir/$name"
+    "$@" "$casepad" -n 9999 -o "$dir/$name" </dev/null >"$dir/$name.err" 2>&1 &
     run=$!
     sleep 0.5
     kill -"$signal" "$run"
@@ -145,10 +136,10 @@ ignored_run() {
         wait "$run"; st=$?
         expect "$st" 143 "SIGTERM after an ignored SIG$signal ($what)"
     else
-        wait "$run"
-        fail "SIG$signal ended a run that started with it ignored ($what)"
+        wait "$run"; st=$?
+        fail "SIG$signal ended a run that started with it ignored ($what): status $st, $(cat "$dir/$name.err")"
     fi
-    kill "$holder" 2>/dev/null
+    exec 3>&-
 }
 ignored_run HUP nohup.prn "nohup" nohup
 ignored_run INT background.prn "a background job"
