@@ -114,24 +114,47 @@ const Look& look_for(std::uint8_t attr) {
     return look;
 }
 
+// The cell under a field's cursor, drawn by the program: a terminal's own
+// cursor may be a thin line in the cell's colours, or a block that inverts
+// what the field already shows inverted, and so all but vanish.  The cell's
+// colours are swapped (overtype underlined besides, insert bold), and an
+// empty place of the field, its shade, becomes a blank: a pattern and its
+// inverse look alike.  The terminal's cursor stays on this cell, where
+// screen readers follow it.
+void set_cursor_cell(cchar_t& out, const Cell& cell, std::uint8_t shape) {
+    const bool shade = cell.ch >= 176 && cell.ch <= 178;
+    const Glyph& glyph = glyphs[shade ? std::uint8_t{' '} : cell.ch];
+    const Look& look = look_for(cell.attr);
+    attr_t attrs = (glyph.attrs | look.attrs) ^ A_REVERSE;
+    attrs |= shape == CURSOR_BLOCK ? A_BOLD : A_UNDERLINE;
+    const wchar_t text[2] = {glyph.ch, L'\0'};
+    setcchar(&out, text, attrs, look.pair, nullptr);
+}
+
 void draw_model(const ScreenModel& model) {
+    const bool on_screen = model.cursor_row < SCREEN_ROWS && model.cursor_col < SCREEN_COLS;
+    const bool cursor_shown = on_screen && model.cursor_shape != CURSOR_HIDDEN;
     std::array<cchar_t, SCREEN_COLS + 1> line{};
     for (int row = 0; row < SCREEN_ROWS; ++row) {
         for (int col = 0; col < SCREEN_COLS; ++col) {
             const Cell& cell = model.cells[static_cast<std::size_t>(row * SCREEN_COLS + col)];
+            cchar_t& out = line[static_cast<std::size_t>(col)];
+            if (cursor_shown && row == model.cursor_row && col == model.cursor_col) {
+                set_cursor_cell(out, cell, model.cursor_shape);
+                continue;
+            }
             const Glyph& glyph = glyphs[cell.ch];
             const Look& look = look_for(cell.attr);
             const wchar_t text[2] = {glyph.ch, L'\0'};
-            setcchar(&line[static_cast<std::size_t>(col)], text, glyph.attrs | look.attrs, look.pair, nullptr);
+            setcchar(&out, text, glyph.attrs | look.attrs, look.pair, nullptr);
         }
         // Puts the cells without moving the cursor, so the bottom-right one
         // cannot scroll the terminal.
         mvwadd_wchnstr(stdscr, row, 0, line.data(), SCREEN_COLS);
     }
-    const bool on_screen = model.cursor_row < SCREEN_ROWS && model.cursor_col < SCREEN_COLS;
     if (on_screen) wmove(stdscr, model.cursor_row, model.cursor_col);
     // Shown only where a field waits for input, in the shape of its mode.
-    if (on_screen && model.cursor_shape != CURSOR_HIDDEN) {
+    if (cursor_shown) {
         terminal_cursor_shape(model.cursor_shape);
         curs_set(1);
     } else {

@@ -49,8 +49,10 @@ void send(const char* sequence) {
     }
 }
 
-// DECSCUSR numbers: 1 blinking block, 3 blinking underline, 0 the user's.
-int style_number(std::uint8_t shape) { return shape == CURSOR_BLOCK ? 1 : 3; }
+// DECSCUSR numbers: 3 blinking underline, 5 blinking bar, 0 the user's.  In
+// insert the program draws the block itself (curses_display.cpp); a
+// terminal's block cursor over it would invert it back to the field's look.
+int style_number(std::uint8_t shape) { return shape == CURSOR_BLOCK ? 5 : 3; }
 
 // Se that names one shape (xterm's and tmux's is ESC [ 2 SP q, a steady
 // block) would take a user's underline or blinking cursor away; DECSCUSR 0

@@ -1,13 +1,14 @@
 #!/bin/bash
 # The cursor shows where a field waits for input and in the shape of its
-# mode: hidden on the title screen, an underline in overtype, a block in
-# insert (DECSCUSR through terminfo's Ss), the terminal's own default shape
+# mode: hidden on the title screen, an underline in overtype, a bar in
+# insert, where the program draws the block itself (DECSCUSR through
+# terminfo's Ss), the terminal's own default shape
 # (DECSCUSR 0, not Se's steady block, so a user's own shape and blink come
 # back) and a visible cursor at exit.  A terminal without Ss gets no shape at all.
 . "$(dirname "$0")/tmux_lib.sh" "$1"
 
 UNDERLINE=$'\e[3 q'
-BLOCK=$'\e[1 q'
+BAR=$'\e[5 q'
 RESET=$'\e[0 q'
 FIXED=$'\e[2 q'
 
@@ -16,6 +17,7 @@ capture_bytes() { tm pipe-pane -O -t "$PANE" "cat > '$WORK/bytes'"; }
 sent() { grep -qaF -- "$1" "$WORK/bytes"; }
 cursor_flag() { pane_format '#{cursor_flag}'; }
 cursor_at() { pane_format '#{cursor_y},#{cursor_x}'; }
+cell_is() { local line; line=$(row "$1"); [ "${line:$2:1}" = "$3" ]; }
 
 start_casepad TERM=tmux-256color
 capture_bytes
@@ -27,13 +29,19 @@ tm send-keys -t "$PANE" Enter
 wait_until 5 shows "PRINT CASEPAD" || fail "no main menu"
 wait_until 2 test "$(cursor_flag)" = 1 || fail "no cursor in the main menu's field"
 wait_until 2 sent "$UNDERLINE" || fail "no underline cursor in overtype"
-sent "$BLOCK" && fail "a block cursor before Insert was pressed"
+sent "$BAR" && fail "a bar cursor before Insert was pressed"
 
-# The page count field: Insert switches to the block, Escape leaves.
+# The page count field: Insert switches to the bar, Escape leaves.
 tm send-keys -t "$PANE" 3 Enter
 wait_until 5 shows "How many pages to print?" || fail "no page count field"
+# The cursor's cell is drawn by the program: on an empty place of the field
+# a blank in the field's colours swapped, where the shade stands elsewhere.
+tm send-keys -t "$PANE" Right
+wait_until 2 test "$(cursor_at)" = "22,29" || fail "the cursor did not move right: $(cursor_at)"
+wait_until 2 cell_is 22 29 " " || fail "the cursor's cell is not drawn: '$(row 22)'"
+expect_at 22 30 "▒"
 tm send-keys -t "$PANE" IC
-wait_until 2 sent "$BLOCK" || fail "no block cursor in insert mode"
+wait_until 2 sent "$BAR" || fail "no bar cursor in insert mode"
 tm send-keys -t "$PANE" Escape
 wait_until 5 shows "PRINT CASEPAD" || fail "back to the main menu"
 

@@ -1,0 +1,89 @@
+// The relative luminance (WCAG: linear sRGB, 0 black to 1 white) of
+// character cells in a screenshot, for the picture tests of a real terminal.
+//
+//   cell_luminance SHOT.ppm CELL_WIDTH CELL_HEIGHT ROW,COL...
+//
+// prints one line per cell: the luminance of its background (the colour
+// most of its pixels have: a character covers less than half of its cell),
+// the mean luminance of all its pixels, and a checksum of the pixels (so
+// that a caller can tell the frames of a blinking cursor apart).  SHOT is a
+// binary PPM (P6, maxval 255) of the terminal's window without a border.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+bool read_ppm(const char* path, Picture& p) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> p.width >> p.height >> maxval;
+    if (!in || magic != "P6" || maxval != 255 || p.width <= 0 || p.height <= 0) return false;
+    in.get();  // the one white-space byte before the pixels
+    p.rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return p.rgb.size() >= static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3;
+}
+
+double linear(unsigned char c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const unsigned char* px) { return 0.2126 * linear(px[0]) + 0.7152 * linear(px[1]) + 0.0722 * linear(px[2]); }
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s SHOT.ppm CELL_WIDTH CELL_HEIGHT ROW,COL...\n", argv[0]);
+        return 2;
+    }
+    Picture p;
+    if (!read_ppm(argv[1], p)) {
+        std::fprintf(stderr, "%s: not a binary PPM with maxval 255\n", argv[1]);
+        return 2;
+    }
+    const int cw = std::stoi(argv[2]);
+    const int ch = std::stoi(argv[3]);
+    for (int a = 4; a < argc; ++a) {
+        int row = 0;
+        int col = 0;
+        if (std::sscanf(argv[a], "%d,%d", &row, &col) != 2 || (col + 1) * cw > p.width || (row + 1) * ch > p.height ||
+            row < 0 || col < 0) {
+            std::fprintf(stderr, "cell %s is not in the picture\n", argv[a]);
+            return 2;
+        }
+        double sum = 0;
+        std::uint32_t checksum = 2166136261u;  // FNV-1a over the cell's pixels
+        std::map<std::uint32_t, int> colours;
+        const unsigned char* most = nullptr;
+        int most_count = 0;
+        for (int y = row * ch; y < (row + 1) * ch; ++y) {
+            for (int x = col * cw; x < (col + 1) * cw; ++x) {
+                const unsigned char* px = &p.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
+                                                  static_cast<std::size_t>(x)) * 3];
+                sum += luminance(px);
+                for (int i = 0; i < 3; ++i) checksum = (checksum ^ px[i]) * 16777619u;
+                const int count = ++colours[static_cast<std::uint32_t>(px[0] << 16 | px[1] << 8 | px[2])];
+                if (count > most_count) {
+                    most_count = count;
+                    most = px;
+                }
+            }
+        }
+        std::printf("%.4f %.4f %08x\n", luminance(most), sum / (cw * ch), checksum);
+    }
+    return 0;
+}

@@ -1,0 +1,169 @@
+#!/bin/bash
+# The field cursor as a user sees it: casepad in a real xterm under Xvfb,
+# screenshots of each field (the main menu's choice, the page count, the
+# file name) in overtype and in insert, with colours and with NO_COLOR.  In
+# every frame of the cursor's blink cycle the cell under the cursor differs
+# from the same cell without the cursor by a luminance contrast of at least
+# 3:1, both on a character and on an empty place of the field.
+#
+#   field_cursor_test.sh path/to/casepad path/to/cell_luminance
+#
+# Skipped (77) where Xvfb, xterm, ImageMagick's import or xdotool is missing.
+# KEEP_SHOTS=1 keeps the screenshots.
+set -u
+if [ $# -lt 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
+    echo "usage: $0 path/to/casepad path/to/cell_luminance" >&2
+    exit 2
+fi
+for tool in Xvfb xterm import xdotool xwininfo; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+CASEPAD=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+MEASURE=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/casepad-xterm.XXXXXX")
+XVFB=""
+XTERM=""
+FRAMES=6        # screenshots of each state, spread over more than one blink cycle
+MIN_RATIO=3
+
+cleanup() {
+    [ -n "$XTERM" ] && kill "$XTERM" 2>/dev/null
+    [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null
+    wait 2>/dev/null
+    if [ -n "${KEEP_SHOTS:-}" ]; then echo "screenshots kept in $WORK"; else rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+wait_for() {
+    local tries=$(($1 * 20))
+    shift
+    while [ "$tries" -gt 0 ]; do
+        "$@" && return 0
+        sleep 0.05
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
+# A private X server on a display number it picks itself.
+mkfifo "$WORK/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB=$!
+read -r -t 10 number <"$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=:$number
+
+# start_xterm [NAME=value ...]: casepad in an 80x25 xterm without borders or
+# scroll bar, its cursor blinking (a quick cycle), the window focused.
+start_xterm() {
+    rm -f "$WORK/window" "$WORK/status"
+    {
+        echo "echo \"\$WINDOWID\" > '$WORK/window'"
+        echo "env LC_ALL=C.UTF-8 TERM=xterm $* '$CASEPAD'"
+        echo "echo \$? > '$WORK/status'"
+    } >"$WORK/run.sh"
+    xterm -bc -xrm '*cursorBlinkXOR: false' -xrm '*cursorOnTime: 200' -xrm '*cursorOffTime: 200' -fa 'DejaVu Sans Mono' -fs 11 \
+        -b 0 -bw 0 +sb -geometry 80x25+0+0 -e sh "$WORK/run.sh" >"$WORK/xterm.log" 2>&1 &
+    XTERM=$!
+    wait_for 10 test -s "$WORK/window" || fail "xterm did not start: $(cat "$WORK/xterm.log")"
+    WINDOW=$(cat "$WORK/window")
+    local size width height
+    size=$(xwininfo -id "$WINDOW")
+    width=$(sed -n 's/^ *Width: //p' <<<"$size")
+    height=$(sed -n 's/^ *Height: //p' <<<"$size")
+    CELL_W=$((width / 80))
+    CELL_H=$((height / 25))
+    [ "$((CELL_W * 80))" = "$width" ] && [ "$((CELL_H * 25))" = "$height" ] ||
+        fail "the window is ${width}x$height, not 80x25 whole cells"
+    xdotool windowfocus --sync "$WINDOW" || fail "xterm could not be focused"
+    sleep 1
+}
+
+keys() {
+    xdotool key --delay 60 "$@"
+    sleep 0.6
+}
+
+# shoot NAME: FRAMES screenshots of the window, NAME.1.ppm ...
+shoot() {
+    local i
+    for i in $(seq 1 "$FRAMES"); do
+        import -window "$WINDOW" -depth 8 "ppm:$WORK/$1.$i.ppm" || fail "no screenshot"
+        sleep 0.03
+    done
+}
+
+# measure NAME FRAME ROW COL: the cell's background luminance and checksum.
+measure() {
+    "$MEASURE" "$WORK/$1.$2.ppm" "$CELL_W" "$CELL_H" "$3,$4" | awk '{ print $1, $3 }'
+}
+
+# The contrast of two luminances, the lighter over the darker (WCAG).
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a < b) { t = a; a = b; b = t } printf "%.2f", (a + 0.05) / (b + 0.05) }'; }
+
+# check WHAT SHOTS ROW COL REFERENCE: in every frame of SHOTS the cursor's
+# cell at ROW,COL stands off REFERENCE (a background luminance) by MIN_RATIO.
+check() {
+    local what=$1 shots=$2 row=$3 col=$4 reference=$5 i worst=999 r lum sum phases=""
+    for i in $(seq 1 "$FRAMES"); do
+        read -r lum sum < <(measure "$shots" "$i" "$row" "$col")
+        r=$(ratio "$lum" "$reference")
+        awk -v r="$r" -v w="$worst" 'BEGIN { exit !(r < w) }' && worst=$r
+        case " $phases " in *" $sum "*) ;; *) phases="$phases $sum" ;; esac
+    done
+    set -- $phases
+    echo "$what: worst contrast $worst:1 in $FRAMES frames ($# different)"
+    # The terminal's cursor blinks over the cell: both phases were seen.
+    [ "$#" -ge 2 ] || fail "$what: one picture in all frames; the blink cycle was not sampled"
+    awk -v w="$worst" -v m="$MIN_RATIO" 'BEGIN { exit !(w >= m) }' ||
+        fail "$what: the cursor's cell stands off the field by only $worst:1 in some frame"
+}
+
+# field WHAT ROW COL INSIDE: the cursor on the field's character at COL,
+# then one cell right, which is an empty place of the field (INSIDE yes) or
+# the cell after it.  The cursor's cell is measured against the field's
+# background, or against what the cell after the field is without it.
+field() {
+    local field_colour after_colour
+    shoot "$1.at"
+    keys Right
+    shoot "$1.next"
+    read -r field_colour _ < <(measure "$1.next" 1 "$2" "$3")
+    read -r after_colour _ < <(measure "$1.at" 1 "$2" "$(($3 + 1))")
+    [ "$4" = yes ] && after_colour=$field_colour
+    check "$1, on a character" "$1.at" "$2" "$3" "$field_colour"
+    check "$1, on the next cell" "$1.next" "$2" "$(($3 + 1))" "$after_colour"
+}
+
+for colours in "" "NO_COLOR=1"; do
+    tag=${colours:-colour}
+    start_xterm $colours
+    keys Return                                   # past the title screen
+    # The main menu's choice: one cell, "1"; the cell after it is the window.
+    field "$tag: choice, overtype" 17 45 no
+    keys Left Insert
+    field "$tag: choice, insert" 17 45 no
+    keys Left Insert 3 Return                     # Set Number of Pages
+    # The page count: "1" and three empty places.
+    field "$tag: page count, overtype" 22 28 yes
+    keys Insert Home
+    field "$tag: page count, insert" 22 28 yes
+    keys Escape 4 Return                          # Printer Setup: the Disk File
+    keys Return Down Down Down Return Escape
+    keys 1 Return                                 # Print: the file-name field, still in insert
+    keys a Home
+    field "$tag: file name, insert" 7 7 yes
+    keys Insert Left
+    field "$tag: file name, overtype" 7 7 yes
+    keys Escape Escape
+    wait_for 5 test -s "$WORK/status" || fail "casepad did not end after Escape"
+    [ "$(cat "$WORK/status")" = 0 ] || fail "casepad ended with status $(cat "$WORK/status")"
+    wait "$XTERM" 2>/dev/null
+    XTERM=""
+done
+echo "PASS: the field cursor stands out in every field, mode and blink phase"
