@@ -1,4 +1,5 @@
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,34 @@ TEST_F(ChoiceMenu, TitleWiderThanTheWindowStaysInsideIt) {
     EXPECT_EQ(row_text(s, 10, 26, 29), title.substr(0, 29));
     EXPECT_EQ(row_text(s, 10, 55, 25), row_text(before, 10, 55, 25));
     expect_same_below_row0(before);
+}
+
+// A menu's window follows its list: a row for each item, and wider than its
+// least width only where a name needs it, staying centred.
+TEST(MenuWindow, FollowsTheCountAndTheLongestName) {
+    struct Row {
+        const char* name;
+        std::vector<const char*> items;
+        std::int16_t half;
+        MenuWindow expected;
+    };
+    const Row rows[] = {
+        {"the port menu", {"DEVICE TO PRINT ON", "Screen", "Parallel Printer 1", "Parallel Printer 2", "Disk File"},
+         14, {6, 26, 15, 54}},
+        {"the driver menu", {"PRINTER DRIVER", "Screen", "Epson", "HP Laserjet", "Plain"}, 11, {6, 29, 15, 51}},
+        {"a fifth driver", {"PRINTER DRIVER", "Screen", "Epson", "HP Laserjet", "Plain", "IBM"}, 11, {6, 29, 16, 51}},
+        {"a name that needs room", {"PRINTER DRIVER", "Screen", "A Printer With A Long Name"}, 11, {6, 23, 13, 57}},
+    };
+    for (const Row& row : rows) {
+        const MenuWindow w = menu_window(6, row.half, row.items);
+        EXPECT_EQ(std::vector<int>({w.top, w.left, w.bottom, w.right}),
+                  std::vector<int>({row.expected.top, row.expected.left, row.expected.bottom, row.expected.right}))
+            << row.name;
+        // Every item's line " N  name" fits inside the frame.
+        for (std::size_t i = 1; i < row.items.size(); ++i) {
+            EXPECT_LT(w.left + 1 + 5 + static_cast<int>(std::strlen(row.items[i])), w.right) << row.name;
+        }
+    }
 }
 
 }  // namespace
