@@ -3,6 +3,7 @@
 // would harm is written in place.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -143,6 +144,33 @@ TEST_F(ReplacedFileTest, TheFileOfStandardOutputIsWrittenInPlace) {
     ::close(file);
     EXPECT_TRUE(opened);
     EXPECT_TRUE(in_place);
+}
+
+// A file kept from writing is not replaced either, though its folder takes
+// new files.  (Root may write any file: then as another user, in a child.)
+TEST_F(ReplacedFileTest, AFileThatMayNotBeWrittenIsRefused) {
+    make("kept.prn");
+    ASSERT_EQ(::chmod(at("kept.prn").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+    // The user's own file: only its mode keeps it.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(at("kept.prn").c_str(), 65534, 65534), 0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        ReplacedFile file;
+        const bool refused = !file.open(at("kept.prn").c_str()) && errno == EACCES;
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no other user to be";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(at("kept.prn")), OLD);
+    EXPECT_EQ(names(), std::set<std::string>{"kept.prn"});
 }
 
 TEST_F(ReplacedFileTest, WhatCannotBeOpenedSaysWhy) {
