@@ -88,7 +88,10 @@ std::string current_game_name() { return utf8_from_cp437(current_game().name); }
 // where they hold control characters.
 std::string problem_line(const NotebookProblem& problem) {
     std::string line = printable_name(problem.path);
-    if (problem.refusal.line > 0) line += ":" + std::to_string(problem.refusal.line);
+    if (problem.refusal.line > 0) {
+        line += ':';
+        line += std::to_string(problem.refusal.line);
+    }
     return line + ": " + printable_name(problem.refusal.reason);
 }
 
