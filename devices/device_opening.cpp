@@ -37,7 +37,7 @@ ReportStream* open_port_stream(std::int16_t port, const char* file_name) {
         case PORT_LPT1:
         case PORT_LPT2:
             if (port_status(port) != PORT_READY) return nullptr;
-            return printer_open(port - 1, port_request(port));
+            return printer_open(port - 1, port_request(port), &device_open_complaint);
         case PORT_DISK_FILE:
             return disk_file_open(file_name, port_request(port), &device_open_complaint);
         default:

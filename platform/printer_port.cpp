@@ -42,9 +42,13 @@ bool printer_is_print_device(int printer) {
     return port != nullptr && port->is_print_device();
 }
 
-ReportStream* printer_open(int printer, const PrintRequest& request) {
+ReportStream* printer_open(int printer, const PrintRequest& request, const char** why) {
     PrinterPort* port = port_for(printer);
-    return port ? stream_open(port->open(request)) : nullptr;
+    if (why != nullptr) *why = nullptr;
+    if (port == nullptr) return nullptr;
+    ReportStream* stream = stream_open(port->open(request));
+    if (stream == nullptr && why != nullptr) *why = port->open_complaint();
+    return stream;
 }
 
 }  // namespace casepad

@@ -27,6 +27,9 @@ struct PrinterPort {
     // port that hands the printer another form of them (a CUPS queue that
     // wants a PDF) reads the request; others take the bytes as they are.
     virtual std::unique_ptr<StreamSink> open(const PrintRequest& request) = 0;
+    // Why the last open gave no sink, where the port knows more than that
+    // (a queue that needs a PDF where none can be made); else nullptr.
+    virtual const char* open_complaint() const { return nullptr; }
     // False when the port leads to something that is no printer, or to one
     // this user may not use; the BIOS status byte has no way to say so.
     virtual bool is_print_device() { return true; }
@@ -47,7 +50,8 @@ std::uint8_t printer_status(int printer, std::uint8_t data);
 // Whether printer 0 or 1 leads to a printer at all.
 bool printer_is_print_device(int printer);
 // Opens printer 0 or 1 for writing, as "lpt1"/"lpt2" with mode "w", for the
-// run that `request` describes.
-ReportStream* printer_open(int printer, const PrintRequest& request);
+// run that `request` describes.  When it cannot, *why (when not null) is the
+// port's complaint, or nullptr.
+ReportStream* printer_open(int printer, const PrintRequest& request, const char** why = nullptr);
 
 }  // namespace casepad

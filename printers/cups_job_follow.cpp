@@ -19,6 +19,7 @@ namespace casepad {
 
 namespace {
 
+constexpr int JOB_PROCESSING = 5;
 constexpr int JOB_STOPPED = 6;   // IPP_JSTATE_STOPPED
 constexpr int JOB_CANCELED = 7;  // IPP_JSTATE_CANCELED
 constexpr int JOB_ABORTED = 8;   // IPP_JSTATE_ABORTED
@@ -33,28 +34,45 @@ constexpr std::array<std::string_view, 16> REFUSALS = {
     "printer-stopped",           "unsupported-compression",  "unsupported-document-format",
     "job-aborted-by-system"};
 
-bool has_refusal(std::string_view reasons) {
-    while (!reasons.empty()) {
-        const std::size_t comma = reasons.find(',');
-        std::string_view word = reasons.substr(0, comma);
+// What the scheduler puts in a job's printer message when a filter of the
+// job exits with an error (the job's own state follows only seconds later),
+// and what the IPP backend puts there when the printer refused the document
+// (the job is then "completed" all the same).
+constexpr std::string_view FILTER_FAILED = "Filter failed";
+constexpr std::string_view DOCUMENT_REFUSED = "Unable to add document to print job";
+// The backend has sent the whole document and the printer has taken it.
+constexpr std::string_view WAITING_FOR_PRINTER = "cups-waiting-for-job-completed";
+
+template <typename Words>
+bool has_word(std::string_view list, const Words& words) {
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        std::string_view word = list.substr(0, comma);
         while (!word.empty() && word.front() == ' ') word.remove_prefix(1);
         while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
-        for (const std::string_view refusal : REFUSALS) {
-            if (word == refusal) return true;
+        for (const std::string_view wanted : words) {
+            if (word == wanted) return true;
         }
-        reasons = comma == std::string_view::npos ? std::string_view{} : reasons.substr(comma + 1);
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
     }
     return false;
 }
 
 }  // namespace
 
-CupsJobOutcome cups_job_outcome(int job_state, std::string_view reasons) {
-    if (job_state == JOB_STOPPED || job_state == JOB_CANCELED || job_state == JOB_ABORTED) {
+CupsJobOutcome cups_job_outcome(const CupsJobReport& job) {
+    if (job.state == JOB_STOPPED || job.state == JOB_CANCELED || job.state == JOB_ABORTED) {
         return CupsJobOutcome::failed;
     }
-    if (has_refusal(reasons)) return CupsJobOutcome::failed;
-    return job_state == JOB_COMPLETED ? CupsJobOutcome::done : CupsJobOutcome::going;
+    if (has_word(job.reasons, REFUSALS)) return CupsJobOutcome::failed;
+    if (job.printer_message == FILTER_FAILED || job.printer_message.starts_with(DOCUMENT_REFUSED)) {
+        return CupsJobOutcome::failed;
+    }
+    if (job.state == JOB_COMPLETED) return CupsJobOutcome::done;
+    if (job.state == JOB_PROCESSING && has_word(job.printer_reasons, std::array{WAITING_FOR_PRINTER})) {
+        return CupsJobOutcome::printing;
+    }
+    return CupsJobOutcome::going;
 }
 
 #if CASEPAD_HAVE_CUPS
@@ -73,13 +91,26 @@ struct IppFree {
 };
 
 struct JobAnswer {
-    bool answered = false;
+    enum { none, gone, known } kind = none;
     int state = 0;
     std::string reasons;
+    std::string printer_message;
+    std::string printer_reasons;
 };
 
-JobAnswer ask_about_job(http_t* http, int job_id) {
-    static const char* const wanted[] = {"job-state", "job-state-reasons"};
+std::string joined(ipp_attribute_t* attr) {
+    std::string out;
+    for (int i = 0; attr != nullptr && i < cups().ippGetCount(attr); ++i) {
+        if (i > 0) out += ',';
+        const char* word = cups().ippGetString(attr, i, nullptr);
+        out += word ? word : "";
+    }
+    return out;
+}
+
+JobAnswer ask_about_job(CupsConnection& http, int job_id) {
+    static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-state-message",
+                                         "job-printer-state-reasons"};
     char uri[HTTP_MAX_URI];
     cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job_id);
     ipp_t* request = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
@@ -87,34 +118,42 @@ JobAnswer ask_about_job(http_t* http, int job_id) {
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
     cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                          static_cast<int>(std::size(wanted)), nullptr, wanted);
-    cups_wait_for(QUESTION_SECONDS);
-    const std::unique_ptr<ipp_t, IppFree> response(cups().cupsDoRequest(http, request, "/"));
+    const std::unique_ptr<ipp_t, IppFree> response(
+        http.within(QUESTION_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
     JobAnswer out;
-    if (!response || cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return out;
+    if (!response) return out;
+    // A server that keeps no history of ended jobs no longer knows it.
+    if (cups().ippGetStatusCode(response.get()) == IPP_STATUS_ERROR_NOT_FOUND) {
+        out.kind = JobAnswer::gone;
+        return out;
+    }
+    if (cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return out;
     ipp_attribute_t* state = cups().ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
     if (!state) return out;
-    out.answered = true;
+    out.kind = JobAnswer::known;
     out.state = cups().ippGetInteger(state, 0);
-    if (ipp_attribute_t* reasons = cups().ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD)) {
-        for (int i = 0; i < cups().ippGetCount(reasons); ++i) {
-            if (i > 0) out.reasons += ',';
-            out.reasons += cups().ippGetString(reasons, i, nullptr);
-        }
-    }
+    out.reasons = joined(cups().ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD));
+    out.printer_message = joined(cups().ippFindAttribute(response.get(), "job-printer-state-message", IPP_TAG_TEXT));
+    out.printer_reasons = joined(cups().ippFindAttribute(response.get(), "job-printer-state-reasons", IPP_TAG_KEYWORD));
     return out;
 }
 
 }  // namespace
 
-bool cups_job_followed(http_t* http, int job_id, double seconds) {
+bool cups_job_followed(CupsConnection& http, int job_id, double seconds) {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (;;) {
         if (pending_signal != 0) return true;
         const JobAnswer answer = ask_about_job(http, job_id);
-        if (!answer.answered) return true;
-        const CupsJobOutcome outcome = cups_job_outcome(answer.state, answer.reasons);
-        if (outcome != CupsJobOutcome::going) return outcome == CupsJobOutcome::done;
+        if (pending_signal != 0) return true;
+        if (answer.kind == JobAnswer::gone) return true;
+        // Its fate is not known, and nobody is left to tell it.
+        if (answer.kind == JobAnswer::none) return false;
+        const CupsJobOutcome outcome = cups_job_outcome(
+            {answer.state, answer.reasons, answer.printer_message, answer.printer_reasons});
+        if (outcome == CupsJobOutcome::failed) return false;
+        if (outcome != CupsJobOutcome::going) return true;
         const auto next = Clock::now() + POLL_INTERVAL;
         if (next >= until) return true;
         while (Clock::now() < next) {

@@ -1,35 +1,49 @@
-// After a job is handed over, the scheduler is asked about it for a few
-// seconds, so that a job that CUPS or the printer refuses or aborts in that
-// time is reported rather than lost without a word.
+// After a job is handed over, the scheduler is asked about it until its fate
+// is known, for a few seconds at most, so that a job that CUPS or the printer
+// refuses or aborts is reported rather than lost without a word, and a job
+// the printer has taken lets the run go on at once.
 #pragma once
 
 #include <string_view>
 
+namespace casepad {
+
+// How long a job whose fate is still unknown is followed.  A job still
+// waiting for a busy printer then is left to the spooler: that is no failure.
+inline constexpr double CUPS_FOLLOW_SECONDS = 4.0;
+
+// going: not known yet; printing: the printer has taken the whole document
+// and prints it; done: completed; failed: it will not print as sent.
+enum class CupsJobOutcome { going, printing, done, failed };
+
+// What the scheduler says of a job.  The lists are comma separated.
+struct CupsJobReport {
+    int state = 0;                     // job-state (IPP enum)
+    std::string_view reasons;          // job-state-reasons
+    std::string_view printer_message;  // job-printer-state-message: what its filters and backend said
+    std::string_view printer_reasons;  // job-printer-state-reasons
+};
+
+// Aborted, canceled and stopped jobs have failed; so has a job whose reasons
+// hold a refusal (a document the printer will not take, a stopped queue, a
+// job completed with errors), or whose filters failed, whatever its state
+// says yet.  A processing job whose backend waits only for the printer to
+// finish it is printing.
+CupsJobOutcome cups_job_outcome(const CupsJobReport& job);
+
+}  // namespace casepad
+
 #if CASEPAD_HAVE_CUPS
-#include <cups/cups.h>
-#endif
+#include "printers/cups_connection.h"
 
 namespace casepad {
 
-// How long a job is followed.  A job still waiting or printing then is left
-// to the spooler: a busy printer is no failure.
-inline constexpr double CUPS_FOLLOW_SECONDS = 4.0;
-
-enum class CupsJobOutcome { going, done, failed };
-
-// From the job's job-state (IPP enum) and job-state-reasons (comma
-// separated).  Aborted, canceled and stopped jobs have failed; so has a job
-// whose reasons hold a refusal (a document the printer will not take, a
-// stopped queue), whatever its state says.
-CupsJobOutcome cups_job_outcome(int job_state, std::string_view reasons);
-
-#if CASEPAD_HAVE_CUPS
-// Follows job `job_id` over `http` (whose waits are cups_wait's) until it
-// ends or `seconds` have passed, presenting the screen meanwhile.  False
-// when it failed.  A pending signal ends the following at once, as does a
-// server that no longer answers: the job has been handed over, so neither
-// is counted as its failure.
-bool cups_job_followed(http_t* http, int job_id, double seconds);
-#endif
+// Follows job `job_id` over `http` until its fate is known or `seconds`
+// have passed, presenting the screen meanwhile.  False when it failed, and
+// when the server stopped answering before its fate was known.  A pending
+// signal ends the following at once: the job has been handed over, and the
+// program is on its way out.
+bool cups_job_followed(CupsConnection& http, int job_id, double seconds);
 
 }  // namespace casepad
+#endif

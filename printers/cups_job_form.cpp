@@ -20,13 +20,15 @@ std::optional<CupsJobForm> cups_form_choice(std::string_view value) {
     return std::nullopt;
 }
 
+bool cups_is_class(int printer_type) { return (printer_type & PRINTER_TYPE_CLASS) != 0; }
+
 CupsJobForm cups_job_form(const CupsQueueFacts& queue) {
     if (const auto forced = cups_form_choice(queue.environment)) return *forced;
     if (const auto chosen = cups_form_choice(queue.option)) return *chosen;
     if (queue.make_and_model == "Local Raw Printer" || queue.make_and_model == "Remote Printer") {
         return CupsJobForm::raw;
     }
-    if ((queue.printer_type & PRINTER_TYPE_CLASS) != 0) return CupsJobForm::raw;
+    if (cups_is_class(queue.printer_type)) return queue.members_take_raw ? CupsJobForm::raw : CupsJobForm::pdf;
     return CupsJobForm::pdf;
 }
 

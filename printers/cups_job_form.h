@@ -30,11 +30,16 @@ struct CupsQueueFacts {
     int printer_type = 0;              // printer-type bits; 1: a class
     std::string_view option;           // the casepad-format option, or empty
     std::string_view environment;      // CASEPAD_CUPS_FORMAT, or empty
+    // For a class: every member takes raw (each one's own form is raw).
+    bool members_take_raw = false;
 };
 
+// Whether printer-type says the destination is a class.
+bool cups_is_class(int printer_type);
+
 // The environment's choice, else the option's, else raw for a queue without
-// a driver and for a class (its members may be raw queues, and bytes they
-// cannot take are refused rather than printed as garbage), else PDF.
+// a driver, and for a class whose members all take raw, else PDF: a class
+// hands each job to one member, so the job must be one they all can print.
 CupsJobForm cups_job_form(const CupsQueueFacts& queue);
 
 }  // namespace casepad

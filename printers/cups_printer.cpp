@@ -2,8 +2,8 @@
 
 #if CASEPAD_HAVE_CUPS
 #include <strings.h>
-#include <sys/socket.h>
 
+#include <array>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -15,9 +15,11 @@
 #include "platform/pdf_rendition.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
+#include "printers/cups_connection.h"
 #include "printers/cups_job_follow.h"
 #include "printers/cups_job_form.h"
 #include "printers/cups_library.h"
+#include "printers/cups_paper.h"
 #include "printers/cups_status.h"
 #include "printers/cups_wait.h"
 #endif
@@ -31,6 +33,7 @@ namespace {
 // Every wait on the scheduler is bounded, so that a server that has stopped
 // answering never freezes the readiness dialogue or the print run; and it is
 // made in short slices (cups_wait.h), so that it never holds up a signal.
+// Each call is given its time (cups_connection.h).
 constexpr double QUERY_SECONDS = 2.0;
 // The job's data may wait longer: that is the spooler taking its time.
 constexpr double JOB_SECONDS = 10.0;
@@ -40,37 +43,19 @@ constexpr const char* JOB_TITLE = "casepad notebook";
 // Only reached through a port that has found the library.
 const CupsLibrary& cups() { return *cups_library(); }
 
-struct HttpClose {
-    void operator()(http_t* http) const {
-        cups_unwatch_connection(http);
-        cups().httpClose(http);
-    }
-};
-using Connection = std::unique_ptr<http_t, HttpClose>;
-
 struct DestsFree {
     void operator()(cups_dest_t* dest) const { cups().cupsFreeDests(1, dest); }
 };
+using Dest = std::unique_ptr<cups_dest_t, DestsFree>;
 struct IppFree {
     void operator()(ipp_t* ipp) const { cups().ippDelete(ipp); }
 };
+using Ipp = std::unique_ptr<ipp_t, IppFree>;
+struct DestInfoFree {
+    void operator()(cups_dinfo_t* info) const { cups().cupsFreeDestInfo(info); }
+};
 
-// No password prompts: a server that wants one refuses the request instead of
-// reading the terminal under the program's screen.
-const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
-
-// The waits on the connection give up after `seconds` without an answer.
-Connection connect_server(double seconds) {
-    cups().cupsSetPasswordCB2(no_password, nullptr);
-    cups_wait_for(seconds);
-    Connection http(cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC,
-                                        cups().cupsEncryption(), 1, cups_connect_msec(), cups_connect_cancel()));
-    if (http) {
-        cups().httpSetTimeout(http.get(), CUPS_WAIT_SLICE_SECONDS, cups_keep_waiting, nullptr);
-        cups_watch_connection(http.get());
-    }
-    return http;
-}
+CupsConnection connect_server(double seconds) { return CupsConnection::open(cups_wait_for(seconds)); }
 
 struct Destination {
     std::string name;
@@ -79,9 +64,9 @@ struct Destination {
     std::string reasons;
 };
 
-// The user's default destination with its state, as lp would choose it; or
-// the destination of that name (an instance after a slash, as lp -d takes it).
-std::optional<Destination> default_destination(http_t* http, const char* name = nullptr) {
+// The destination of that name (an instance after a slash, as lp -d takes
+// it), or the user's default destination as lp would choose it.
+Dest named_dest(CupsConnection& http, const char* name) {
     std::string queue;
     const char* instance = nullptr;
     if (name != nullptr) {
@@ -92,31 +77,49 @@ std::optional<Destination> default_destination(http_t* http, const char* name = 
             instance = queue.c_str() + slash + 1;
         }
     }
-    cups_wait_for(QUERY_SECONDS);
-    const std::unique_ptr<cups_dest_t, DestsFree> dest(
-        cups().cupsGetNamedDest(http, name != nullptr ? queue.c_str() : nullptr, instance));
+    return Dest(http.within(QUERY_SECONDS, [&](http_t* h) {
+        return cups().cupsGetNamedDest(h, name != nullptr ? queue.c_str() : nullptr, instance);
+    }));
+}
+
+const char* dest_option(const cups_dest_t& dest, const char* name) {
+    return cups().cupsGetOption(name, dest.num_options, dest.options);
+}
+
+std::optional<Destination> default_destination(CupsConnection& http, const char* name = nullptr) {
+    const Dest dest = named_dest(http, name);
     if (!dest) return std::nullopt;
     Destination out;
     out.name = dest->name;
-    const char* state = cups().cupsGetOption("printer-state", dest->num_options, dest->options);
-    const char* accepting = cups().cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    const char* reasons = cups().cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+    const char* state = dest_option(*dest, "printer-state");
+    const char* accepting = dest_option(*dest, "printer-is-accepting-jobs");
+    const char* reasons = dest_option(*dest, "printer-state-reasons");
     out.state = state ? std::atoi(state) : 0;
     out.accepting = accepting && std::string_view(accepting) == "true";
     out.reasons = reasons ? reasons : "";
     return out;
 }
 
+// One attribute's values, comma separated.
+std::string joined(ipp_attribute_t* attr) {
+    std::string out;
+    for (int i = 0; attr != nullptr && i < cups().ippGetCount(attr); ++i) {
+        if (i > 0) out += ',';
+        const char* word = cups().ippGetString(attr, i, nullptr);
+        out += word ? word : "";
+    }
+    return out;
+}
+
 // The server's destinations, in the order it lists them.
-std::vector<Destination> server_destinations(http_t* http) {
+std::vector<Destination> server_destinations(CupsConnection& http) {
     static const char* const wanted[] = {"printer-name", "printer-state", "printer-is-accepting-jobs",
                                          "printer-state-reasons"};
-    cups_wait_for(QUERY_SECONDS);
     ipp_t* request = cups().ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                          static_cast<int>(std::size(wanted)), nullptr, wanted);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
-    const std::unique_ptr<ipp_t, IppFree> response(cups().cupsDoRequest(http, request, "/"));
+    const Ipp response(http.within(QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
 
     std::vector<Destination> out;
     if (!response || cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return out;
@@ -140,10 +143,7 @@ std::vector<Destination> server_destinations(http_t* http) {
         } else if (key == "printer-is-accepting-jobs") {
             current.accepting = cups().ippGetBoolean(attr, 0) != 0;
         } else if (key == "printer-state-reasons") {
-            for (int i = 0; i < cups().ippGetCount(attr); ++i) {
-                if (i > 0) current.reasons += ',';
-                current.reasons += cups().ippGetString(attr, i, nullptr);
-            }
+            current.reasons = joined(attr);
         }
     }
     finish();
@@ -160,17 +160,16 @@ std::vector<UnfinishedJob> unfinished_jobs;
 
 // Only a job that is still our empty one: after a restart from an empty
 // spool the number may belong to someone else's job.
-bool still_our_waiting_job(http_t* http, int id) {
+bool still_our_waiting_job(CupsConnection& http, int id) {
     static const char* const wanted[] = {"job-state", "job-name", "job-originating-user-name"};
     char uri[HTTP_MAX_URI];
     cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
-    cups_wait_for(QUERY_SECONDS);
     ipp_t* request = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
     cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                          static_cast<int>(std::size(wanted)), nullptr, wanted);
-    const std::unique_ptr<ipp_t, IppFree> response(cups().cupsDoRequest(http, request, "/"));
+    const Ipp response(http.within(QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
     if (!response) return false;
     ipp_attribute_t* state = cups().ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
     ipp_attribute_t* name = cups().ippFindAttribute(response.get(), "job-name", IPP_TAG_NAME);
@@ -182,26 +181,26 @@ bool still_our_waiting_job(http_t* http, int id) {
            std::string_view(cups().ippGetString(user, 0, nullptr)) == cups().cupsUser();
 }
 
-void cancel_unfinished_jobs(http_t* http) {
+void cancel_unfinished_jobs(CupsConnection& http) {
     while (!unfinished_jobs.empty()) {
         const UnfinishedJob& job = unfinished_jobs.back();
         if (still_our_waiting_job(http, job.id)) {
-            cups_wait_for(QUERY_SECONDS);
-            cups().cupsCancelJob2(http, job.destination.c_str(), job.id, 0);
+            http.within(QUERY_SECONDS,
+                        [&](http_t* h) { return cups().cupsCancelJob2(h, job.destination.c_str(), job.id, 0); });
         }
-        if (cups().httpError(http) != 0) return;  // the server went again: keep it for next time
+        if (http.error() != 0) return;  // the server went again: keep it for next time
         unfinished_jobs.pop_back();
     }
 }
 
 // Printer 0 is the default destination, printer 1 the first other one; a
 // port with a name of its own has that destination.
-std::optional<Destination> port_destination(http_t* http, int printer, const std::string& name) {
+std::optional<Destination> port_destination(CupsConnection& http, int printer, const std::string& name) {
     if (!name.empty()) return default_destination(http, name.c_str());
     std::optional<Destination> default_dest = default_destination(http);
     if (printer == 0) return default_dest;
     // No default is an answer; a server that failed to answer gets no second wait.
-    if (!default_dest && cups().httpError(http) != 0) return std::nullopt;
+    if (!default_dest && http.error() != 0) return std::nullopt;
     for (Destination& dest : server_destinations(http)) {
         if (!default_dest || strcasecmp(dest.name.c_str(), default_dest->name.c_str()) != 0) {
             return std::move(dest);
@@ -210,32 +209,121 @@ std::optional<Destination> port_destination(http_t* http, int printer, const std
     return std::nullopt;
 }
 
+// The member queues of a class, as the scheduler lists them.
+std::vector<std::string> class_members(CupsConnection& http, const std::string& name) {
+    char uri[HTTP_MAX_URI];
+    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/classes/%s",
+                            name.c_str());
+    ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "member-names");
+    const Ipp response(http.within(QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
+    std::vector<std::string> out;
+    if (!response) return out;
+    ipp_attribute_t* members = cups().ippFindAttribute(response.get(), "member-names", IPP_TAG_NAME);
+    for (int i = 0; members != nullptr && i < cups().ippGetCount(members); ++i) {
+        if (const char* member = cups().ippGetString(members, i, nullptr)) out.emplace_back(member);
+    }
+    return out;
+}
+
+// What the scheduler and the user's options say of one queue.
+struct QueueFacts {
+    std::string model;
+    int type = 0;
+    std::string option;
+};
+
+std::optional<QueueFacts> queue_facts(CupsConnection& http, const std::string& name) {
+    const Dest dest = named_dest(http, name.c_str());
+    if (!dest) return std::nullopt;
+    const char* model = dest_option(*dest, "printer-make-and-model");
+    const char* type = dest_option(*dest, "printer-type");
+    const char* option = dest_option(*dest, CUPS_FORMAT_OPTION);
+    return QueueFacts{model ? model : "", type ? std::atoi(type) : 0, option ? option : ""};
+}
+
 // What decides a destination's job form: its model and type as the scheduler
-// gives them, and the user's own option for it from lpoptions.
-CupsJobForm destination_form(http_t* http, const std::string& name) {
-    cups_wait_for(QUERY_SECONDS);
-    const std::unique_ptr<cups_dest_t, DestsFree> dest(cups().cupsGetNamedDest(http, name.c_str(), nullptr));
+// gives them, a class's members, and the user's own option from lpoptions.
+CupsJobForm destination_form(CupsConnection& http, const std::string& name) {
     CupsQueueFacts facts;
     const char* environment = std::getenv(CUPS_FORMAT_ENVIRONMENT);
     facts.environment = environment ? environment : "";
-    if (dest) {
-        const char* model = cups().cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
-        const char* type = cups().cupsGetOption("printer-type", dest->num_options, dest->options);
-        const char* option = cups().cupsGetOption(CUPS_FORMAT_OPTION, dest->num_options, dest->options);
-        facts.make_and_model = model ? model : "";
-        facts.printer_type = type ? std::atoi(type) : 0;
-        facts.option = option ? option : "";
+    const std::optional<QueueFacts> queue = queue_facts(http, name);
+    if (queue) {
+        facts.make_and_model = queue->model;
+        facts.printer_type = queue->type;
+        facts.option = queue->option;
+        if (cups_is_class(queue->type)) {
+            facts.members_take_raw = true;
+            for (const std::string& member : class_members(http, name)) {
+                const std::optional<QueueFacts> of_member = queue_facts(http, member);
+                if (!of_member ||
+                    cups_job_form({of_member->model, of_member->type, of_member->option, {}}) != CupsJobForm::raw) {
+                    facts.members_take_raw = false;
+                    break;
+                }
+            }
+        }
     }
     return cups_job_form(facts);
 }
 
+int member_integer(ipp_t* collection, const char* name) {
+    ipp_attribute_t* attr = cups().ippFindAttribute(collection, name, IPP_TAG_INTEGER);
+    return attr ? cups().ippGetInteger(attr, 0) : -1;
+}
+
+// The destination's default paper with the margins it cannot print, as CUPS
+// reports it: media-col-default (for a queue with a PPD, its default page
+// size and imageable area), named by media-default.  libcups's own
+// cupsGetDestMediaDefault answers with the loaded or the locale's paper
+// instead, which is not the queue's default.  Nothing when the destination
+// reports no sheet that the notebook can be laid out on.
+std::optional<Paper> destination_paper(CupsConnection& http, const std::string& name) {
+    const Dest dest = named_dest(http, name.c_str());
+    if (!dest) return std::nullopt;
+    const std::unique_ptr<cups_dinfo_t, DestInfoFree> info(
+        http.within(QUERY_SECONDS, [&](http_t* h) { return cups().cupsCopyDestInfo(h, dest.get()); }));
+    if (!info) return std::nullopt;
+    CupsMediaSize size;
+    std::string media;
+    http.within(QUERY_SECONDS, [&](http_t* h) {
+        if (ipp_attribute_t* attr = cups().cupsFindDestDefault(h, dest.get(), info.get(), "media")) {
+            const char* value = cups().ippGetString(attr, 0, nullptr);
+            media = value ? value : "";
+        }
+        ipp_attribute_t* attr = cups().cupsFindDestDefault(h, dest.get(), info.get(), "media-col");
+        ipp_t* col = attr ? cups().ippGetCollection(attr, 0) : nullptr;
+        if (col == nullptr) return;
+        if (media.empty()) {
+            ipp_attribute_t* size_name = cups().ippFindAttribute(col, "media-size-name", IPP_TAG_ZERO);
+            const char* value = size_name ? cups().ippGetString(size_name, 0, nullptr) : nullptr;
+            media = value ? value : "";
+        }
+        ipp_attribute_t* dimensions = cups().ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION);
+        ipp_t* sheet = dimensions ? cups().ippGetCollection(dimensions, 0) : nullptr;
+        if (sheet == nullptr) return;
+        size.width = member_integer(sheet, "x-dimension");
+        size.length = member_integer(sheet, "y-dimension");
+        size.left = member_integer(col, "media-left-margin");
+        size.right = member_integer(col, "media-right-margin");
+        size.top = member_integer(col, "media-top-margin");
+        size.bottom = member_integer(col, "media-bottom-margin");
+    });
+    size.name = media;
+    return cups_paper(size);
+}
+
 // One job, created with the first bytes and handed over at close, then
-// followed for a few seconds.  Any failure before the hand-over cancels it,
-// so that the printer never gets half a report.
+// followed until its fate is known.  Any failure before the hand-over, and a
+// run that the program's exit cuts short, cancels it, so that the printer
+// never gets half a report and nothing waits in the queue for good.
 class CupsJobSink final : public StreamSink {
 public:
-    CupsJobSink(Connection http, std::string destination, CupsJobForm form)
-        : http_(std::move(http)), destination_(std::move(destination)), form_(form) {}
+    CupsJobSink(CupsConnection http, std::string destination, CupsJobForm form, std::string media)
+        : http_(std::move(http)), destination_(std::move(destination)), form_(form), media_(std::move(media)) {}
     CupsJobSink(const CupsJobSink&) = delete;
     CupsJobSink& operator=(const CupsJobSink&) = delete;
     ~CupsJobSink() override {
@@ -245,17 +333,19 @@ public:
     bool write(const std::uint8_t* data, std::size_t n) override {
         if (failed_) return false;
         if (n == 0) return true;
+        // The exit closes the stream of a run it cut short: that job goes.
+        if (program_exiting()) return fail();
         // The server may take its time: show the screen.  Raw bytes come
         // straight from the stream, so Ctrl+C or a signal may end the program
-        // before this chunk is taken (the exit hands the job over with what
-        // it has).  The PDF writer may be sending from its own close, which
-        // must not begin again inside: there a signal only cuts a wait short.
+        // before this chunk is taken (the exit then cancels the job).  The
+        // PDF writer may be sending from its own close, which must not begin
+        // again inside: there a signal only cuts a wait short.
         display_present_throttled();
         if (form_ == CupsJobForm::raw) service_pending_signal();
-        cups_wait_for(JOB_SECONDS);
         if (job_id_ == 0 && !start_job()) return fail();
-        cups_wait_for(JOB_SECONDS);
-        if (cups().cupsWriteRequestData(http_.get(), reinterpret_cast<const char*>(data), n) != HTTP_STATUS_CONTINUE) {
+        if (http_.within(JOB_SECONDS, [&](http_t* h) {
+                return cups().cupsWriteRequestData(h, reinterpret_cast<const char*>(data), n);
+            }) != HTTP_STATUS_CONTINUE) {
             return fail();
         }
         return true;
@@ -264,12 +354,14 @@ public:
     bool close() override {
         if (failed_) return false;
         if (job_id_ == 0 || handed_over_) return true;  // nothing was written, so there is no job
-        cups_wait_for(JOB_SECONDS);
-        if (cups().cupsFinishDocument(http_.get(), destination_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) return fail();
+        if (program_exiting()) return fail();
+        if (http_.within(JOB_SECONDS, [&](http_t* h) {
+                return cups().cupsFinishDocument(h, destination_.c_str());
+            }) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+            return fail();
+        }
         handed_over_ = true;
-        // On the way out nobody is left to tell.
-        if (program_exiting()) return true;
-        if (!cups_job_followed(http_.get(), job_id_, CUPS_FOLLOW_SECONDS)) {
+        if (!cups_job_followed(http_, job_id_, CUPS_FOLLOW_SECONDS)) {
             failed_ = true;
             return false;
         }
@@ -281,12 +373,27 @@ public:
 
 private:
     bool start_job() {
-        job_id_ = cups().cupsCreateJob(http_.get(), destination_.c_str(), JOB_TITLE, 0, nullptr);
+        // The PDF is laid out on the destination's paper, or the one the user
+        // chose: the job asks for that sheet and for no scaling, so that every
+        // character lands at its true size.
+        std::array<cups_option_t, 2> options{};
+        int count = 0;
+        if (!media_.empty()) {
+            options[count++] = {const_cast<char*>("media"), media_.data()};
+            options[count++] = {const_cast<char*>("print-scaling"), const_cast<char*>("none")};
+        }
+        // Its number must come back even when a signal comes meanwhile, or
+        // nobody could cancel it: no signal shuts the socket for this call.
+        http_.watch(false);
+        job_id_ = http_.within(cups_wait_for(QUERY_SECONDS, false), [&](http_t* h) {
+            return cups().cupsCreateJob(h, destination_.c_str(), JOB_TITLE, count, options.data());
+        });
+        http_.watch(true);
         if (job_id_ == 0) return false;
         const char* format = form_ == CupsJobForm::pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW;
-        cups_wait_for(JOB_SECONDS);
-        return cups().cupsStartDocument(http_.get(), destination_.c_str(), job_id_, JOB_TITLE, format, 1) ==
-               HTTP_STATUS_CONTINUE;
+        return http_.within(JOB_SECONDS, [&](http_t* h) {
+                   return cups().cupsStartDocument(h, destination_.c_str(), job_id_, JOB_TITLE, format, 1);
+               }) == HTTP_STATUS_CONTINUE;
     }
 
     bool fail() {
@@ -296,22 +403,27 @@ private:
     }
 
     // The connection may be stuck in the middle of the document, so the
-    // cancel goes over a fresh one; a server that has gone gets it later.
+    // cancel goes over a fresh one, which a signal does not cut short (it
+    // has its own short time then); a server that has gone gets it later.
     void cancel() {
-        http_.reset();
+        http_ = CupsConnection();
         if (job_id_ != 0) {
-            const Connection http = connect_server(QUERY_SECONDS);
-            if (!http || (cups().cupsCancelJob2(http.get(), destination_.c_str(), job_id_, 0) != IPP_STATUS_OK &&
-                          cups().httpError(http.get()) != 0)) {
+            const CupsWait wait = cups_wait_for(QUERY_SECONDS, false);
+            CupsConnection http = CupsConnection::open(wait, false);
+            if (!http || (http.within(wait, [&](http_t* h) {
+                              return cups().cupsCancelJob2(h, destination_.c_str(), job_id_, 0);
+                          }) != IPP_STATUS_OK &&
+                          http.error() != 0)) {
                 unfinished_jobs.push_back({destination_, job_id_});
             }
         }
         job_id_ = 0;
     }
 
-    Connection http_;
+    CupsConnection http_;
     std::string destination_;
     CupsJobForm form_;
+    std::string media_;
     int job_id_ = 0;
     bool failed_ = false;
     bool handed_over_ = false;
@@ -330,40 +442,52 @@ public:
     }
 
     std::unique_ptr<StreamSink> open(const PrintRequest& request) override {
+        complaint_ = nullptr;
         std::unique_ptr<StreamSink> sink = open_job(request);
         service_pending_signal();
         return sink;
     }
 
+    const char* open_complaint() const override { return complaint_; }
+
 private:
     std::uint8_t query_status() {
         if (!cups_library()) return cups_status_byte({});
-        const Connection http = connect_server(QUERY_SECONDS);
+        CupsConnection http = connect_server(QUERY_SECONDS);
         if (!http) return cups_status_byte({});
-        cancel_unfinished_jobs(http.get());
-        const std::optional<Destination> dest = port_destination(http.get(), printer_, name_);
+        cancel_unfinished_jobs(http);
+        const std::optional<Destination> dest = port_destination(http, printer_, name_);
         if (!dest) return cups_status_byte({});
         return cups_status_byte({true, dest->state, dest->accepting, dest->reasons});
     }
 
     std::unique_ptr<StreamSink> open_job(const PrintRequest& request) {
         if (!cups_library()) return nullptr;
-        Connection http = connect_server(QUERY_SECONDS);
+        CupsConnection http = connect_server(QUERY_SECONDS);
         if (!http) return nullptr;
-        cancel_unfinished_jobs(http.get());
-        std::optional<Destination> dest = port_destination(http.get(), printer_, name_);
+        cancel_unfinished_jobs(http);
+        std::optional<Destination> dest = port_destination(http, printer_, name_);
         if (!dest) return nullptr;
-        CupsJobForm form = destination_form(http.get(), dest->name);
-        // Without PDF output here the queue gets the bytes, which a queue
-        // with a driver may still take; the follow-up tells when not.
-        if (form == CupsJobForm::pdf && !pdf_available(nullptr)) form = CupsJobForm::raw;
-        auto job = std::make_unique<CupsJobSink>(std::move(http), std::move(dest->name), form);
-        if (form == CupsJobForm::raw) return job;
-        return pdf_sink(std::move(job), request, nullptr, nullptr);
+        const CupsJobForm form = destination_form(http, dest->name);
+        if (form == CupsJobForm::raw) {
+            return std::make_unique<CupsJobSink>(std::move(http), std::move(dest->name), form, std::string());
+        }
+        // The queue cannot print the bytes: without a PDF there is no job.
+        if (!pdf_available(&complaint_)) return nullptr;
+        // The user's paper wins; else the destination's, when it has one.
+        std::optional<Paper> paper;
+        std::string media = request.paper;
+        if (media.empty()) {
+            paper = destination_paper(http, dest->name);
+            if (paper) media = paper->name;
+        }
+        auto job = std::make_unique<CupsJobSink>(std::move(http), std::move(dest->name), form, std::move(media));
+        return pdf_sink(std::move(job), request, paper ? &*paper : nullptr, &complaint_);
     }
 
     int printer_;
     std::string name_;
+    const char* complaint_ = nullptr;
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 #if CASEPAD_HAVE_CUPS
 #include <cups/cups.h>
 
+#include <chrono>
+
 namespace casepad {
 
 // How often a silent server is looked at, well under half a second.
@@ -16,17 +18,30 @@ inline constexpr int CUPS_CONNECT_MSEC = 2000;
 // On the way out a server gets this long in all, whatever a wait asked for.
 inline constexpr double CUPS_EXIT_WAIT_SECONDS = 0.5;
 
-// The waits from now on give up after `seconds` without an answer.
-void cups_wait_for(double seconds);
+// What one libcups call on a connection may wait: until `deadline`, and,
+// where `ends_on_signal`, only until a signal is pending.  A call that must
+// get its answer even then (creating a job, whose number the cancel needs;
+// the cancel itself) goes on for CUPS_SIGNAL_WAIT_SECONDS after the signal.
+struct CupsWait {
+    std::chrono::steady_clock::time_point deadline{};
+    bool ends_on_signal = true;
+    bool signal_seen = false;  // the deadline has been brought forward for a signal
+};
 
-// httpSetTimeout's callback: 1 to go on waiting, 0 to give up.
+inline constexpr double CUPS_SIGNAL_WAIT_SECONDS = 0.5;
+
+// A wait that gives up `seconds` from now.
+CupsWait cups_wait_for(double seconds, bool ends_on_signal = true);
+
+// httpSetTimeout's callback, `data` the connection's CupsWait (which it
+// keeps up to date): 1 to go on waiting, 0 to give up.
 int cups_keep_waiting(http_t* http, void* data);
 
-// The cancel flag of httpConnect2: set when a signal is pending.
-int* cups_connect_cancel();
+// The cancel flag of httpConnect2 for `wait`: the pending signal, or none.
+int* cups_connect_cancel(const CupsWait& wait);
 
-// The time a connection attempt may take now.
-int cups_connect_msec();
+// The time a connection attempt with `wait` may take.
+int cups_connect_msec(CupsWait& wait);
 
 // libcups makes a few waits of its own without asking the callback (up to a
 // second for a server's "100 Continue").  While a connection is watched, a

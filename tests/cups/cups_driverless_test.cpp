@@ -127,20 +127,8 @@ protected:
     void use(const DriverlessPrinter& printer) {
         if (printer.started() == 77) GTEST_SKIP() << "no ippeveprinter or dbus-daemon installed";
         ASSERT_EQ(printer.started(), 0) << "ippeveprinter did not start";
-        ASSERT_TRUE(server.add_queue("eve", printer)) << "lpadmin -m everywhere";
+        ASSERT_TRUE(server.add_queue("eve", printer)) << "lpadmin -m everywhere, or the queue never got its driver";
         ASSERT_EQ(server.command({"lpadmin", "-d", "eve"}), 0);
-        // The scheduler takes the new queue's PPD in a moment after lpadmin
-        // is done; until then it is a queue without a driver.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (;;) {
-            const std::string options = output_of("lpoptions -p eve 2>/dev/null");
-            if (options.find("printer-make-and-model=") != std::string::npos &&
-                options.find("Local Raw Printer") == std::string::npos) {
-                break;
-            }
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the queue never got its driver: " << options;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
     }
     // Prints `pages` Master Clue pages on Parallel Printer 1; the status message after.
     std::string print_pages(int pages) {
@@ -194,10 +182,22 @@ TEST_F(CupsDriverless, RasterOnlyPrinterGetsOneRasterPagePerNotebookPage) {
     EXPECT_EQ(pwg_pages(read_file(kept[0])), 3) << kept[0];
 }
 
-// The printer takes the job and then gives up on it (its print command
-// fails, a moment later, as a printer would): CUPS reports the job as ended
-// at the printer, and the run says so.
-TEST_F(CupsDriverless, JobThePrinterAbortsGivesOutputError) {
+// A printer that refuses the document CUPS passes it (the bytes as they
+// are, to a printer that takes PDF): CUPS calls the job completed, with the
+// printer's refusal only in its message, and the run says it failed.
+TEST_F(CupsDriverless, DocumentThePrinterRefusesGivesOutputError) {
+    const DriverlessPrinter printer("Pdf", "application/pdf");
+    CASEPAD_GO_ON(use(printer));
+    ::setenv(CUPS_FORMAT_ENVIRONMENT, "raw", 1);
+    EXPECT_EQ(print_pages(1), OUTPUT_ERROR) << logs(printer);
+    ASSERT_EQ(eve_jobs().size(), 1u);
+    EXPECT_TRUE(printer.documents(1, 1).empty());
+}
+
+// A printer that has taken the whole document prints it in its own time
+// (here it aborts it half a second later): the run goes on at once rather
+// than wait for the printer's end of it.
+TEST_F(CupsDriverless, JobThePrinterHasTakenEndsTheFollowUp) {
     CASEPAD_NEED_PDF();
     const std::string command = cups_test_dir() + "/print-fails";
     {
@@ -207,11 +207,34 @@ TEST_F(CupsDriverless, JobThePrinterAbortsGivesOutputError) {
     ASSERT_EQ(::chmod(command.c_str(), 0755), 0);
     const DriverlessPrinter printer("Bad", "application/pdf,image/pwg-raster", command);
     CASEPAD_GO_ON(use(printer));
-    EXPECT_EQ(print_pages(1), OUTPUT_ERROR) << logs(printer);
+    EXPECT_EQ(print_pages(1), "") << logs(printer);
     const std::vector<CupsJob> jobs = eve_jobs();
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_GE(jobs[0].state, IPP_JSTATE_STOPPED);
-    EXPECT_NE(jobs[0].state, IPP_JSTATE_COMPLETED);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_PROCESSING);
+}
+
+// A class's job goes to one of its members: a class of a driverless printer
+// gets the PDF, which the printer prints.
+TEST_F(CupsDriverless, ClassOfADriverlessPrinterGetsThePdf) {
+    CASEPAD_NEED_PDF();
+    const DriverlessPrinter printer("Eve", "application/pdf,image/pwg-raster");
+    CASEPAD_GO_ON(use(printer));
+    ASSERT_EQ(server.command({"lpadmin", "-p", "eve", "-c", "team"}), 0);
+    ASSERT_EQ(server.command({"cupsenable", "team"}), 0);
+    ASSERT_EQ(server.command({"cupsaccept", "team"}), 0);
+    ASSERT_EQ(server.command({"lpadmin", "-d", "team"}), 0);
+    EXPECT_EQ(print_pages(2), "") << logs(printer);
+
+    std::vector<CupsJob> jobs;
+    for (const CupsJob& j : server.finished_jobs()) {
+        if (j.destination == "team") jobs.push_back(j);
+    }
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].format, "application/pdf");
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_COMPLETED) << logs(printer);
+    const std::vector<std::string> kept = printer.documents(1);
+    ASSERT_EQ(kept.size(), 1u) << "the printer kept no document" << logs(printer);
+    EXPECT_EQ(pdf_pages(kept[0]), 2);
 }
 
 // A printer busy with a long job: the next run's job waits in the queue for

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 extern char** environ;
 
@@ -320,7 +321,8 @@ bool printer_named(int port, const std::string& name) {
 
 }  // namespace
 
-DriverlessPrinter::DriverlessPrinter(const std::string& name, const std::string& formats, const std::string& command)
+DriverlessPrinter::DriverlessPrinter(const std::string& name, const std::string& formats, const std::string& command,
+                                     const std::vector<std::string>& options)
     : spool_(cups_test_dir() + "/printer-" + name) {
     if (!installed("ippeveprinter") || !installed("dbus-daemon")) {
         started_ = 77;
@@ -340,6 +342,7 @@ DriverlessPrinter::DriverlessPrinter(const std::string& name, const std::string&
             argv.push_back("-c");
             argv.push_back(command);
         }
+        argv.insert(argv.end(), options.begin(), options.end());
         argv.push_back(unique_name);
         pid_ = start_child(argv, {bus}, spool_ + ".log");
         for (int i = 0; i < 200 && pid_ > 0; ++i) {
@@ -384,6 +387,69 @@ std::vector<std::string> DriverlessPrinter::documents(std::size_t count, int sec
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+// ---- The program itself ------------------------------------------------------
+
+ProgramRun run_casepad(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       int signal_after_ms) {
+    ProgramRun out;
+    const std::string err_path = cups_test_dir() + "/casepad.err";
+    std::vector<std::string> argv{CASEPAD_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> arg_pointers;
+    for (const std::string& a : argv) arg_pointers.push_back(const_cast<char*>(a.c_str()));
+    arg_pointers.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+    for (const std::string& e : env) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& have) { return have.rfind(name, 0) == 0; });
+        environment.push_back(e);
+    }
+    std::vector<char*> env_pointers;
+    for (const std::string& e : environment) env_pointers.push_back(const_cast<char*>(e.c_str()));
+    env_pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Signals as a shell gives them to a command it starts.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const auto began = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, arg_pointers[0], &actions, &attr, arg_pointers.data(), env_pointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (spawned != 0) return out;
+    if (signal_after_ms >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(signal_after_ms));
+        ::kill(pid, SIGINT);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return out;
+    }
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    if (FILE* f = std::fopen(err_path.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.err.append(buffer, n);
+        std::fclose(f);
+    }
+    return out;
 }
 
 // ---- The test folder and the private scheduler --------------------------------
@@ -463,8 +529,23 @@ bool PrivateCups::add_queue(const std::string& name, const RawPrinter& printer) 
 }
 
 bool PrivateCups::add_queue(const std::string& name, const DriverlessPrinter& printer) const {
-    return command({"lpadmin", "-p", name, "-E", "-v", printer.uri(), "-m", "everywhere", "-o",
-                    "printer-is-shared=false"}) == 0;
+    if (command({"lpadmin", "-p", name, "-E", "-v", printer.uri(), "-m", "everywhere", "-o",
+                 "printer-is-shared=false"}) != 0) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        http_t* http = httpConnect2(socket_path().c_str(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED,
+                                    1, 5000, nullptr);
+        cups_dest_t* dest = http ? cupsGetNamedDest(http, name.c_str(), nullptr) : nullptr;
+        const char* model = dest ? cupsGetOption("printer-make-and-model", dest->num_options, dest->options) : nullptr;
+        const bool has_driver = model != nullptr && std::string_view(model) != "Local Raw Printer";
+        cupsFreeDests(dest ? 1 : 0, dest);
+        if (http) httpClose(http);
+        if (has_driver) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 std::vector<CupsJob> PrivateCups::finished_jobs(int seconds) const {
@@ -475,6 +556,28 @@ std::vector<CupsJob> PrivateCups::finished_jobs(int seconds) const {
         if (settled || std::chrono::steady_clock::now() > deadline) return all;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+std::string PrivateCups::job_attribute(int id, const std::string& name) const {
+    std::string out;
+    http_t* http = httpConnect2(socket_path().c_str(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
+                                5000, nullptr);
+    if (!http) return out;
+    httpSetTimeout(http, 5.0, nullptr, nullptr);
+    const std::string uri = "ipp://localhost/jobs/" + std::to_string(id);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name.c_str());
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    if (ipp_attribute_t* attr = response ? ippFindAttribute(response, name.c_str(), IPP_TAG_ZERO) : nullptr) {
+        char text[1024];
+        ippAttributeString(attr, text, sizeof text);
+        out = text;
+    }
+    ippDelete(response);
+    httpClose(http);
+    return out;
 }
 
 std::vector<CupsJob> PrivateCups::jobs() const {

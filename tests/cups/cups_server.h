@@ -58,13 +58,16 @@ private:
 // A driverless IPP Everywhere printer on localhost: CUPS's ippeveprinter,
 // keeping every document it is sent (-k) in a folder of its own.  It takes
 // the formats given (-f), and with `command` it "prints" each document by
-// running it (a command that fails aborts the printer's job).  Its DNS-SD
+// running it (a command that fails aborts the printer's job); `options` are
+// further ippeveprinter options (-s PPM: a slow printer; -a FILE: its
+// attributes, such as its default media).  Its DNS-SD
 // start needs a system bus; it gets a private dbus-daemon of this test
 // process (no avahi-daemon: it waits for one in vain, and announces
 // nothing).  Both go with the process.
 class DriverlessPrinter {
 public:
-    DriverlessPrinter(const std::string& name, const std::string& formats, const std::string& command = "");
+    DriverlessPrinter(const std::string& name, const std::string& formats, const std::string& command = "",
+                      const std::vector<std::string>& options = {});
     ~DriverlessPrinter();
     DriverlessPrinter(const DriverlessPrinter&) = delete;
     DriverlessPrinter& operator=(const DriverlessPrinter&) = delete;
@@ -83,6 +86,18 @@ private:
     int pid_ = -1;
     int started_ = 1;
 };
+
+// A run of the casepad program itself, with `env` ("NAME=value") added to
+// this process's environment; with `signal_after_ms` >= 0 it gets SIGINT that
+// long after its start.  status: its exit status, or 128 + the signal that
+// ended it; seconds: from its start to its end.
+struct ProgramRun {
+    int status = -1;
+    std::string err;
+    double seconds = 0;
+};
+ProgramRun run_casepad(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                       int signal_after_ms = -1);
 
 // The folder of this test process: the scheduler's folder and the client's
 // home.  The first call points libcups and the CUPS commands at the private
@@ -118,10 +133,13 @@ public:
     int command(const std::vector<std::string>& argv) const;
     // A raw queue whose device is the printer's socket.
     bool add_queue(const std::string& name, const RawPrinter& printer) const;
-    // A driverless queue (-m everywhere) to the printer.
+    // A driverless queue (-m everywhere) to the printer, once the scheduler
+    // has made its PPD (until then it is a queue without a driver).
     bool add_queue(const std::string& name, const DriverlessPrinter& printer) const;
     // Every job the scheduler knows, finished ones included.
     std::vector<CupsJob> jobs() const;
+    // The values of one attribute of a job, comma separated; empty when it has none.
+    std::string job_attribute(int id, const std::string& name) const;
     // The same once every job has come to an end (completed, cancelled or
     // aborted), or after `seconds` as they are then.
     std::vector<CupsJob> finished_jobs(int seconds = 30) const;

@@ -21,6 +21,7 @@ struct FormCase {
     const char* option;
     const char* environment;
     CupsJobForm form;
+    bool members_take_raw = false;
 };
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
@@ -28,7 +29,7 @@ class JobForm : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(JobForm, FromTheQueueAndTheUsersChoice) {
     const FormCase& c = GetParam();
-    EXPECT_EQ(cups_job_form({c.model, c.type, c.option, c.environment}), c.form);
+    EXPECT_EQ(cups_job_form({c.model, c.type, c.option, c.environment, c.members_take_raw}), c.form);
 }
 
 constexpr auto RAW = CupsJobForm::raw;
@@ -40,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The scheduler's own names for its queues without a driver.
         FormCase{"raw_queue", "Local Raw Printer", 0x200004, "", "", RAW},
         FormCase{"remote_queue_without_driver", "Remote Printer", 0x200006, "", "", RAW},
-        FormCase{"class", "Local Printer Class", 0x280005 | CLASS, "", "", RAW},
+        // A class's job is one that every member prints.
+        FormCase{"class_of_raw_queues", "Local Printer Class", 0x280005 | CLASS, "", "", RAW, true},
+        FormCase{"class_with_a_driverless_member", "Local Printer Class", 0x280005 | CLASS, "", "", PDF, false},
+        FormCase{"option_raw_on_class_of_driverless", "Local Printer Class", 0x280005 | CLASS, "raw", "", RAW, false},
         // Queues with a driver: driverless, a PPD of a PCL printer, one of unknown name.
         FormCase{"driverless", "Printer - IPP Everywhere", PRINTER, "", "", PDF},
         FormCase{"pcl_driver", "Generic PCL Laser Printer", 0x203044, "", "", PDF},
@@ -63,6 +67,8 @@ struct OutcomeCase {
     int state;
     const char* reasons;
     CupsJobOutcome outcome;
+    const char* printer_message = "";
+    const char* printer_reasons = "none";
 };
 void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -70,7 +76,7 @@ class JobOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(JobOutcome, FromStateAndReasons) {
     const OutcomeCase& c = GetParam();
-    EXPECT_EQ(cups_job_outcome(c.state, c.reasons), c.outcome);
+    EXPECT_EQ(cups_job_outcome({c.state, c.reasons, c.printer_message, c.printer_reasons}), c.outcome);
 }
 
 constexpr int PENDING = 3;
@@ -81,6 +87,7 @@ constexpr int CANCELED = 7;
 constexpr int ABORTED = 8;
 constexpr int COMPLETED = 9;
 constexpr auto GOING = CupsJobOutcome::going;
+constexpr auto PRINTING = CupsJobOutcome::printing;
 constexpr auto DONE = CupsJobOutcome::done;
 constexpr auto FAILED = CupsJobOutcome::failed;
 
@@ -102,7 +109,23 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"queue_stopped_under_it", PENDING, "printer-stopped", FAILED},
         OutcomeCase{"completed_with_errors", COMPLETED, "job-completed-with-errors", FAILED},
         // A keyword is a whole word.
-        OutcomeCase{"reason_containing_a_refusal", PROCESSING, "x-printer-stopped-soon", GOING}),
+        OutcomeCase{"reason_containing_a_refusal", PROCESSING, "x-printer-stopped-soon", GOING},
+        // The printer has the whole document: its fate is the printer's now.
+        OutcomeCase{"printer_has_it", PROCESSING, "job-printing", PRINTING, "Printing.",
+                    "cups-waiting-for-job-completed"},
+        OutcomeCase{"printer_has_it_among_others", PROCESSING, "job-printing", PRINTING, "",
+                    "media-low-report, cups-waiting-for-job-completed"},
+        OutcomeCase{"held_while_backend_waits", HELD, "job-hold-until-specified", GOING, "",
+                    "cups-waiting-for-job-completed"},
+        OutcomeCase{"refused_though_the_backend_waits", PROCESSING, "document-format-error", FAILED, "",
+                    "cups-waiting-for-job-completed"},
+        // A filter that failed, seconds before the job's state says so.
+        OutcomeCase{"filter_failed_while_processing", PROCESSING, "job-printing", FAILED, "Filter failed"},
+        OutcomeCase{"filter_failed_then_completed", COMPLETED, "processing-to-stop-point", FAILED, "Filter failed"},
+        // A driverless printer that refused the document CUPS sent it.
+        OutcomeCase{"document_refused_by_printer", COMPLETED, "processing-to-stop-point", FAILED,
+                    "Unable to add document to print job."},
+        OutcomeCase{"other_message_while_processing", PROCESSING, "job-printing", GOING, "Connecting to printer."}),
     [](const ::testing::TestParamInfo<OutcomeCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

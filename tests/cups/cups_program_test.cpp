@@ -1,0 +1,251 @@
+// Runs of the casepad program itself through the private scheduler, for
+// what only a whole process shows: its exit status and message, its time
+// to return, and what a signal at its start leaves in the queue.
+#include <cups/cups.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cups_server.h"
+#include "pdf/pdf_output.h"
+#include "printers/cups_printer.h"
+
+namespace casepad::test {
+namespace {
+
+#define CASEPAD_NEED_PDF()                                                                              \
+    do {                                                                                                \
+        if (!pdf_output_available()) GTEST_SKIP() << "no PDF output in this build or on this machine"; \
+    } while (0)
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+class CupsProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cups_test_dir();
+        if (!cups_printer_port(0)) GTEST_SKIP() << "built without libcups";
+        const int started = server.start();
+        if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
+        ASSERT_EQ(started, 0) << "the private cupsd did not start";
+    }
+    void TearDown() override { server.stop(); }
+
+    // A driverless queue to the printer.
+    void add_driverless(const DriverlessPrinter& printer, const std::string& name = "eve") {
+        if (printer.started() == 77) GTEST_SKIP() << "no ippeveprinter or dbus-daemon installed";
+        ASSERT_EQ(printer.started(), 0) << "ippeveprinter did not start";
+        ASSERT_TRUE(server.add_queue(name, printer)) << "lpadmin -m everywhere";
+    }
+    std::vector<CupsJob> jobs_of(const std::string& destination, int seconds = 10) const {
+        std::vector<CupsJob> out;
+        for (const CupsJob& j : server.finished_jobs(seconds)) {
+            if (j.destination == destination) out.push_back(j);
+        }
+        return out;
+    }
+    std::string log() const { return "\n--- scheduler:\n" + output_of("tail -n 20 '" + server.dir() + "/log/error_log'"); }
+
+    PrivateCups server;
+};
+
+// Where no PDF can be made, a queue that needs one gets no job, and the user
+// is told why.
+TEST_F(CupsProgram, DriverlessQueueWithoutAFontGetsNoJob) {
+    const DriverlessPrinter printer("Eve", "application/pdf,image/pwg-raster");
+    add_driverless(printer);
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string fonts = cups_test_dir() + "/no-fonts.conf";
+    std::ofstream(fonts) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig></fontconfig>\n";
+
+    const ProgramRun run = run_casepad({"-P", "eve", "-n", "2"}, {"FONTCONFIG_FILE=" + fonts});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "casepad: eve: cannot open: PDF output needs a monospaced font (fonts-dejavu-core)\n");
+    EXPECT_TRUE(server.jobs().empty());
+}
+
+// A filter that fails is an error, though CUPS settles the job only seconds
+// after it shows "Filter failed".
+TEST_F(CupsProgram, FailingFilterIsAnError) {
+    CASEPAD_NEED_PDF();
+    RawPrinter device;
+    ASSERT_EQ(server.command({"lpadmin", "-p", "ff", "-E", "-v", device.uri(), "-P",
+                              std::string(CASEPAD_CUPS_TEST_DATA) + "/failing_filter.ppd", "-o",
+                              "printer-error-policy=abort-job", "-o", "printer-is-shared=false"}),
+              0);
+    const ProgramRun run = run_casepad({"-P", "ff", "-n", "1"});
+    EXPECT_EQ(run.status, 1) << run.err << log();
+    EXPECT_NE(run.err.find("casepad: ff: output error: "), std::string::npos) << run.err;
+    EXPECT_EQ(device.bytes_received(), 0u);
+}
+
+// The server goes while the job, waiting for its device, is followed.
+TEST_F(CupsProgram, ServerGoneDuringTheFollowUpIsAnError) {
+    // A device that takes no connection: the job waits, processing.
+    int unused_port = 0;
+    {
+        const RawPrinter gone;
+        unused_port = gone.port();
+    }
+    ASSERT_EQ(server.command({"lpadmin", "-p", "raw", "-E", "-v", "socket://127.0.0.1:" + std::to_string(unused_port),
+                              "-o", "printer-is-shared=false"}),
+              0);
+    std::atomic<bool> stopped{false};
+    std::thread killer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::vector<CupsJob> jobs = server.jobs();
+            if (!jobs.empty() && jobs[0].state == IPP_JSTATE_PROCESSING) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        server.stop();
+        stopped = true;
+    });
+    const ProgramRun run = run_casepad({"-P", "raw", "-n", "1"});
+    killer.join();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("casepad: raw: output error: "), std::string::npos) << run.err;
+}
+
+// Ctrl+C as a job starts: whatever the program had created is cancelled, so
+// that no empty job waits in the queue for its document.
+TEST_F(CupsProgram, CtrlCAtTheStartLeavesNoJobWaiting) {
+    RawPrinter device;
+    ASSERT_TRUE(server.add_queue("raw", device));
+    for (const int ms : {10, 30, 100}) {
+        for (int i = 0; i < 3; ++i) {
+            const ProgramRun run = run_casepad({"-P", "raw", "-n", "9999"}, {}, ms);
+            EXPECT_EQ(run.status, 130) << "after " << ms << " ms: " << run.err;
+        }
+    }
+    const std::vector<CupsJob> jobs = jobs_of("raw");
+    // The later runs got as far as a job.
+    EXPECT_GE(jobs.size(), 3u);
+    for (const CupsJob& job : jobs) {
+        EXPECT_EQ(job.state, IPP_JSTATE_CANCELED) << "job " << job.id << log();
+    }
+    EXPECT_EQ(device.bytes_received(), 0u);
+}
+
+// A printer that has taken the document lets the program go at once, though
+// it prints for ten seconds; a printer that refuses it is still an error.
+TEST_F(CupsProgram, SlowPrinterReturnsAtOnceARefusingOneIsAnError) {
+    CASEPAD_NEED_PDF();
+    const DriverlessPrinter slow("Slow", "application/pdf,image/pwg-raster", "", {"-s", "6"});
+    add_driverless(slow, "slow");
+    if (IsSkipped() || HasFatalFailure()) return;
+    const ProgramRun run = run_casepad({"-P", "slow", "-n", "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_LT(run.seconds, 1.0);
+    const std::vector<CupsJob> jobs = server.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_PROCESSING) << "the printer should still be at it";
+
+    // The bytes as they are, which a driverless printer does not take.
+    const DriverlessPrinter refusing("Pdf", "application/pdf");
+    add_driverless(refusing, "pdf");
+    const ProgramRun refused = run_casepad({"-P", "pdf", "-n", "1"}, {"CASEPAD_CUPS_FORMAT=raw"});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_NE(refused.err.find("casepad: pdf: output error: "), std::string::npos) << refused.err;
+}
+
+// ---- The destination's paper ------------------------------------------------
+
+struct PaperCase {
+    const char* name;
+    const char* queue_paper;   // PageSize of the queue (empty: the printer's own, Letter)
+    const char* system_paper;  // PAPERSIZE, the other way
+    const char* media;         // what the job asks for
+    double width, height;      // the kept PDF's sheet, points
+};
+void PrintTo(const PaperCase& c, std::ostream* os) { *os << c.name; }
+
+class CupsDestinationPaper : public CupsProgram, public ::testing::WithParamInterface<PaperCase> {};
+
+// Every glyph of the kept PDF, as pdftotext places its words.
+struct Word {
+    double x, y;
+};
+std::vector<Word> words_of(const std::string& pdf) {
+    std::vector<Word> out;
+    const std::string boxes = output_of("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+    static const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)")re");
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
+        out.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+    }
+    return out;
+}
+
+bool multiple_of(double length, double step) {
+    const double steps = length / step;
+    return std::fabs(steps - std::round(steps)) < 0.01;
+}
+
+TEST_P(CupsDestinationPaper, PdfIsLaidOutOnTheQueuesPaperAtTrueSize) {
+    CASEPAD_NEED_PDF();
+    const PaperCase& c = GetParam();
+    const DriverlessPrinter printer("Eve", "application/pdf,image/pwg-raster");
+    add_driverless(printer);
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (*c.queue_paper != '\0') {
+        ASSERT_EQ(server.command({"lpadmin", "-p", "eve", "-o", std::string("PageSize=") + c.queue_paper}), 0);
+    }
+    const ProgramRun run = run_casepad({"-P", "eve", "-d", "plain", "-n", "1"},
+                                       {std::string("PAPERSIZE=") + c.system_paper});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::vector<CupsJob> jobs = server.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(server.job_attribute(jobs[0].id, "media"), c.media);
+    EXPECT_EQ(server.job_attribute(jobs[0].id, "print-scaling"), "none");
+
+    const std::vector<std::string> kept = printer.documents(1);
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string info = output_of("pdfinfo '" + kept[0] + "' 2>/dev/null");
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(info, size, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) << info;
+    EXPECT_NEAR(std::stod(size[1]), c.width, 0.5);
+    EXPECT_NEAR(std::stod(size[2]), c.height, 0.5);
+
+    // 10 characters and 6 lines to the inch: every word starts a whole
+    // number of columns and lines from the first.
+    const std::vector<Word> words = words_of(kept[0]);
+    ASSERT_GT(words.size(), 20u);
+    std::set<long> lines;
+    for (const Word& w : words) {
+        EXPECT_TRUE(multiple_of(w.x - words[0].x, 7.2)) << "word at x " << w.x;
+        EXPECT_TRUE(multiple_of(w.y - words[0].y, 12.0)) << "word at y " << w.y;
+        lines.insert(std::lround(w.y * 10));
+    }
+    EXPECT_GT(lines.size(), 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, CupsDestinationPaper,
+    ::testing::Values(PaperCase{"letter_printer_on_an_a4_system", "", "a4", "na_letter_8.5x11in", 612, 792},
+                      PaperCase{"a4_queue_on_a_letter_system", "A4", "letter", "iso_a4_210x297mm", 595.28, 841.89}),
+    [](const ::testing::TestParamInfo<PaperCase>& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace casepad::test
