@@ -170,6 +170,7 @@ struct PdfSink final : StreamSink {
         : out(std::move(output)), lib(library), font(pdf_font), title(request.title), own_sheet(std::move(sheet)) {
         printer = printer_start(request.language,
                                 static_cast<std::int32_t>(own_sheet.paper.height / POINTS_PER_DECIPOINT + 0.5));
+        page_start = printer;
     }
 
     bool write(const std::uint8_t* data, std::size_t n) override {
@@ -178,22 +179,22 @@ struct PdfSink final : StreamSink {
         service_pending_signal();
         while (n > 0) {
             end_pages_due();
-            const std::size_t piece =
+            const std::size_t room =
                 page_ends.empty() ? n : static_cast<std::size_t>(std::min<std::uint64_t>(n, page_ends.front() - fed));
-            printer_feed(printer, data, piece);
-            fed += piece;
-            data += piece;
-            n -= piece;
+            std::size_t used = repeating && page_ends.empty() ? repeat(data, room) : 0;
+            if (used == 0) used = interpret(data, room);
+            fed += used;
+            data += used;
+            n -= used;
         }
         end_pages_due();
-        take_pages();
         return true;
     }
 
     void end_page(std::uint64_t after) override {
+        stop_repeating();
         page_ends.push_back(after);
         end_pages_due();
-        take_pages();
     }
 
     bool close() override {
@@ -201,6 +202,7 @@ struct PdfSink final : StreamSink {
         // be finished twice.
         if (closing) return false;
         closing = true;
+        stop_repeating();
         // A page end past the bytes that arrived: the page ends with them.
         if (!page_ends.empty()) printer_end_page(printer);
         page_ends.clear();
@@ -212,10 +214,67 @@ struct PdfSink final : StreamSink {
     }
 
 private:
+    // The page that the printer printed last, when it left the printer in
+    // the state it found it in: the same bytes again make the same page, so
+    // they need only be compared, not interpreted.  That is every page of a
+    // run after the first two.
+    struct RepeatingPage {
+        std::string bytes;
+        std::uint32_t page;  // its distinct page
+    };
+
+    // Up to one page of bytes through the printer.
+    std::size_t interpret(const std::uint8_t* data, std::size_t n) {
+        const std::size_t used = printer_feed_page(printer, data, n);
+        page_bytes.append(reinterpret_cast<const char*>(data), used);
+        if (!printer.done.empty()) page_done(true);
+        return used;
+    }
+
+    // Bytes that go on repeating the last page: how many; 0 when they do not.
+    std::size_t repeat(const std::uint8_t* data, std::size_t n) {
+        const std::string& bytes = repeating->bytes;
+        const std::size_t k = std::min(n, bytes.size() - matched);
+        if (std::memcmp(data, bytes.data() + matched, k) != 0) {
+            stop_repeating();
+            return 0;
+        }
+        matched += k;
+        if (matched == bytes.size()) {
+            order.push_back(repeating->page);
+            matched = 0;
+        }
+        return k;
+    }
+
+    // The printer gets the bytes held back as a repeat that did not finish.
+    void stop_repeating() {
+        if (!repeating) return;
+        const std::string held = repeating->bytes.substr(0, matched);
+        repeating.reset();
+        matched = 0;
+        const auto* data = reinterpret_cast<const std::uint8_t*>(held.data());
+        for (std::size_t at = 0; at < held.size();) at += interpret(data + at, held.size() - at);
+    }
+
+    void page_done(bool ended_by_a_byte) {
+        const bool one_page = printer.done.size() == 1;
+        take_pages();
+        repeating.reset();
+        if (ended_by_a_byte && one_page && same_state(page_start, printer)) {
+            repeating = RepeatingPage{std::move(page_bytes), order.back()};
+            matched = 0;
+        }
+        page_start = printer;
+        page_bytes.clear();
+    }
+
     void end_pages_due() {
         while (!page_ends.empty() && page_ends.front() <= fed) {
+            stop_repeating();
             printer_end_page(printer);
             page_ends.pop_front();
+            if (!printer.done.empty()) page_done(false);
         }
     }
 
@@ -314,7 +373,11 @@ private:
     const std::string title;
     const SheetChoice own_sheet;
     PrinterState printer;
-    std::uint64_t fed = 0;                 // bytes given to the printer
+    PrinterState page_start;               // the printer as the page being printed began
+    std::string page_bytes;                // that page's bytes so far
+    std::optional<RepeatingPage> repeating;
+    std::size_t matched = 0;               // of its bytes seen again, held back from the printer
+    std::uint64_t fed = 0;                 // bytes taken in
     std::deque<std::uint64_t> page_ends;  // where pages end that no byte ends
     std::vector<PrintedPage> distinct;
     std::unordered_multimap<std::size_t, std::uint32_t> by_hash;

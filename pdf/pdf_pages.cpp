@@ -59,92 +59,145 @@ std::optional<SourcePage> source_page(std::string_view document, std::uint32_t i
 
 }  // namespace
 
-int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& order,
-                  const std::function<bool(std::string_view)>& emit) {
+namespace {
+
+// What the update takes from the original's trailer and catalogue.
+struct OriginalEnd {
+    long size;                  // the first free object number
+    long root;                  // the catalogue
+    std::optional<long> info;   // the document information, if any
+    long previous;              // the original's cross-reference section
+    long tree;                  // the page tree, which the update replaces
+};
+
+std::optional<OriginalEnd> original_end(std::string_view document) {
     const std::size_t trailer_at = document.rfind("\ntrailer");
     const std::size_t startxref_at = document.rfind("\nstartxref");
-    if (trailer_at == std::string_view::npos || startxref_at == std::string_view::npos) return -1;
+    if (trailer_at == std::string_view::npos || startxref_at == std::string_view::npos) return std::nullopt;
     const std::string_view trailer = document.substr(trailer_at, startxref_at - trailer_at);
     const auto size = number_after(trailer, "/Size");
     const auto root = number_after(trailer, "/Root");
-    const auto info = number_after(trailer, "/Info");
     const auto previous = number_after(document.substr(startxref_at), "startxref");
-    if (!size || !root || !previous) return -1;
+    if (!size || !root || !previous) return std::nullopt;
     const auto catalog = object_body(document, *root);
-    if (!catalog) return -1;
+    if (!catalog) return std::nullopt;
     const auto tree = number_after(*catalog, "/Pages");
-    if (!tree) return -1;
+    if (!tree) return std::nullopt;
+    return OriginalEnd{*size, *root, number_after(trailer, "/Info"), *previous, *tree};
+}
 
+// The page objects that `order` shows, by their 0-based page; empty when
+// one of them cannot be found.
+std::vector<std::optional<SourcePage>> source_pages(std::string_view document,
+                                                    const std::vector<std::uint32_t>& order) {
     std::vector<std::optional<SourcePage>> sources;
     for (const std::uint32_t index : order) {
         if (index >= sources.size()) sources.resize(index + 1);
         if (!sources[index]) {
             sources[index] = source_page(document, index);
-            if (!sources[index]) return -1;
+            if (!sources[index]) return {};
         }
     }
+    return sources;
+}
 
-    for (std::size_t at = 0; at < document.size(); at += EMIT_BLOCK) {
-        if (!emit(document.substr(at, EMIT_BLOCK))) return 0;
-    }
-
-    // The first showing of a page is cairo's own page object; each repeat a
-    // new object numbered from /Size on.
+// The update's text, handed to emit in blocks; `offset` is where the next
+// byte stands in the whole file.
+struct UpdateWriter {
+    const std::function<bool(std::string_view)>& emit;
+    std::size_t offset;
     std::string out;
-    std::size_t offset = document.size();
-    std::vector<std::size_t> offsets;  // of the new page objects
-    std::vector<bool> shown(sources.size(), false);
     bool ok = true;
-    const auto flush = [&](bool always) {
+
+    std::size_t at() const { return offset + out.size(); }
+    void flush(bool always) {
         if (ok && (always || out.size() >= EMIT_BLOCK)) {
             ok = emit(out);
             offset += out.size();
             out.clear();
         }
-    };
+    }
+};
 
-    const std::size_t tree_offset = offset;
-    out += std::to_string(*tree) + " 0 obj\n<< /Type /Pages\n   /Kids [";
-    long next_object = *size;
+// The new page tree: the first showing of a page is cairo's own page
+// object, each repeat a new object numbered from /Size on.
+void write_page_tree(UpdateWriter& w, const OriginalEnd& end, const std::vector<std::uint32_t>& order,
+                     const std::vector<std::optional<SourcePage>>& sources) {
+    std::vector<bool> shown(sources.size(), false);
+    w.out += std::to_string(end.tree) + " 0 obj\n<< /Type /Pages\n   /Kids [";
+    long next_object = end.size;
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::uint32_t index = order[i];
-        out += i % 8 == 0 ? "\n      " : " ";
-        out += std::to_string(shown[index] ? next_object++ : sources[index]->object) + " 0 R";
+        w.out += i % 8 == 0 ? "\n      " : " ";
+        w.out += std::to_string(shown[index] ? next_object++ : sources[index]->object) + " 0 R";
         shown[index] = true;
-        flush(false);
+        w.flush(false);
     }
-    out += std::string(" ]\n   /Count ") + std::to_string(order.size()) + "\n>>\nendobj\n";
+    w.out += std::string(" ]\n   /Count ") + std::to_string(order.size()) + "\n>>\nendobj\n";
+}
 
-    std::fill(shown.begin(), shown.end(), false);
-    next_object = *size;
+// The page object of each repeat; where each one starts.
+std::vector<std::size_t> write_repeats(UpdateWriter& w, const OriginalEnd& end, const std::vector<std::uint32_t>& order,
+                                       const std::vector<std::optional<SourcePage>>& sources) {
+    std::vector<std::size_t> offsets;
+    std::vector<bool> shown(sources.size(), false);
+    long next_object = end.size;
     for (const std::uint32_t index : order) {
         if (!shown[index]) {
             shown[index] = true;
             continue;
         }
-        offsets.push_back(offset + out.size());
-        out += std::to_string(next_object++) + " 0 obj\n" + sources[index]->dictionary + "\nendobj\n";
-        flush(false);
+        offsets.push_back(w.at());
+        w.out += std::to_string(next_object++) + " 0 obj\n" + sources[index]->dictionary + "\nendobj\n";
+        w.flush(false);
     }
+    return offsets;
+}
 
-    const std::size_t xref_offset = offset + out.size();
+// The cross-reference section of the new objects and the trailer that
+// links it to the original's.
+void write_update_end(UpdateWriter& w, const OriginalEnd& end, std::size_t tree_offset,
+                      const std::vector<std::size_t>& offsets) {
+    const std::size_t xref_offset = w.at();
     char entry[32];
-    out += std::string("xref\n") + std::to_string(*tree) + " 1\n";
+    w.out += std::string("xref\n") + std::to_string(end.tree) + " 1\n";
     std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", tree_offset);
-    out += entry;
+    w.out += entry;
     if (!offsets.empty()) {
-        out += std::to_string(*size) + " " + std::to_string(offsets.size()) + "\n";
+        w.out += std::to_string(end.size) + " " + std::to_string(offsets.size()) + "\n";
         for (const std::size_t at : offsets) {
             std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
-            out += entry;
-            flush(false);
+            w.out += entry;
+            w.flush(false);
         }
     }
-    out += std::string("trailer\n<< /Size ") + std::to_string(next_object) + "\n   /Root " + std::to_string(*root) + " 0 R\n";
-    if (info) out += std::string("   /Info ") + std::to_string(*info) + " 0 R\n";
-    out += std::string("   /Prev ") + std::to_string(*previous) + "\n>>\nstartxref\n" + std::to_string(xref_offset) + "\n%%EOF\n";
-    flush(true);
-    return ok ? 1 : 0;
+    const long next_object = end.size + static_cast<long>(offsets.size());
+    w.out += std::string("trailer\n<< /Size ") + std::to_string(next_object) + "\n   /Root " + std::to_string(end.root) +
+             " 0 R\n";
+    if (end.info) w.out += std::string("   /Info ") + std::to_string(*end.info) + " 0 R\n";
+    w.out += std::string("   /Prev ") + std::to_string(end.previous) + "\n>>\nstartxref\n" + std::to_string(xref_offset) +
+             "\n%%EOF\n";
+}
+
+}  // namespace
+
+int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& order,
+                  const std::function<bool(std::string_view)>& emit) {
+    const std::optional<OriginalEnd> end = original_end(document);
+    if (!end) return -1;
+    const std::vector<std::optional<SourcePage>> sources = source_pages(document, order);
+    if (sources.empty() && !order.empty()) return -1;
+
+    for (std::size_t at = 0; at < document.size(); at += EMIT_BLOCK) {
+        if (!emit(document.substr(at, EMIT_BLOCK))) return 0;
+    }
+    UpdateWriter w{emit, document.size(), {}, true};
+    const std::size_t tree_offset = w.at();
+    write_page_tree(w, *end, order, sources);
+    const std::vector<std::size_t> offsets = write_repeats(w, *end, order, sources);
+    write_update_end(w, *end, tree_offset, offsets);
+    w.flush(true);
+    return w.ok ? 1 : 0;
 }
 
 }  // namespace casepad

@@ -318,8 +318,9 @@ PrinterState printer_start(PrinterLanguage language, std::int32_t paper_length) 
     return s;
 }
 
-void printer_feed(PrinterState& s, const std::uint8_t* data, std::size_t n) {
+std::size_t printer_feed_page(PrinterState& s, const std::uint8_t* data, std::size_t n) {
     std::size_t i = 0;
+    const std::size_t pages = s.done.size();
     // First finish a sequence that the last write cut.
     if (!s.pending.empty()) {
         const std::size_t held = s.pending.size();
@@ -328,10 +329,11 @@ void printer_feed(PrinterState& s, const std::uint8_t* data, std::size_t n) {
             s.pending.push_back(data[i++]);
             used = sequence(s, s.pending.data(), s.pending.size());
         }
-        if (used == INCOMPLETE) return;
+        if (used == INCOMPLETE) return n;
         // What the sequence did not take is printer data again.
         i = used > held ? used - held : 0;
         s.pending.clear();
+        if (s.done.size() != pages) return i;
     }
     while (i < n) {
         if (s.skip > 0) {
@@ -348,14 +350,31 @@ void printer_feed(PrinterState& s, const std::uint8_t* data, std::size_t n) {
             const std::size_t used = sequence(s, data + i, n - i);
             if (used == INCOMPLETE) {
                 s.pending.assign(data + i, data + n);
-                return;
+                return n;
             }
             i += used;
         } else {
             control(s, byte);
             ++i;
         }
+        if (s.done.size() != pages) return i;
     }
+    return i;
+}
+
+void printer_feed(PrinterState& s, const std::uint8_t* data, std::size_t n) {
+    while (n > 0) {
+        const std::size_t used = printer_feed_page(s, data, n);
+        data += used;
+        n -= used;
+    }
+}
+
+bool same_state(const PrinterState& a, const PrinterState& b) {
+    return a.language == b.language && a.paper_length == b.paper_length && a.page == b.page &&
+           a.page_touched == b.page_touched && a.y == b.y && a.column == b.column &&
+           a.line_spacing == b.line_spacing && a.top_margin == b.top_margin && a.text_length == b.text_length &&
+           a.tab_stops == b.tab_stops && a.paper == b.paper && a.pending == b.pending && a.skip == b.skip;
 }
 
 void printer_end_page(PrinterState& s) {

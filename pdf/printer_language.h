@@ -66,6 +66,13 @@ struct PrinterState {
 PrinterState printer_start(PrinterLanguage language, std::int32_t paper_length = FORM_LENGTH);
 // The bytes, in any pieces.  Ejected pages land in state.done.
 void printer_feed(PrinterState& state, const std::uint8_t* data, std::size_t n);
+// The same, up to the end of the first page that comes out: the bytes taken
+// (all n when no page came out).  Where a page ends is where the printer's
+// state can be looked at between pages.
+std::size_t printer_feed_page(PrinterState& state, const std::uint8_t* data, std::size_t n);
+// The same printer in the same state, the pages it has put out aside: the
+// same bytes make the same page from either.
+bool same_state(const PrinterState& a, const PrinterState& b);
 // A page ended where no byte ends it (the Screen driver's key prompt): what
 // it holds comes out, and the next page starts at the top of a new sheet.
 void printer_end_page(PrinterState& state);

@@ -13,11 +13,9 @@ namespace casepad {
 
 // PC BIOS printer status bits.
 inline constexpr std::uint8_t PRINTER_NOT_BUSY = 0x80;
-inline constexpr std::uint8_t PRINTER_ACK = 0x40;
 inline constexpr std::uint8_t PRINTER_OUT_OF_PAPER = 0x20;
 inline constexpr std::uint8_t PRINTER_SELECTED = 0x10;
 inline constexpr std::uint8_t PRINTER_IO_ERROR = 0x08;
-inline constexpr std::uint8_t PRINTER_TIME_OUT = 0x01;
 
 struct PrinterPort {
     virtual ~PrinterPort() = default;

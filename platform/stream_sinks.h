@@ -30,8 +30,8 @@ ReportStream* stream_open_fd(int fd);
 std::unique_ptr<StreamSink> make_fd_sink(int fd);
 
 // How the machine opens the Disk File for the run that `request` describes:
-// by default stream_open_file; the program's opener makes a PDF of a name
-// ending in ".pdf".  A refusal may leave a short reason for the user in *why.
+// by default stream_open_file; the program's opener (pdf/pdf_disk_file.h,
+// installed by app/) makes a PDF of a name ending in ".pdf".  A refusal may leave a short reason for the user in *why.
 using DiskFileOpener = ReportStream* (*)(const char* path, const PrintRequest& request, const char** why);
 void set_disk_file_opener(DiskFileOpener opener);  // nullptr: stream_open_file
 ReportStream* disk_file_open(const char* path, const PrintRequest& request, const char** why);

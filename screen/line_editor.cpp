@@ -14,7 +14,7 @@ std::int16_t insert_mode = 0;
 namespace {
 
 constexpr std::uint8_t SHADE = 177;
-constexpr std::uint8_t FIELD_ATTR = 112;
+constexpr std::uint8_t FIELD_ATTR = ATTR_REVERSE;
 constexpr std::size_t COPY_LIMIT = 80;  // longest initial text that Ctrl+Right can bring back
 
 constexpr const char* MSG_WHOLE = " Enter a positive whole number without commas.";
@@ -100,23 +100,88 @@ struct EditEnd {
     std::int16_t length;
 };
 
-// Both variants: edit_number is this with no extra ending keys.
-EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const char* end_scans,
-                 const char* end_chars) {
-    if (width < 0) width = 0;  // a negative width would write before the buffer
-    text[width] = '\0';
+// The text as the edit began, which Ctrl+Right brings back; none when it
+// is longer than COPY_LIMIT.
+struct InitialText {
+    std::array<char, COPY_LIMIT + 1> text{};
+    bool kept = false;
+};
 
+// The field at the cursor, after a space: the shaded bar with the text on
+// it, the cursor on its first cell.
+Field open_field(char* text, std::int16_t width) {
     Field f{text, width, 0, 0, static_cast<std::int16_t>(std::strlen(text)), 0};
-    std::array<char, COPY_LIMIT + 1> initial{};
-    const bool have_copy = static_cast<std::size_t>(f.length) <= COPY_LIMIT;
-    if (have_copy) std::memcpy(initial.data(), text, static_cast<std::size_t>(f.length) + 1);
-
     console_putc(' ');
     f.start_row = cursor_row();
     f.start_col = cursor_col();
     put_char_attr(SHADE, FIELD_ATTR, width);
     console_write(text);
     cursor_to(f, 0);
+    return f;
+}
+
+// An extended key: the cursor moves, the field is cleared or given its
+// first text back, the insert mode changes, a character is deleted.
+void apply_extended_key(Field& f, std::uint8_t scan, const InitialText& initial) {
+    switch (scan) {
+        case kb::scan_code(kb::LEFT):
+            if (f.pos > 0) {
+                cursor_back();
+                --f.pos;
+            }
+            break;
+        case kb::scan_code(kb::RIGHT):
+            if (f.pos < f.length) {
+                cursor_advance();
+                ++f.pos;
+            }
+            break;
+        case kb::scan_code(kb::CTRL_LEFT):
+            paint_bar(f);
+            f.length = 0;
+            f.pos = 0;
+            f.text[0] = '\0';
+            break;
+        case kb::scan_code(kb::CTRL_RIGHT):
+            if (initial.kept) {
+                std::memcpy(f.text, initial.text.data(), std::strlen(initial.text.data()) + 1);
+                f.length = static_cast<std::int16_t>(std::strlen(f.text));
+                f.pos = 0;
+                redraw(f);
+            }
+            break;
+        case kb::scan_code(kb::HOME):
+            f.pos = 0;
+            cursor_to(f, 0);
+            break;
+        case kb::scan_code(kb::END):
+            f.pos = f.length;
+            cursor_to(f, f.length);
+            break;
+        case kb::scan_code(kb::INSERT):
+            insert_mode = insert_mode == 1 ? 0 : 1;
+            break;
+        case kb::scan_code(kb::DELETE):
+            if (f.pos < f.length) {
+                remove_at(f, f.pos);
+                redraw(f);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// Both variants: edit_number is this with no extra ending keys.
+EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const char* end_scans,
+                 const char* end_chars) {
+    if (width < 0) width = 0;  // a negative width would write before the buffer
+    text[width] = '\0';
+
+    InitialText initial;
+    initial.kept = std::strlen(text) <= COPY_LIMIT;
+    if (initial.kept) std::memcpy(initial.text.data(), text, std::strlen(text) + 1);
+    Field f = open_field(text, width);
 
     std::uint16_t key = 0;
     std::uint8_t code = 0;
@@ -127,53 +192,7 @@ EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const 
 
         if (code == 0) {
             const std::uint8_t scan = kb::scan_code(key);
-            switch (scan) {
-                case kb::scan_code(kb::LEFT):
-                    if (f.pos > 0) {
-                        cursor_back();
-                        --f.pos;
-                    }
-                    break;
-                case kb::scan_code(kb::RIGHT):
-                    if (f.pos < f.length) {
-                        cursor_advance();
-                        ++f.pos;
-                    }
-                    break;
-                case kb::scan_code(kb::CTRL_LEFT):
-                    paint_bar(f);
-                    f.length = 0;
-                    f.pos = 0;
-                    f.text[0] = '\0';
-                    break;
-                case kb::scan_code(kb::CTRL_RIGHT):
-                    if (have_copy) {
-                        std::memcpy(f.text, initial.data(), std::strlen(initial.data()) + 1);
-                        f.length = static_cast<std::int16_t>(std::strlen(f.text));
-                        f.pos = 0;
-                        redraw(f);
-                    }
-                    break;
-                case kb::scan_code(kb::HOME):
-                    f.pos = 0;
-                    cursor_to(f, 0);
-                    break;
-                case kb::scan_code(kb::END):
-                    f.pos = f.length;
-                    cursor_to(f, f.length);
-                    break;
-                case kb::scan_code(kb::INSERT):
-                    insert_mode = insert_mode == 1 ? 0 : 1;
-                    break;
-                case kb::scan_code(kb::DELETE):
-                    if (f.pos < f.length) {
-                        remove_at(f, f.pos);
-                        redraw(f);
-                    }
-                    break;
-                default:
-                    break;
-            }
+            apply_extended_key(f, scan, initial);
             if (in_list(end_scans, scan)) code = kb::character(kb::ENTER);
         }
 
@@ -188,7 +207,7 @@ EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const 
         // Control codes, and 128..255 as a signed byte, go no further.
         if (static_cast<std::int8_t>(code) >= 32) {
             if (const char* message = refusal(f, code, input_type)) {
-                show_message_line(0, message, 7, 7);
+                show_message_line(0, message, ATTR_NORMAL, ATTR_NORMAL);
                 beep(1);
             } else {
                 enter_char(f, code);
@@ -198,7 +217,7 @@ EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const 
 
     video_set_cursor_shape(CURSOR_HIDDEN);
     console_putc('\n');
-    show_message_line(0, "", 7, 7);
+    show_message_line(0, "", ATTR_NORMAL, ATTR_NORMAL);
     return EditEnd{key, code, f.length};
 }
 

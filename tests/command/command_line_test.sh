@@ -124,9 +124,9 @@ ignored_run() {
     signal=$1 name=$2 what=$3
     shift 3
     mkfifo "$dir/$name"
-    sleep 30 <>"$dir/$name" &
-    holder=$!
-    "$@" "$casepad" -n 9999 -o "$dir/$name" </dev/null >/dev/null 2>&1 &
+    # Held open here, never read: the run stalls at once and waits.
+    exec 3<>"$dir/$name"
+    "$@" "$casepad" -n 9999 -o "$dir/$name" </dev/null >"$dir/$name.err" 2>&1 &
     run=$!
     sleep 0.5
     kill -"$signal" "$run"
@@ -136,10 +136,10 @@ ignored_run() {
         wait "$run"; st=$?
         expect "$st" 143 "SIGTERM after an ignored SIG$signal ($what)"
     else
-        wait "$run"
-        fail "SIG$signal ended a run that started with it ignored ($what)"
+        wait "$run"; st=$?
+        fail "SIG$signal ended a run that started with it ignored ($what): status $st, $(cat "$dir/$name.err")"
     fi
-    kill "$holder" 2>/dev/null
+    exec 3>&-
 }
 ignored_run HUP nohup.prn "nohup" nohup
 ignored_run INT background.prn "a background job"

@@ -45,10 +45,12 @@ TEST_F(PageSetup, HpLetterIsThe26BytesAndIsNotFlushed) {
     const std::string expected{0x1B, 0x26, 0x6C, 0x32, 0x41, 0x1B, 0x26, 0x6C, 0x30,
                                0x4F, 0x1B, 0x26, 0x6C, 0x36, 0x44, 0x1B, 0x26, 0x6C,
                                0x30, 0x45, 0x1B, 0x26, 0x6C, 0x36, 0x36, 0x46};
-    ASSERT_EQ(expected.size(), 26u);
-    ASSERT_EQ(HP_LETTER_SETUP, expected);
     EXPECT_EQ(send_page_setup(stream, driver_table[DRIVER_HP_LASERJET], layout, paper_sizes[0]), 1);
-    EXPECT_EQ(buffered(stream), expected);
+    const std::string sent = buffered(stream);
+    EXPECT_EQ(sent.size(), 26u);
+    // The bytes as listed, and the same as the PCL commands by name.
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(sent, HP_LETTER_SETUP);
     EXPECT_EQ(delivered, "");
 }
 

@@ -206,6 +206,62 @@ TEST_F(PdfSink, APageEndWithoutAByteStartsASheet) {
     EXPECT_NE(out.find("/Count 3"), std::string::npos);
 }
 
+// Each page's text, as pdftotext gives it.
+std::vector<std::string> page_texts(const std::string& pdf, const std::string& dir) {
+    const std::string path = dir + "/pages.pdf";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(pdf.data(), 1, pdf.size(), f);
+    std::fclose(f);
+    std::string text;
+    std::FILE* pipe = ::popen(("pdftotext '" + path + "' - 2>/dev/null").c_str(), "r");
+    char chunk[4096];
+    std::size_t n = 0;
+    while (pipe != nullptr && (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, n);
+    if (pipe != nullptr) ::pclose(pipe);
+    std::vector<std::string> pages;
+    for (std::size_t at = 0, end = 0; (end = text.find('\f', at)) != std::string::npos; at = end + 1) {
+        pages.push_back(text.substr(at, end - at));
+    }
+    return pages;
+}
+
+// Pages that repeat the one before are compared, not interpreted again: a
+// page that differs anywhere, even in its last bytes, or that stops short
+// when the run ends, comes out as its bytes say, however the bytes are cut.
+TEST_F(PdfSink, RepeatedPagesAndTheOnesThatDifferWhateverTheCuts) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext missing";
+    const std::string page = read_file(std::string(CASEPAD_FIXTURES) + "/page_epson_master_clue.bin");
+    std::string early = page;
+    early.replace(early.find("Mustard"), 7, "Mustaxd");
+    std::string late = page;
+    late.replace(late.rfind("Rope"), 4, "Rop3");
+    const std::string start = "\x1b@\x1b" "2\x1b" "D\x10\x27\x38\x4e";
+    const std::string run = start + std::string(1, '\0') + page + page + page + early + page + page + late + page +
+                            page.substr(0, page.size() / 2);
+    const std::vector<const char*> expected{"", "", "", "Mustaxd", "", "", "Rop3", "", "half"};
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{7}, std::size_t{1000}, std::size_t{4096}, run.size()}) {
+        SCOPED_TRACE(cut);
+        std::string out;
+        bool closed = false;
+        auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed),
+                                  PrintRequest{PrinterLanguage::ESC_P, "", ""});
+        ASSERT_NE(sink, nullptr);
+        for (std::size_t at = 0; at < run.size(); at += cut) ASSERT_TRUE(feed(*sink, run.substr(at, cut)));
+        ASSERT_TRUE(sink->close());
+        TempDir dir;
+        const auto pages = page_texts(out, dir.path);
+        ASSERT_EQ(pages.size(), expected.size());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(i);
+            const std::string_view marker = expected[i];
+            EXPECT_EQ(pages[i].find("Mustaxd") != std::string::npos, marker == "Mustaxd");
+            EXPECT_EQ(pages[i].find("Rop3") != std::string::npos, marker == "Rop3");
+            // The half page ends among the rooms.
+            EXPECT_EQ(pages[i].find("WEAPONS") == std::string::npos, marker == "half");
+        }
+    }
+}
+
 TEST(RepeatPages, AFileNotLaidOutAsCairoLaysItOutIsLeftAlone) {
     std::string emitted;
     const auto emit = [&emitted](std::string_view bytes) {
