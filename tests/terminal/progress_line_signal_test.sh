@@ -12,9 +12,12 @@ for signal in INT TERM HUP; do
     {
         # Ctrl+C reaches casepad alone.
         echo "trap '' INT"
+        # The shell holds the FIFO open for reading, so that casepad's
+        # non-blocking open never comes before the reader's.
+        echo "exec 3<>'$WORK/out.prn'"
         # A reader slow enough that the run lasts and its progress shows.
         echo "while sleep 0.05; do dd bs=4096 count=1 of=/dev/null 2>/dev/null || exit; done <'$WORK/out.prn' &"
-        echo "sh -c 'echo \$\$ > \"$WORK/pid\"; exec env --default-signal=INT \"$CASEPAD\" -n 9999 -o \"$WORK/out.prn\"'"
+        echo "sh -c 'echo \$\$ > \"$WORK/pid\"; exec env --default-signal=INT \"$CASEPAD\" -n 9999 -o \"$WORK/out.prn\"' 3<&-"
         echo "echo \"status \$?\""
         echo "kill %1 2>/dev/null"
         echo "exec sleep 60"
