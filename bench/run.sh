@@ -2,7 +2,8 @@
 # Builds a Release tree and prints the benchmark table: the page writer per
 # driver against one block write, a whole 9,999-page run to a disk file
 # against cat, start-up, bytes per menu step, idle CPU and peak memory
-# beside dialog.  Needs Google Benchmark, python3, dialog and tput.
+# beside dialog, and the hand-over of a print to CUPS where cupsd and
+# ippeveprinter are installed.  Needs Google Benchmark, python3, dialog and tput.
 #   bench/run.sh [runs]        default 3 sessions of each program
 # Environment: BUILD_DIR (default build-bench), BENCH_DIR (scratch folder),
 # BENCH_CMAKE_ARGS (more configure options, e.g. -DCASEPAD_CUPS=OFF).
@@ -37,3 +38,9 @@ echo
 # Notebook files: a folder of 1,000 read into the list of games, and one parse.
 echo
 "$build/bench/notebook_folders_bench" --benchmark_min_time=1
+
+# The hand-over of a print to CUPS, through a private scheduler.
+if command -v ippeveprinter >/dev/null 2>&1 && [ -x /usr/sbin/cupsd ] && command -v dbus-daemon >/dev/null 2>&1; then
+    echo
+    python3 bench/handover_bench.py "$build/casepad"
+fi

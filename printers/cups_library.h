@@ -16,7 +16,7 @@ namespace casepad {
     X(httpConnect2) X(httpError) X(httpGetFd) X(httpSetTimeout) X(ippAddString) X(ippAddStrings) X(ippDelete)        \
     X(ippFindAttribute) X(ippFirstAttribute) X(ippGetBoolean) X(ippGetCollection) X(ippGetCount) X(ippGetGroupTag)          \
     X(ippGetInteger) X(ippGetName) X(ippGetStatusCode) X(ippGetString) X(ippNewRequest)                 \
-    X(ippNextAttribute) X(ippPort)
+    X(ippNextAttribute) X(ippPort) X(pwgMediaForLegacy) X(pwgMediaForPPD)
 
 // The functions under their libcups names, with their libcups signatures.
 struct CupsLibrary {

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -316,6 +317,26 @@ std::optional<Paper> destination_paper(CupsConnection& http, const std::string& 
     return cups_paper(size);
 }
 
+// The PWG name of a paper the user named as libpaper does ("a4", "letter",
+// "Legal") for the job's media: CUPS's own names for those are "iso-a4" and
+// "na-letter" (ISO before the others, as libpaper's b5 is ISO's), or the PPD
+// name ("A4", "Letter").  The name itself where CUPS knows none of them.
+std::string media_name(const std::string& paper) {
+    std::string name = paper;
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* prefix : {"iso-", "na-", ""}) {
+        if (const pwg_media_t* media = cups().pwgMediaForLegacy((prefix + name).c_str()); media && media->pwg) {
+            return media->pwg;
+        }
+    }
+    std::string ppd = name;
+    if (!ppd.empty()) ppd[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(ppd[0])));
+    const pwg_media_t* media = cups().pwgMediaForPPD(ppd.c_str());
+    return media != nullptr && media->pwg != nullptr ? media->pwg : name;
+}
+
 // One job, created with the first bytes and handed over at close, then
 // followed until its fate is known.  Any failure before the hand-over, and a
 // run that the program's exit cuts short, cancels it, so that the printer
@@ -474,13 +495,10 @@ private:
         }
         // The queue cannot print the bytes: without a PDF there is no job.
         if (!pdf_available(&complaint_)) return nullptr;
-        // The user's paper wins; else the destination's, when it has one.
-        std::optional<Paper> paper;
-        std::string media = request.paper;
-        if (media.empty()) {
-            paper = destination_paper(http, dest->name);
-            if (paper) media = paper->name;
-        }
+        // The user's paper wins (with the destination's margins where the
+        // sheets agree); else the destination's, when it has one.
+        const std::optional<Paper> paper = destination_paper(http, dest->name);
+        std::string media = request.paper.empty() ? (paper ? paper->name : std::string()) : media_name(request.paper);
         auto job = std::make_unique<CupsJobSink>(std::move(http), std::move(dest->name), form, std::move(media));
         return pdf_sink(std::move(job), request, paper ? &*paper : nullptr, &complaint_);
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -176,6 +177,7 @@ struct PaperCase {
     const char* name;
     const char* queue_paper;   // PageSize of the queue (empty: the printer's own, Letter)
     const char* system_paper;  // PAPERSIZE, the other way
+    const char* paper_option;  // --paper, or empty
     const char* media;         // what the job asks for
     double width, height;      // the kept PDF's sheet, points
 };
@@ -185,14 +187,14 @@ class CupsDestinationPaper : public CupsProgram, public ::testing::WithParamInte
 
 // Every glyph of the kept PDF, as pdftotext places its words.
 struct Word {
-    double x, y;
+    double x, y, right;
 };
 std::vector<Word> words_of(const std::string& pdf) {
     std::vector<Word> out;
     const std::string boxes = output_of("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
-    static const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)")re");
+    static const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)")re");
     for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
-        out.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+        out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
     }
     return out;
 }
@@ -211,8 +213,9 @@ TEST_P(CupsDestinationPaper, PdfIsLaidOutOnTheQueuesPaperAtTrueSize) {
     if (*c.queue_paper != '\0') {
         ASSERT_EQ(server.command({"lpadmin", "-p", "eve", "-o", std::string("PageSize=") + c.queue_paper}), 0);
     }
-    const ProgramRun run = run_casepad({"-P", "eve", "-d", "plain", "-n", "1"},
-                                       {std::string("PAPERSIZE=") + c.system_paper});
+    std::vector<std::string> args{"-P", "eve", "-d", "plain", "-n", "1"};
+    if (*c.paper_option != '\0') args.insert(args.end(), {"--paper", c.paper_option});
+    const ProgramRun run = run_casepad(args, {std::string("PAPERSIZE=") + c.system_paper});
     ASSERT_EQ(run.status, 0) << run.err;
 
     const std::vector<CupsJob> jobs = server.jobs();
@@ -233,18 +236,27 @@ TEST_P(CupsDestinationPaper, PdfIsLaidOutOnTheQueuesPaperAtTrueSize) {
     const std::vector<Word> words = words_of(kept[0]);
     ASSERT_GT(words.size(), 20u);
     std::set<long> lines;
+    double left = c.width;
+    double right = 0;
     for (const Word& w : words) {
         EXPECT_TRUE(multiple_of(w.x - words[0].x, 7.2)) << "word at x " << w.x;
         EXPECT_TRUE(multiple_of(w.y - words[0].y, 12.0)) << "word at y " << w.y;
         lines.insert(std::lround(w.y * 10));
+        left = std::min(left, w.x);
+        right = std::max(right, w.right);
     }
     EXPECT_GT(lines.size(), 10u);
+    // The 79 columns (the rules span them all) at 7.2 pt, centred on the sheet.
+    EXPECT_NEAR(right - left, 79 * 7.2, 0.5);
+    EXPECT_NEAR(left, c.width - right, 0.5) << "from " << left << " to " << right;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sheets, CupsDestinationPaper,
-    ::testing::Values(PaperCase{"letter_printer_on_an_a4_system", "", "a4", "na_letter_8.5x11in", 612, 792},
-                      PaperCase{"a4_queue_on_a_letter_system", "A4", "letter", "iso_a4_210x297mm", 595.28, 841.89}),
+    ::testing::Values(PaperCase{"letter_printer_on_an_a4_system", "", "a4", "", "na_letter_8.5x11in", 612, 792},
+                      PaperCase{"a4_queue_on_a_letter_system", "A4", "letter", "", "iso_a4_210x297mm", 595.28, 841.89},
+                      // The user's choice wins over the queue's.
+                      PaperCase{"paper_chosen_over_the_queues", "", "letter", "a4", "iso_a4_210x297mm", 595.28, 841.89}),
     [](const ::testing::TestParamInfo<PaperCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "devices/devices.h"
+#include "platform/printer_port.h"
 #include "platform/report_stream.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
@@ -186,6 +187,37 @@ TEST_F(PrintFailures, PrinterFailingMidRunStopsAtThePageEnd) {
     EXPECT_EQ(bar_message(screen_at(failed.size())), "Output error: report incomplete");
     EXPECT_EQ(bar_message(screen_at(next.size())), "");
     EXPECT_EQ(report_stream, nullptr);
+}
+
+}  // namespace
+}  // namespace casepad::test
+
+namespace casepad::test {
+namespace {
+
+// A ready printer that cannot take this run and says why (a CUPS queue that
+// needs a PDF where none can be made): the main menu shows the reason, and
+// the next pass the usual empty line.
+struct PrinterThatSaysWhy final : PrinterPort {
+    std::uint8_t status() override { return 0x90; }
+    std::unique_ptr<StreamSink> open(const PrintRequest& /*request*/) override {
+        ++opens;
+        return nullptr;
+    }
+    const char* open_complaint() const override { return "PDF output needs a monospaced font (fonts-dejavu-core)"; }
+    unsigned opens = 0;
+};
+
+TEST_F(PrintFailures, PrinterThatCannotTakeTheRunSaysWhy) {
+    PrinterThatSaysWhy printer;
+    use_printer(0, printer);
+    const auto failed = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
+    const auto next = keys({failed, another_pass()});
+    EXPECT_EQ(run(next), 0);
+    EXPECT_EQ(printer.opens, 1u);
+    EXPECT_TRUE(is_main_menu(screen_at(failed.size())));
+    EXPECT_EQ(bar_message(screen_at(failed.size())), "PDF output needs a monospaced font (fonts-dejavu-core)");
+    EXPECT_EQ(bar_message(screen_at(next.size())), "");
 }
 
 }  // namespace
