@@ -15,7 +15,6 @@
 
 #include "platform/cp437.h"
 #include "platform/pdf_rendition.h"
-#include "platform/signals.h"
 #include "pdf/page_placement.h"
 #include "pdf/pdf_library.h"
 #include "pdf/pdf_pages.h"
@@ -174,9 +173,6 @@ struct PdfSink final : StreamSink {
     }
 
     bool write(const std::uint8_t* data, std::size_t n) override {
-        // Nothing is taken in yet: a signal ends the program here, and the
-        // exit flush hands these bytes over again.
-        service_pending_signal();
         while (n > 0) {
             end_pages_due();
             const std::size_t room =

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/signals.h"
+
 namespace casepad {
 
 namespace {
@@ -19,7 +21,11 @@ void note_failure(ReportStream* stream) {
     stream->error = true;
 }
 
-bool deliver(ReportStream* stream) {
+// What a write hands to the sink.  A signal that came meanwhile ends the
+// program once the sink has returned, never inside it: the exit's flush
+// then finds the stream as it is and the sink out of its write.  A close
+// does not end the program from inside; its caller acts on the signal next.
+bool deliver(ReportStream* stream, bool may_end = true) {
     if (stream->used == 0) return true;
     errno = 0;
     const bool ok = stream->sink->write(stream->buffer.data(), stream->used);
@@ -29,6 +35,8 @@ bool deliver(ReportStream* stream) {
         note_failure(stream);
     }
     stream->used = 0;
+    // The console's writes are the screen's: a key wait acts on the signal.
+    if (may_end && !stream->console) service_pending_signal();
     return ok;
 }
 
@@ -138,11 +146,12 @@ void stream_end_page(ReportStream* stream) {
     if (stream != nullptr && !stream->error) stream->sink->end_page(stream->delivered + stream->used);
 }
 
-int stream_close(ReportStream* stream) {
+int stream_close(ReportStream* stream, OutputKept* kept) {
     if (stream == nullptr || stream->console) return stream == nullptr ? STREAM_EOF : stream_flush(stream);
     const bool failed_before = stream->error;
-    const bool flushed = deliver(stream);
+    const bool flushed = deliver(stream, false);
     const bool closed = stream->sink->close();
+    if (kept != nullptr) *kept = stream->sink->kept(stream->delivered);
     auto& streams = open_streams();
     const auto it = std::find_if(streams.begin(), streams.end(),
                                  [stream](const auto& s) { return s.get() == stream; });

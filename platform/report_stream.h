@@ -11,6 +11,18 @@
 
 namespace casepad {
 
+// What an unfinished output became.
+enum class OutputLeft : std::uint8_t {
+    as_it_stands,
+    removed,  // a disk file's unfinished replacement: what the name had stays
+    emptied,  // a file written in place whose part would be no document (a PDF)
+};
+
+struct OutputKept {
+    std::uint64_t bytes = 0;
+    OutputLeft left = OutputLeft::as_it_stands;
+};
+
 // Where a stream's bytes go: a file descriptor, the console, a print job
 // (platform/stream_sinks.h has the first two).
 struct StreamSink {
@@ -25,6 +37,11 @@ struct StreamSink {
     virtual void end_page(std::uint64_t /*after*/) {}
     // True when a failure takes back all that was written (a cancelled print job).
     virtual bool discards_on_failure() const { return false; }
+    // After the close: how many of the `taken` bytes the sink was given the
+    // output holds as it stands, and what became of an unfinished output.
+    virtual OutputKept kept(std::uint64_t taken) const {
+        return {discards_on_failure() ? 0 : taken, OutputLeft::as_it_stands};
+    }
 };
 
 inline constexpr std::size_t STREAM_BUFFER_SIZE = 4096;
@@ -94,8 +111,9 @@ int stream_printf(ReportStream* stream, const char* format, ...)
 // 0, or STREAM_EOF when the buffered bytes could not be delivered.  A disk
 // file's bytes stay until its buffer is full or it is closed.
 int stream_flush(ReportStream* stream);
-// Flushes, ends the sink and frees the stream.  0 or STREAM_EOF.
-int stream_close(ReportStream* stream);
+// Flushes, ends the sink and frees the stream.  0 or STREAM_EOF; `kept`
+// (when not null) then tells what the output holds.
+int stream_close(ReportStream* stream, OutputKept* kept = nullptr);
 bool stream_error(const ReportStream* stream);
 // The page ends here in the bytes, for a sink that lays out sheets.
 void stream_end_page(ReportStream* stream);

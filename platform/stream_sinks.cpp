@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/program_exit.h"
@@ -27,21 +28,24 @@ struct ConsoleSink final : StreamSink {
     }
 };
 
+using Clock = std::chrono::steady_clock;
+
 // How long a descriptor that takes no data holds the program before its
 // next look for a signal or a resize.
 constexpr int WAIT_SLICE_MS = 100;
-// The exit flush: an output that takes nothing for EXIT_IDLE_LIMIT, or has
-// not taken all by EXIT_FLUSH_LIMIT, loses the rest.  So a stalled output
-// ends the program within half a second, a slow one within about a second.
-constexpr auto EXIT_IDLE_LIMIT = std::chrono::milliseconds(400);
+// Once the program ends or a signal waits: an output that takes nothing for
+// STALL_LIMIT loses the rest, and a device that has not taken all by
+// EXIT_FLUSH_LIMIT too.  So a stalled output ends the program within half a
+// second, a slow one within about a second.
+constexpr auto STALL_LIMIT = std::chrono::milliseconds(400);
 constexpr auto EXIT_FLUSH_LIMIT = std::chrono::milliseconds(1000);
 
-// Set by the first write of the exit flush: the whole flush shares one limit.
-std::chrono::steady_clock::time_point exit_flush_deadline{};
+// Set by the exit flush's first wait: the whole flush shares one limit.
+Clock::time_point exit_flush_deadline{};
 
-int milliseconds_left(std::chrono::steady_clock::time_point deadline) {
+int milliseconds_left(Clock::time_point deadline) {
     using std::chrono::milliseconds;
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
     return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), WAIT_SLICE_MS));
 }
 
@@ -53,95 +57,137 @@ bool wait_writable(int fd, int timeout_ms) {
 }
 
 struct FdSink final : StreamSink {
-    explicit FdSink(int descriptor) : fd(descriptor) {}
+    FdSink(int descriptor, FdPolicy how) : fd(descriptor), policy(how) {}
     ~FdSink() override {
         if (fd >= 0) ::close(fd);
     }
     FdSink(const FdSink&) = delete;
     FdSink& operator=(const FdSink&) = delete;
 
-    bool write(const std::uint8_t* data, std::size_t n) override {
-        if (program_exiting()) return write_at_exit(data, n);
+    bool write(const std::uint8_t* data, std::size_t n) override { return send_held() && send(data, n); }
+    bool close() override {
+        const bool sent = send_held();
+        const int result = ::close(fd);
+        fd = -1;
+        return sent && (result == 0 || errno == EINTR);
+    }
+    // What the descriptor took, the part of a write that failed included.
+    OutputKept kept(std::uint64_t /*taken*/) const override { return {written, OutputLeft::as_it_stands}; }
+
+private:
+    // The rest of the write that a signal cut short, now that the program
+    // ends (or, if it went on, before anything after it).
+    bool send_held() {
+        if (held.empty()) return true;
+        std::vector<std::uint8_t> rest;
+        rest.swap(held);
+        return send(rest.data(), rest.size());
+    }
+
+    bool send(const std::uint8_t* data, std::size_t n) {
         // A slow device may hold us here; let the screen show what is on it.
-        display_present_throttled();
-        const std::uint8_t* const chunk = data;
-        const std::size_t chunk_size = n;
+        if (policy == FdPolicy::device && !program_exiting()) display_present_throttled();
+        bool limited = false;  // the ending program's limits apply
+        Clock::time_point idle_deadline{};
         while (n > 0) {
-            if (pending_signal != 0) {
-                // The exit flush calls again with the whole chunk; only
-                // its rest is still to go.
-                interrupted = {chunk, chunk_size, data, n};
-                service_pending_signal();
-                interrupted = {};
+            const bool exiting = program_exiting();
+            if (policy == FdPolicy::device && !exiting && pending_signal != 0) {
+                held.assign(data, data + n);
+                return true;
+            }
+            if (!limited && (exiting || pending_signal != 0)) {
+                limited = true;
+                idle_deadline = Clock::now() + STALL_LIMIT;
+                if (policy == FdPolicy::device) {
+                    if (exit_flush_deadline == Clock::time_point{}) exit_flush_deadline = Clock::now() + EXIT_FLUSH_LIMIT;
+                    // From here no write may block.
+                    const int flags = ::fcntl(fd, F_GETFL);
+                    if (flags >= 0 && (flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+                }
+            }
+            int timeout = WAIT_SLICE_MS;
+            if (limited) {
+                const Clock::time_point deadline =
+                    policy == FdPolicy::device ? std::min(idle_deadline, exit_flush_deadline) : idle_deadline;
+                timeout = milliseconds_left(deadline);
+                if (timeout == 0) return false;
             }
             // Waits in slices, so that a signal or a resize is served while
             // the device takes nothing.  Devices without a wait of their own
             // answer at once and block in the write, which a signal cuts short.
-            if (!wait_writable(fd, WAIT_SLICE_MS)) {
-                display_present_throttled();
+            if (!wait_writable(fd, timeout)) {
+                // On the way out a further signal gives up on the output.
+                if (exiting && pending_signal != 0) return false;
+                if (policy == FdPolicy::device && !limited) display_present_throttled();
                 continue;
             }
             const ssize_t done = ::write(fd, data, n);
             if (done < 0) {
-                if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-                return false;
+                const int error = errno;
+                if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK) return false;
+                if (exiting && pending_signal != 0) return false;
+                if (limited && error != EINTR) {
+                    // Some devices say they are ready and then are not: no spinning.
+                    const timespec pause{0, 10'000'000};
+                    ::nanosleep(&pause, nullptr);
+                }
+                continue;
             }
             data += done;
             n -= static_cast<std::size_t>(done);
+            written += static_cast<std::uint64_t>(done);
+            if (limited) idle_deadline = Clock::now() + STALL_LIMIT;
         }
         return true;
     }
+
+    int fd;
+    FdPolicy policy;
+    std::uint64_t written = 0;
+    std::vector<std::uint8_t> held;
+};
+
+// A disk file: the name gets the file only when it is whole.
+struct DiskFileSink final : StreamSink {
+    DiskFileSink(std::unique_ptr<StreamSink> into, ReplacedFile opened, FileContent what)
+        : output(std::move(into)), file(std::move(opened)), content(what) {}
+
+    bool write(const std::uint8_t* data, std::size_t n) override {
+        if (output->write(data, n)) return true;
+        failed = true;
+        return false;
+    }
+    void end_page(std::uint64_t after) override { output->end_page(after); }
     bool close() override {
-        const int result = ::close(fd);
-        fd = -1;
-        return result == 0 || errno == EINTR;
+        const bool closed = output->close() && !failed;
+        const bool document = content == FileContent::document;
+        // A document without a byte (a run without pages) is no file, and no failure.
+        const bool nothing = document && closed && file.size() == 0;
+        end = file.finish(closed && !nothing, document);
+        return nothing || (closed && end == FileEnd::named);
+    }
+    OutputKept kept(std::uint64_t taken) const override {
+        switch (end) {
+            case FileEnd::named:
+                return {taken, OutputLeft::as_it_stands};
+            case FileEnd::removed:
+                return {0, OutputLeft::removed};
+            case FileEnd::emptied:
+                return {0, OutputLeft::emptied};
+            case FileEnd::left:
+                break;
+        }
+        // A document cut short holds no whole page.
+        if (content == FileContent::document) return {0, OutputLeft::as_it_stands};
+        return output->kept(taken);
     }
 
 private:
-    // The rest of a chunk, without ever blocking, until the exit's time is up
-    // or a further signal gives up on the device.
-    bool write_at_exit(const std::uint8_t* data, std::size_t n) {
-        if (interrupted.chunk == data && interrupted.size == n) {
-            data = interrupted.rest;
-            n = interrupted.rest_size;
-        }
-        interrupted = {};
-        if (exit_flush_deadline == std::chrono::steady_clock::time_point{}) {
-            exit_flush_deadline = std::chrono::steady_clock::now() + EXIT_FLUSH_LIMIT;
-        }
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0 && (flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-        auto idle_deadline = std::chrono::steady_clock::now() + EXIT_IDLE_LIMIT;
-        while (n > 0) {
-            const ssize_t done = ::write(fd, data, n);
-            if (done > 0) {
-                data += done;
-                n -= static_cast<std::size_t>(done);
-                idle_deadline = std::chrono::steady_clock::now() + EXIT_IDLE_LIMIT;
-                continue;
-            }
-            const int error = done < 0 ? errno : EAGAIN;
-            if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK) return false;
-            const int left = milliseconds_left(std::min(idle_deadline, exit_flush_deadline));
-            if (left == 0 || pending_signal != 0) return false;
-            if (error != EINTR && wait_writable(fd, left)) {
-                // Some devices say they are ready and then are not: no spinning.
-                const timespec pause{0, 10'000'000};
-                ::nanosleep(&pause, nullptr);
-            }
-        }
-        return true;
-    }
-
-    struct Interrupted {
-        const std::uint8_t* chunk = nullptr;
-        std::size_t size = 0;
-        const std::uint8_t* rest = nullptr;
-        std::size_t rest_size = 0;
-    };
-
-    int fd;
-    Interrupted interrupted{};
+    std::unique_ptr<StreamSink> output;
+    ReplacedFile file;
+    FileContent content;
+    bool failed = false;
+    FileEnd end = FileEnd::left;
 };
 
 ReportStream& the_console() {
@@ -159,13 +205,21 @@ ReportStream& the_console() {
 
 ReportStream* console_stream() { return &the_console(); }
 
-std::unique_ptr<StreamSink> make_fd_sink(int fd) { return std::make_unique<FdSink>(fd); }
+std::unique_ptr<StreamSink> make_fd_sink(int fd, FdPolicy policy) { return std::make_unique<FdSink>(fd, policy); }
 
-ReportStream* stream_open_fd(int fd) {
-    if (fd < 0) return nullptr;
+std::unique_ptr<StreamSink> make_disk_file_sink(std::unique_ptr<StreamSink> output, ReplacedFile file,
+                                                FileContent content) {
+    if (output == nullptr) return nullptr;
+    return std::make_unique<DiskFileSink>(std::move(output), std::move(file), content);
+}
+
+namespace {
+
+// A regular file's stream takes its bytes in blocks.
+ReportStream* stream_over(std::unique_ptr<StreamSink> sink, int fd) {
     struct stat st {};
     const bool disk_file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ReportStream* stream = stream_open(make_fd_sink(fd));
+    ReportStream* stream = stream_open(std::move(sink));
     if (disk_file) {
         stream->buffer.resize(DISK_FILE_BUFFER_SIZE);
         stream->holds_flushes = true;
@@ -173,14 +227,23 @@ ReportStream* stream_open_fd(int fd) {
     return stream;
 }
 
+}  // namespace
+
+ReportStream* stream_open_fd(int fd) {
+    if (fd < 0) return nullptr;
+    return stream_over(make_fd_sink(fd), fd);
+}
+
 ReportStream* stream_open_file(const char* path) {
     if (path == nullptr || *path == '\0') return nullptr;
-    // Without O_NONBLOCK a FIFO with no reader would hold the program forever.
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
+    ReplacedFile file;
+    if (!file.open(path)) return nullptr;
+    const int fd = file.take_descriptor();
+    // Opened without blocking, so that a FIFO with no reader does not hold
+    // the program; written as a printer is, waiting in the sink's poll().
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return stream_open_fd(fd);
+    return stream_over(make_disk_file_sink(make_fd_sink(fd), std::move(file), FileContent::bytes), fd);
 }
 
 namespace {

@@ -356,13 +356,10 @@ public:
         if (n == 0) return true;
         // The exit closes the stream of a run it cut short: that job goes.
         if (program_exiting()) return fail();
-        // The server may take its time: show the screen.  Raw bytes come
-        // straight from the stream, so Ctrl+C or a signal may end the program
-        // before this chunk is taken (the exit then cancels the job).  The
-        // PDF writer may be sending from its own close, which must not begin
-        // again inside: there a signal only cuts a wait short.
+        // The server may take its time: show the screen.  A signal only cuts
+        // a wait short; the stream ends the program once this write is over
+        // (the exit then cancels the job), never from inside it.
         display_present_throttled();
-        if (form_ == CupsJobForm::raw) service_pending_signal();
         if (job_id_ == 0 && !start_job()) return fail();
         if (http_.within(JOB_SECONDS, [&](http_t* h) {
                 return cups().cupsWriteRequestData(h, reinterpret_cast<const char*>(data), n);

@@ -127,8 +127,9 @@ void print_notebooks();
 struct PrintOutcome {
     bool got_to_print = false;  // the printer took the set-up
     bool complete = false;      // every page reached the device, which was closed cleanly
-    int pages_written = 0;      // whole pages the device took
+    int pages_written = 0;      // whole pages in the output as it stands
     int error_number = 0;       // errno of the failure, 0 when none is known
+    OutputLeft left = OutputLeft::as_it_stands;  // what became of an unfinished output
     std::string notice;         // what the output had to tell (a PDF scaled to fit its paper)
 };
 // Called before each page is written.

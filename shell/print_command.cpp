@@ -72,6 +72,19 @@ bool ends_in_pdf(const std::string& name) {
     return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".pdf") == 0;
 }
 
+// What became of a file that could not be finished.
+const char* left_words(OutputLeft left) {
+    switch (left) {
+        case OutputLeft::removed:
+            return ", the unfinished file removed";
+        case OutputLeft::emptied:
+            return ", the unfinished file emptied";
+        case OutputLeft::as_it_stands:
+            break;
+    }
+    return "";
+}
+
 const char* cause(int error_number) {
     return error_number != 0 ? std::strerror(error_number) : "the device took no more";
 }
@@ -153,8 +166,9 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     service_pending_signal();
 
     if (!outcome.complete) {
-        std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written\n", where.c_str(),
-                     cause(outcome.error_number), outcome.pages_written, static_cast<int>(page_count));
+        std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written%s\n", where.c_str(),
+                     cause(outcome.error_number), outcome.pages_written, static_cast<int>(page_count),
+                     left_words(outcome.left));
         return EXIT_FAILED;
     }
     if (!outcome.notice.empty()) std::fprintf(io.err, "casepad: %s: %s\n", where.c_str(), outcome.notice.c_str());

@@ -91,14 +91,20 @@ PrintOutcome write_notebooks(PageProgress progress) {
     }
     outcome.error_number = report_stream->error_number;
     std::uint64_t delivered = report_stream->delivered;
-    const bool discards = report_stream->sink->discards_on_failure();
 
     // The console is the Screen port's stream and stays open.
     if (current_port > PORT_SCREEN) {
         errno = 0;
-        if (stream_close(report_stream) != 0) {
+        OutputKept kept;
+        if (stream_close(report_stream, &kept) != 0) {
             output_failed = true;
             if (outcome.error_number == 0) outcome.error_number = errno;
+            // What the output holds as it stands: a descriptor's part of a
+            // block counts, a cancelled job or a removed file holds nothing.
+            // (A sink keeps all it took, more, or nothing.)
+            if (kept.bytes == 0) taken_pages = 0;
+            delivered = kept.bytes;
+            outcome.left = kept.left;
         } else if (!output_failed) {
             delivered = UINT64_MAX;  // closed whole: every page is taken
         }
@@ -109,8 +115,7 @@ PrintOutcome write_notebooks(PageProgress progress) {
     outcome.complete = outcome.got_to_print && !output_failed;
     outcome.notice = pdf_notice();
     take_pages_up_to(delivered);
-    // A job that fails is cancelled whole: the printer gets none of it.
-    outcome.pages_written = output_failed && discards ? 0 : taken_pages;
+    outcome.pages_written = taken_pages;
     return outcome;
 }
 

@@ -84,8 +84,8 @@ expect "$st" 2 "--pages 10000"
 # stalled_run FILE-NAME WHAT
 stalled_run() {
     mkfifo "$dir/$1"
-    sleep 30 <>"$dir/$1" &
-    holder=$!
+    # Held open here, never read.
+    exec 3<>"$dir/$1"
     # A script's background job starts with SIGINT ignored: as a shell at a
     # terminal would start it.
     env --default-signal=INT "$casepad" -n 9999 -o "$dir/$1" </dev/null 2>/dev/null &
@@ -100,7 +100,7 @@ stalled_run() {
     fi
     wait "$run"; st=$?
     expect "$st" 130 "Ctrl+C on $2"
-    kill "$holder" 2>/dev/null
+    exec 3>&-
 }
 stalled_run fifo "a stalled output"
 "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null && stalled_run fifo.pdf "a stalled PDF output"
@@ -154,6 +154,80 @@ for name in limit.prn limit.pdf; do
     case $err in *"output error: File too large"*) ;; *) fail "a file size limit ($name) said: $err" ;; esac
     case $name in *.pdf) [ -e "$dir/$name" ] && fail "a file size limit left an unfinished $name" ;; esac
 done
+
+# Files are replaced, never corrupted: the table that
+# tests/program/replaced_file_program_test.cpp runs through the menus.  Each
+# case writes through the link "link.EXT" to "target.EXT" (mode 640), or
+# beside another run to the same name; afterwards the link is still a link,
+# the target is one whole file (the run's or what it held), keeps its mode,
+# and no temporary file is left.
+# name_case NAME EXT PAGES LIMIT-KB RIVAL STATUS REPLACED
+pdf_ok=no
+"$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null && pdf_ok=yes
+"$casepad" -n 2 -o "$dir/two.prn" && "$casepad" -n 3 -o "$dir/three.prn" && "$casepad" -n 9999 -o "$dir/many.prn" ||
+    fail "the reference files"
+name_case() {
+    what=$1 ext=$2 pages=$3 limit=$4 rival=$5 want=$6 replaced=$7
+    [ "$ext" = pdf ] && [ "$pdf_ok" = no ] && return
+    case_dir="$dir/case_$what"
+    mkdir "$case_dir"
+    echo "what the file held before" >"$case_dir/target.$ext"
+    chmod 640 "$case_dir/target.$ext"
+    ln -s "target.$ext" "$case_dir/link.$ext"
+    if [ "$rival" = yes ]; then
+        # A long run, and a short one to the same name while it writes.
+        "$casepad" -n 9999 -o "$case_dir/link.$ext" 2>"$case_dir.err1" &
+        long=$!
+        tries=0
+        while ! ls -A "$case_dir" | grep -q "^\.target" && [ "$tries" -lt 100 ]; do sleep 0.01; tries=$((tries + 1)); done
+        "$casepad" -n 3 -o "$case_dir/link.$ext" 2>"$case_dir.err"; st=$?
+        wait "$long" || st=$?
+    elif [ "$limit" -gt 0 ]; then
+        (ulimit -f "$limit"; "$casepad" -n "$pages" -o "$case_dir/link.$ext") 2>"$case_dir.err"; st=$?
+    else
+        "$casepad" -n "$pages" -o "$case_dir/link.$ext" 2>"$case_dir.err"; st=$?
+    fi
+    expect "$st" "$want" "files: $what"
+    [ -L "$case_dir/link.$ext" ] && [ "$(readlink "$case_dir/link.$ext")" = "target.$ext" ] ||
+        fail "files: $what: the link is gone"
+    [ "$(ls -A "$case_dir" | tr '\n' ' ')" = "link.$ext target.$ext " ] ||
+        fail "files: $what: the folder holds $(ls -A "$case_dir" | tr '\n' ' ')"
+    [ "$(stat -c %a "$case_dir/target.$ext")" = 640 ] || fail "files: $what: mode $(stat -c %a "$case_dir/target.$ext")"
+    target="$case_dir/target.$ext"
+    case $replaced in
+        no) [ "$(cat "$target")" = "what the file held before" ] || fail "files: $what: the target was changed" ;;
+        pdf) qpdf --check "$target" >/dev/null 2>&1 || fail "files: $what: the target is no whole PDF" ;;
+        either) cmp -s "$target" "$dir/three.prn" || cmp -s "$target" "$dir/many.prn" ||
+            fail "files: $what: the target is neither run's whole file" ;;
+        *) cmp -s "$target" "$dir/$replaced" || fail "files: $what: the target is not $replaced" ;;
+    esac
+}
+name_case link_whole prn 2 0 no 0 two.prn
+name_case link_size_limit prn 9999 10 no 1 no
+name_case link_pdf_no_pages pdf 0 0 no 0 no
+name_case link_pdf_size_limit pdf 9999 10 no 1 no
+name_case two_runs prn 0 0 yes 0 either
+command -v qpdf >/dev/null 2>&1 && name_case two_runs_pdf pdf 0 0 yes 0 pdf
+grep -q "^casepad: $dir/case_link_size_limit/link.prn: output error: File too large; 0 of 9999 pages written, the unfinished file removed$" \
+    "$dir/case_link_size_limit.err" || fail "files: a size limit said: $(cat "$dir/case_link_size_limit.err")"
+
+# The output-error line counts the whole pages in the output as it stands: a
+# file written in place (standard output) holds the part of its last block
+# that the size limit let through.
+(ulimit -f 100; "$casepad" -n 9999 -o - >"$dir/limited.prn") 2>"$dir/err"; st=$?
+expect "$st" 1 "a size limit on standard output"
+page=$(( $(wc -c <"$dir/two.prn") / 2 ))
+whole=$(( $(wc -c <"$dir/limited.prn") / page ))
+grep -q "^casepad: standard output: output error: File too large; $whole of 9999 pages written$" "$dir/err" ||
+    fail "a size limit on standard output ($whole whole pages in it) said: $(cat "$dir/err")"
+# A file of several names is written in place: every name sees the new file.
+echo "before" >"$dir/first.prn"
+ln "$dir/first.prn" "$dir/second.prn"
+"$casepad" -n 2 -o "$dir/first.prn" || fail "a file of two names"
+cmp -s "$dir/second.prn" "$dir/two.prn" || fail "the other name of a file written in place is not the new file"
+# A new file gets what any new file gets: 0666 less the umask.
+(umask 027; "$casepad" -n 1 -o "$dir/masked.prn")
+[ "$(stat -c %a "$dir/masked.prn")" = 640 ] || fail "a new file under umask 027 has mode $(stat -c %a "$dir/masked.prn")"
 
 # Too little memory to load cairo is said so, not taken for a missing
 # library.  (A build whose start needs more room, as the sanitizers' does,

@@ -61,8 +61,13 @@ protected:
         init_drivers();
     }
     void TearDown() override {
-        if (opened != nullptr && opened != console_stream()) stream_close(opened);
+        close_opened();
         ProgramTest::TearDown();
+    }
+    // Ends the run's stream: a disk file has its name from then on.
+    void close_opened() {
+        if (opened != nullptr && opened != console_stream()) stream_close(opened);
+        opened = nullptr;
     }
     void press(std::vector<std::uint16_t> k) {
         script.keys = std::move(k);
@@ -455,6 +460,7 @@ TEST_F(DeviceOpening, FileNameWindowAndField) {
         EXPECT_EQ(row_text(row), row_text(pattern, row)) << "row " << row;
     }
     expect_selection(PORT_DISK_FILE, DRIVER_PLAIN, s);
+    close_opened();
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
@@ -482,15 +488,17 @@ TEST_F(DeviceOpening, DiskFileIsOpenedWithoutAskingAnyPrinter) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(script.screens.size(), k.size());
     EXPECT_EQ(printer1.status_queries + printer2.status_queries, 0u);
+    close_opened();
     EXPECT_EQ(read_file(path), "");  // Plain: no reset
 }
 
-TEST_F(DeviceOpening, ExistingFileIsEmptied) {
+// The earlier file stays until the new one is whole.
+TEST_F(DeviceOpening, ExistingFileIsReplacedWhenTheNewOneIsClosed) {
     const std::string path = dir.path + "/old.txt";
     std::ofstream(path) << "a much longer report from an earlier run\n";
     ReportStream* s = open(PORT_DISK_FILE, name_keys(path));
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(read_file(path), "a much longer report from an earlier run\n");
     stream_puts(s, "new");
     stream_close(s);
     opened = nullptr;
@@ -524,6 +532,7 @@ TEST_F(DeviceOpening, NameIsUsedExactlyAsTyped) {
     const std::string path = dir.path + "/" + name;
     ReportStream* s = open(PORT_DISK_FILE, name_keys(path));
     ASSERT_NE(s, nullptr);
+    close_opened();
     std::vector<std::string> entries;
     for (const auto& e : std::filesystem::directory_iterator(dir.path)) entries.push_back(e.path().filename().string());
     EXPECT_EQ(entries, std::vector<std::string>{name});
@@ -534,6 +543,7 @@ TEST_F(DeviceOpening, NameOfSixtyThreeCharactersFitsTheField) {
     path += std::string(static_cast<std::size_t>(FILE_NAME_LENGTH) - path.size(), 'n');
     ASSERT_EQ(path.size(), 63u);
     ASSERT_NE(open(PORT_DISK_FILE, name_keys(path)), nullptr);
+    close_opened();
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
@@ -561,8 +571,9 @@ TEST_F(DeviceOpening, WithoutMemoryForTheWindowTheNameIsStillTaken) {
     const ScreenModel& w = script.screens[0];
     EXPECT_NE(int{w.cells[4 * SCREEN_COLS + 5].ch}, 201);  // no frame
     EXPECT_EQ(row_text(w, 6, 7, 38), "Name of file to receive printed report");
-    EXPECT_TRUE(std::filesystem::exists(path));
     expect_selection(PORT_DISK_FILE, DRIVER_PLAIN, s);
+    close_opened();
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 }  // namespace

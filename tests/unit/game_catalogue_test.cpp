@@ -163,7 +163,7 @@ TEST_F(GameCatalogue, NoMoreGamesThanAMenuNumbers) {
     for (int i = 0; i < 9998; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "/g%04d.notebook", i);
-        write(system + name, notebook(std::string("G").append(std::to_string(i)), "Ann"));
+        write(system + name, notebook(name + 2, "Ann"));  // "g0001.notebook" names the game
     }
     EXPECT_EQ(problem_lines(),
               std::vector<std::string>{system + "/g9997.notebook: more games than a menu holds (9999)"});

@@ -84,9 +84,11 @@ TEST_F(ReportStreamTest, BytesWaitInTheBufferUntilFlushed) {
     ::close(ends[0]);
 }
 
+// Seen through a file written in place (a disk file by name takes its name
+// only at the close).
 TEST_F(ReportStreamTest, ADiskFileTakesWholeBlocksAndTheRestAtClose) {
     const std::string path = temp_path("blocks");
-    ReportStream* const s = stream_open_file(path.c_str());
+    ReportStream* const s = stream_open_fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     ASSERT_NE(s, nullptr);
     const std::string page(3000, 'p');
     std::string expected;
