@@ -158,8 +158,11 @@ const std::vector<Case> CASES = {
      {"casepad: unknown game 'chess' (clue or master-clue)", "Try 'casepad --help'."}, {}},
     {"unknown_driver", {"--driver=postscript", "-P", "lpt1"}, 2, {},
      {"casepad: unknown driver 'postscript' (screen, epson, hp or plain)", "Try 'casepad --help'."}, {}},
+#if CASEPAD_HAVE_PDF
+    // Without PDF output no paper is used, so none is refused.
     {"unknown_paper", {"--paper", "bogus", "-o", "@"}, 2, {},
      {"casepad: unknown paper 'bogus' (a libpaper name such as a4, letter or legal)", "Try 'casepad --help'."}, {}},
+#endif
     {"empty_paper", {"--paper=", "-P", "lpt1"}, 2, {}, {"casepad: --paper needs a paper name", "Try 'casepad --help'."},
      {}},
     {"no_destination", {"--pages", "3"}, 2, {},

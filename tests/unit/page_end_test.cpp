@@ -199,6 +199,39 @@ TEST_F(PageEnd, ScreenPromptOnRow23) {
     }
 }
 
+// Records where it is told that pages end.
+struct PageEndSink final : StreamSink {
+    bool write(const std::uint8_t*, std::size_t n) override {
+        taken += n;
+        return true;
+    }
+    void end_page(std::uint64_t after) override { ends.push_back(after); }
+    std::uint64_t taken = 0;
+    std::vector<std::uint64_t> ends;
+};
+
+// The Screen driver's page end is no byte: the sink is told where in the
+// bytes it stands, buffered or not, and the bytes stay as they were.
+TEST_F(PageEnd, ScreenPageEndTellsTheSinkWhereThePageEnds) {
+    auto owned = std::make_unique<PageEndSink>();
+    PageEndSink* sink = owned.get();
+    ReportStream* screen_file = stream_open(std::move(owned));
+    geometry_for(DRIVER_SCREEN);
+    page_number = 1;
+    script.keys = {kb::ENTER, kb::ENTER, kb::ENTER};
+    stream_puts(screen_file, "one\n");
+    EXPECT_EQ(end_of_page(screen_file, *current_driver), 1);
+    stream_puts(screen_file, std::string(5000, 'x'));
+    EXPECT_EQ(end_of_page(screen_file, *current_driver), 1);
+    EXPECT_EQ(sink->ends, (std::vector<std::uint64_t>{5, 5005}));
+    EXPECT_LT(sink->taken, 5005u) << "the page end delivers nothing";
+    // Printer drivers end their pages with bytes: the sink is told nothing.
+    geometry_for(DRIVER_EPSON);
+    EXPECT_EQ(end_of_page(screen_file, *current_driver), 1);
+    EXPECT_EQ(sink->ends.size(), 2u);
+    stream_close(screen_file);
+}
+
 TEST_F(PageEnd, BeforeTheFirstPageNothingHappens) {
     PrinterDriver pausing = driver_table[DRIVER_EPSON];
     pausing.pause_each_page = 1;
