@@ -1,5 +1,17 @@
 // Ending the program from anywhere (the title screen's Escape, Ctrl+C),
 // with what the C runtime does at exit: open streams flushed and closed.
+//
+// The way out, whatever the cause:
+// 1. a signal is only noted (platform/signals.h); a wait it cuts short
+//    gives up, and the next safe point (a key wait, a device write between
+//    two blocks) calls service_pending_signal, which calls program_exit;
+// 2. program_exit closes the open report streams: a last flush within a
+//    short time limit (a device that takes nothing loses the rest), a PDF
+//    finished as it stands;
+// 3. the cleanup hook that the machine installed: the terminal given back,
+//    or the command line's progress line ended;
+// 4. the process ends with the status (tests: their handler throws).
+// A crash skips 2 and 3: the crash hook gives the terminal back.
 #pragma once
 
 namespace casepad {
