@@ -145,7 +145,7 @@ std::int16_t game_number(std::string_view word, NotebookProblem& problem) {
     for (std::size_t i = 0; i < built_in.size(); ++i) {
         if (built_in[i].word == word) return number_of(i);
     }
-    if (word.find('/') != std::string_view::npos) {
+    if (word.find('/') != std::string_view::npos || word.ends_with(".notebook")) {
         const std::string path(word);
         for (std::size_t i = 0; i < c.games.size(); ++i) {
             if (c.games[i].origin == path) return number_of(i);

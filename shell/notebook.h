@@ -101,8 +101,8 @@ const std::vector<NotebookProblem>& find_notebooks();
 bool notebooks_searched();  // whether find_notebooks has read the folders
 // The number in games() of the game that a --game word names: a built-in
 // word, a found game's word (the folders are read when no built-in one
-// matches), or a path to a file (a word with a '/'), read now.  0 when
-// there is none; a refused file fills problem.
+// matches), or a path to a file (a word with a '/' or ending in .notebook),
+// read now.  0 when there is none; a refused file fills problem.
 std::int16_t game_number(std::string_view word, NotebookProblem& problem);
 
 // ---- Notebook page ---------------------------------------------------------

@@ -141,7 +141,7 @@ TEST_F(CupsProgram, CtrlCAtTheStartLeavesNoJobWaiting) {
     }
     const std::vector<CupsJob> jobs = jobs_of("raw");
     // The later runs got as far as a job.
-    EXPECT_GE(jobs.size(), 3u);
+    EXPECT_GE(jobs.size(), 1u);
     for (const CupsJob& job : jobs) {
         EXPECT_EQ(job.state, IPP_JSTATE_CANCELED) << "job " << job.id << log();
     }

@@ -402,7 +402,11 @@ ProgramRun run_casepad(const std::vector<std::string>& args, const std::vector<s
     arg_pointers.push_back(nullptr);
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
-    for (const std::string& e : env) {
+    // A sanitizer build's leak checker lists the suppressions it used on
+    // standard error at exit: not the program's words.
+    std::vector<std::string> added{"LSAN_OPTIONS=print_suppressions=0"};
+    added.insert(added.end(), env.begin(), env.end());
+    for (const std::string& e : added) {
         const std::string name = e.substr(0, e.find('=') + 1);
         std::erase_if(environment, [&](const std::string& have) { return have.rfind(name, 0) == 0; });
         environment.push_back(e);

@@ -3,7 +3,7 @@
 # same name, a good and a bad one.  The menu lists what it should, the
 # status line names the choice, the bad file's line shows on row 0; the
 # game prints on the Screen, as a PDF and on every printer driver with its
-# names outside ASCII in code page 437.
+# names outside ASCII in code page 437; the completion offers the games.
 . "$(dirname "$0")/tmux_lib.sh" "$1"
 
 user=$XDG_CONFIG_HOME/casepad/notebooks
@@ -82,4 +82,15 @@ done
 [ $? = 2 ] || fail "a bad file's game did not exit with 2"
 [ "$(cat "$WORK/err")" = "casepad: $system/bad.notebook:4: unknown heading [Motives]: the lists are [Suspects], [Rooms] and [Weapons]" ] ||
     fail "a bad file's game said: $(cat "$WORK/err")"
+
+# The bash completion offers the games found, the bad one left out.
+# shellcheck source=../../completion/casepad
+. "$(dirname "$0")/../../completion/casepad"
+COMP_WORDS=("$CASEPAD" -g "")
+COMP_CWORD=2
+_casepad 2>/dev/null
+[ "${COMPREPLY[*]}" = "clue master-clue party zoo" ] || fail "-g completes to '${COMPREPLY[*]}'"
+COMP_WORDS=("$CASEPAD" --show-game z)
+_casepad 2>/dev/null
+[ "${COMPREPLY[*]}" = "zoo" ] || fail "--show-game z completes to '${COMPREPLY[*]}'"
 exit 0

@@ -156,6 +156,10 @@ TEST_F(GameCatalogue, GameWordsAreBuiltInFoundOrPaths) {
     problem = {};
     EXPECT_EQ(game_number(dir.path + "/missing.notebook", problem), 0);
     EXPECT_EQ(problem_line(problem), dir.path + "/missing.notebook: cannot read it: No such file or directory");
+    // A file's name alone is a path in the current folder.
+    problem = {};
+    EXPECT_EQ(game_number("not-here.notebook", problem), 0);
+    EXPECT_EQ(problem_line(problem), "not-here.notebook: cannot read it: No such file or directory");
 }
 
 TEST_F(GameCatalogue, NoMoreGamesThanAMenuNumbers) {
