@@ -21,14 +21,10 @@ Paper with_edges(Paper paper, double side, double top) {
 }  // namespace
 
 Paper printable_paper(const Paper& paper) {
-    if (!paper.margins_known) {
-        const Paper laser = with_edges(paper, LASER_SIDE_EDGE, LASER_TOP_EDGE);
-        return leaves_room(laser) ? laser : with_edges(paper, 0, 0);
-    }
     const bool sane = usable(paper.left) && usable(paper.right) && usable(paper.top) && usable(paper.bottom);
-    if (sane && leaves_room(paper)) return paper;
-    const Paper fallback = with_edges(paper, FALLBACK_EDGE, FALLBACK_EDGE);
-    return leaves_room(fallback) ? fallback : with_edges(paper, 0, 0);
+    if (paper.margins_known && sane && leaves_room(paper)) return paper;
+    const Paper laser = with_edges(paper, LASER_SIDE_EDGE, LASER_TOP_EDGE);
+    return leaves_room(laser) ? laser : with_edges(paper, 0, 0);
 }
 
 Placement place_page(const Paper& paper, const InkBox& ink) {

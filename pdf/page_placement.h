@@ -29,16 +29,14 @@ struct Placement {
 };
 
 // The unprintable edge of a laser printer, in points: 1/6 inch at the
-// sides, a quarter inch at top and bottom.
+// sides, a quarter inch at top and bottom.  (A quarter inch at the sides
+// too would leave A4 too narrow for the line at true size.)
 inline constexpr double LASER_SIDE_EDGE = 12.0;
 inline constexpr double LASER_TOP_EDGE = 18.0;
-// What a sheet whose reported margins make no sense gets instead.
-inline constexpr double FALLBACK_EDGE = 18.0;
 
 // A sheet with margins that can be used: a laser printer's edge where the
-// margins are unknown, a quarter inch where they are negative, not finite or
-// leave no room, none at all where even that leaves no room.  The sheet's
-// size must be positive.
+// margins are unknown, negative, not finite or leave no room, none at all
+// where even that leaves no room.  The sheet's size must be positive.
 Paper printable_paper(const Paper& paper);
 
 // The page's place on `paper` (whose margins printable_paper has checked):

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "pdf/page_placement.h"
 
 namespace casepad {
 
@@ -152,16 +151,12 @@ std::optional<SheetChoice> choose_sheet(const PdfLibrary* lib, const PrintReques
             choice.paper = *paper;
             return choice;
         }
-        // A destination that gave a name alone, or nothing usable.
+        // A destination that gave a name alone, or nothing usable: its
+        // margins say nothing then either.
         std::string source;
         const auto known = named_paper(lib, paper->name);
         const auto system = known ? known : named_paper(lib, system_paper_name(lib, source));
         choice.paper = system ? *system : default_paper(lib);
-        if (!known) {
-            choice.paper.left = choice.paper.right = FALLBACK_EDGE;
-            choice.paper.top = choice.paper.bottom = FALLBACK_EDGE;
-            choice.paper.margins_known = true;
-        }
         return choice;
     }
     std::string source;

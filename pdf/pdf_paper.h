@@ -23,8 +23,9 @@ struct SheetChoice {
 };
 
 // The sheet for `request` and the destination's `paper` (nullptr: none).  A
-// destination's paper without a usable size gives the system's paper (or
-// libpaper's default) with quarter-inch margins.  nullopt, with `complaint`
+// destination's paper without a usable size gives the sheet libpaper knows
+// by its name, else the system's paper, else libpaper's default, never a
+// refusal; its margins are then unknown.  nullopt, with `complaint`
 // set, when a name the user gave (the request's, PAPERSIZE, the paper file)
 // is one libpaper does not know.
 std::optional<SheetChoice> choose_sheet(const PdfLibrary* lib, const PrintRequest& request, const Paper* paper,

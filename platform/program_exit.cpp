@@ -21,8 +21,14 @@ void program_exit(int status) {
     if (exit_handler) {
         exit_handler(status);  // tests: does not return
     }
-    exiting = true;
-    streams_close_all();
+    // The flush runs once: an exit asked for from inside it skips the rest.
+    if (!exiting) {
+        exiting = true;
+        // No sink is inside a write here: the streams end the program only
+        // between their sinks' writes, so each closes as it stands (a disk
+        // file takes its name with the pages so far).
+        streams_close_all();
+    }
     if (cleanup_hook) cleanup_hook();
     std::exit(status);
 }

@@ -126,7 +126,10 @@ bool ReplacedFile::open(const char* path) {
     target_ = path;
     struct stat st {};
     const bool exists = ::stat(path, &st) == 0;
-    const bool replace = exists ? S_ISREG(st.st_mode) && st.st_nlink == 1 && !is_standard_stream(st) : errno == ENOENT;
+    // A file the user may not write stays refused, as an open in place refuses it.
+    const bool replace = exists ? S_ISREG(st.st_mode) && st.st_nlink == 1 && !is_standard_stream(st) &&
+                                      ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0
+                                : errno == ENOENT;
     if (replace) {
         const std::string target = final_name(path);
         if (!target.empty()) {

@@ -497,7 +497,11 @@ private:
         const std::optional<Paper> paper = destination_paper(http, dest->name);
         std::string media = request.paper.empty() ? (paper ? paper->name : std::string()) : media_name(request.paper);
         auto job = std::make_unique<CupsJobSink>(std::move(http), std::move(dest->name), form, std::move(media));
-        return pdf_sink(std::move(job), request, paper ? &*paper : nullptr, &complaint_);
+        // A destination without a usable sheet still gets its job: a paper
+        // of no size, which the rendition lays out on the system's paper (or
+        // libpaper's default) with quarter-inch margins, never refusing it.
+        const Paper sheet = paper.value_or(Paper{});
+        return pdf_sink(std::move(job), request, &sheet, &complaint_);
     }
 
     int printer_;

@@ -52,7 +52,8 @@ std::int16_t end_of_page(ReportStream* stream, const PrinterDriver& driver) {
     // The printer gets the whole page before anyone is asked anything.
     stream_flush(stream);
     if (driver.pause_each_page != 1) return 1;
-    const std::int16_t choice = choose_from_list(2, 2, 16, 21, 24, 59, pause_menu);
+    const std::int16_t choice =
+        choose_from_list(static_cast<std::int16_t>(pause_menu.size() - 1), PAUSE_RESUME, 16, 21, 24, 59, pause_menu);
     return choice == PAUSE_RESUME ? 1 : 0;
 }
 

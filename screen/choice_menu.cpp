@@ -1,5 +1,6 @@
 // The numbered pop-up menu: a bar moved with Up and Down, or the item's
 // number typed into a small field; every menu of the program is one call.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -139,6 +140,22 @@ std::int16_t choose_from_list(std::int16_t count, std::int16_t default_choice, s
     close_window();
     insert_mode = saved_insert_mode;
     return current;
+}
+
+MenuWindow menu_window(std::int16_t top, std::int16_t half, std::span<const char* const> items) {
+    std::size_t longest = 0;
+    for (std::size_t i = 1; i < items.size(); ++i) longest = std::max(longest, std::strlen(items[i]));
+    // The frame, the number column (" 12  ") and the bar's last column.
+    const auto needed = static_cast<std::int16_t>((longest + 8 + 1) / 2);
+    if (needed > half) half = needed;
+    return {top, static_cast<std::int16_t>(40 - half), static_cast<std::int16_t>(top + items.size() + 4),
+            static_cast<std::int16_t>(40 + half)};
+}
+
+std::int16_t choose_from_menu(const MenuWindow& window, std::int16_t default_choice,
+                              std::span<const char* const> items) {
+    return choose_from_list(static_cast<std::int16_t>(items.size() - 1), default_choice, window.top, window.left,
+                            window.bottom, window.right, items);
 }
 
 }  // namespace casepad

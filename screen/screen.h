@@ -119,6 +119,17 @@ std::int16_t choose_from_list(std::int16_t count, std::int16_t default_choice, s
                               std::int16_t left, std::int16_t bottom, std::int16_t right,
                               std::span<const char* const> items);
 
+// The window of a menu of `items` (title first) from row `top`: a row for
+// each item, centred on column 40, 2 * half + 1 columns wide or wider where
+// an item needs it, so a longer list or name makes the window grow.
+struct MenuWindow {
+    std::int16_t top, left, bottom, right;
+};
+MenuWindow menu_window(std::int16_t top, std::int16_t half, std::span<const char* const> items);
+// choose_from_list over every item in that window.
+std::int16_t choose_from_menu(const MenuWindow& window, std::int16_t default_choice,
+                              std::span<const char* const> items);
+
 // Program start state of the toolkit: no windows, whole-screen viewport,
 // overtype.  Frees any window still open.
 void reset_screen_toolkit();

@@ -49,8 +49,11 @@ bool before(const Game& a, const Game& b) {
 }
 
 // The game in a file, or the problem with it.
-std::optional<Game> read_game(const std::string& path, NotebookProblem& problem) {
-    const NotebookRead read = read_notebook_file(path);
+// In an open folder, by name, when one is given.
+std::optional<Game> read_game(const std::string& path, NotebookProblem& problem, const FolderListing* folder = nullptr) {
+    const NotebookRead read = folder != nullptr && folder->dir
+                                  ? read_notebook_file(path, ::dirfd(folder->dir.get()), path.c_str() + folder->name_at)
+                                  : read_notebook_file(path);
     if (!read.ok) {
         problem = {path, read.refusal};
         return std::nullopt;
@@ -125,7 +128,7 @@ const std::vector<NotebookProblem>& find_notebooks() {
                 continue;
             }
             NotebookProblem problem;
-            if (std::optional<Game> game = read_game(path, problem)) {
+            if (std::optional<Game> game = read_game(path, problem, &listing)) {
                 found.push_back(std::move(*game));
             } else {
                 c.problems.push_back(std::move(problem));

@@ -104,7 +104,8 @@ void run_main_menu() {
                        name.data(), page_count);
         move_cursor(5, 28);
         console_write("Print Detective Notebook\n");
-        choice = choose_from_list(4, 1, 10, 26, 20, 54, main_menu_items);
+        const auto items = static_cast<std::int16_t>(main_menu_items.size() - 1);
+        choice = choose_from_list(items, 1, 10, 26, 20, 54, main_menu_items);
         switch (choice) {
         case CHOICE_PRINT: print_notebooks(); break;
         case CHOICE_TYPE: pick_notebook_type(); break;

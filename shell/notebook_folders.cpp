@@ -69,9 +69,9 @@ std::string notebook_word(std::string_view path) {
     return std::string(name);
 }
 
-NotebookRead read_notebook_file(const std::string& path) {
+NotebookRead read_notebook_file(const std::string& path, int folder_fd, const char* name) {
     // Non-blocking: a FIFO in the folder must not hold the program.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::openat(folder_fd, name != nullptr ? name : path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return failed(std::string("cannot read it: ") + std::strerror(errno));
     struct stat info {};
     NotebookRead out;
@@ -108,7 +108,9 @@ NotebookRead read_notebook_file(const std::string& path) {
 
 FolderListing list_notebook_folder(const std::string& folder) {
     FolderListing out;
-    DIR* dir = ::opendir(folder.c_str());
+    out.dir.reset(::opendir(folder.c_str()));
+    DIR* const dir = out.dir.get();
+    out.name_at = folder.size() + 1;
     if (dir == nullptr) {
         // A folder that is not there is no fault: most are not.
         if (errno != ENOENT && errno != ENOTDIR) out.fault = std::string("cannot read the folder: ") + std::strerror(errno);
@@ -123,7 +125,6 @@ FolderListing list_notebook_folder(const std::string& folder) {
         errno = 0;
     }
     if (errno != 0) out.fault = std::string("cannot read the folder: ") + std::strerror(errno);
-    ::closedir(dir);
     std::sort(out.files.begin(), out.files.end());
     return out;
 }

@@ -1,6 +1,10 @@
 // Reading notebook files from disk, for the list of games.
 #pragma once
 
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,13 +20,22 @@ struct NotebookRead {
     std::string bytes;
     NotebookRefusal refusal;
 };
-NotebookRead read_notebook_file(const std::string& path);
+// name is relative to the open folder folder_fd, or to the current folder.
+NotebookRead read_notebook_file(const std::string& path, int folder_fd = AT_FDCWD, const char* name = nullptr);
 
-// The *.notebook files of a folder, by name; fault says why it could not
-// be read (empty also when it is not there).
+struct FolderCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// The *.notebook files of a folder, by name (paths from the folder on);
+// fault says why it could not be read (empty also when it is not there).
+// The folder stays open while the listing lives, so that its files are
+// opened by name alone.
 struct FolderListing {
     std::vector<std::string> files;
     std::string fault;
+    std::unique_ptr<DIR, FolderCloser> dir;
+    std::size_t name_at = 0;  // where a file's name begins in its path
 };
 FolderListing list_notebook_folder(const std::string& folder);
 

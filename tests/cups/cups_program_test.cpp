@@ -148,6 +148,28 @@ TEST_F(CupsProgram, CtrlCAtTheStartLeavesNoJobWaiting) {
     EXPECT_EQ(device.bytes_received(), 0u);
 }
 
+// The same in the menus: Ctrl+C as the run on Parallel Printer 1 (the
+// default destination) starts.
+TEST_F(CupsProgram, CtrlCAtTheStartInTheMenusLeavesNoJobWaiting) {
+    RawPrinter device;
+    ASSERT_TRUE(server.add_queue("raw", device));
+    ASSERT_EQ(server.command({"lpadmin", "-d", "raw"}), 0);
+    // Title, 9,999 pages, Printer Setup: port Parallel Printer 1, back; Print.
+    const std::vector<std::string> keys{"\r", "3\r", "9999\r", "4\r", "1\r", "2\r", "\x1b", "1\r"};
+    for (const int ms : {10, 30, 100}) {
+        for (int i = 0; i < 2; ++i) {
+            const ProgramRun run = run_casepad_on_terminal(keys, ms);
+            EXPECT_EQ(run.status, 130) << "after " << ms << " ms";
+        }
+    }
+    const std::vector<CupsJob> jobs = jobs_of("raw");
+    EXPECT_GE(jobs.size(), 1u);
+    for (const CupsJob& job : jobs) {
+        EXPECT_EQ(job.state, IPP_JSTATE_CANCELED) << "job " << job.id << log();
+    }
+    EXPECT_EQ(device.bytes_received(), 0u);
+}
+
 // A printer that has taken the document lets the program go at once, though
 // it prints for ten seconds; a printer that refuses it is still an error.
 TEST_F(CupsProgram, SlowPrinterReturnsAtOnceARefusingOneIsAnError) {

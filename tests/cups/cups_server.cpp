@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -453,6 +456,68 @@ ProgramRun run_casepad(const std::vector<std::string>& args, const std::vector<s
         while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.err.append(buffer, n);
         std::fclose(f);
     }
+    return out;
+}
+
+namespace {
+
+// Reads what the program writes until it has been quiet for `quiet_ms`, or
+// has ended; false once it has ended.
+bool drain(int fd, std::string& out, int quiet_ms) {
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, quiet_ms);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return true;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+ProgramRun run_casepad_on_terminal(const std::vector<std::string>& keys, int signal_after_ms) {
+    ProgramRun out;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int fd = -1;
+    const auto began = std::chrono::steady_clock::now();
+    const pid_t pid = ::forkpty(&fd, nullptr, nullptr, &size);
+    if (pid < 0) return out;
+    if (pid == 0) {
+        ::setenv("TERM", "xterm", 1);
+        ::setenv("LSAN_OPTIONS", "print_suppressions=0", 1);
+        ::unsetenv("NO_COLOR");
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execl(CASEPAD_BINARY, CASEPAD_BINARY, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool running = true;
+    for (const std::string& key : keys) {
+        running = running && drain(fd, out.err, 150);
+        if (running) [[maybe_unused]] const ssize_t ignored = ::write(fd, key.data(), key.size());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(signal_after_ms));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        drain(fd, out.err, 20);
+    }
+    ::close(fd);
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     return out;
 }
 

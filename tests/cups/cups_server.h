@@ -99,6 +99,12 @@ struct ProgramRun {
 ProgramRun run_casepad(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                        int signal_after_ms = -1);
 
+// The screen program on a pseudo-terminal of 80x25 (TERM=xterm): each of
+// `keys` is typed once the screen has been quiet for a moment, and SIGINT
+// follows the last one after `signal_after_ms`.  status as above; err: the
+// bytes the program sent to the terminal.
+ProgramRun run_casepad_on_terminal(const std::vector<std::string>& keys, int signal_after_ms);
+
 // The folder of this test process: the scheduler's folder and the client's
 // home.  The first call points libcups and the CUPS commands at the private
 // scheduler (CUPS_SERVER) and keeps them off the user's own settings (HOME,

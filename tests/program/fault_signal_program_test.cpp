@@ -2,6 +2,8 @@
 // ends (death tests, so the true exit path runs), with the exit status of
 // the signal and every byte put into the report stream in the file, once.
 #include <csignal>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,13 @@ struct SignalAt final : KeySource {
         return next < keys.size() ? keys[next++] : kb::ESCAPE;
     }
 };
+
+// The names in a folder: a run the signal ended leaves its file and no other.
+std::set<std::string> names_in(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
 
 struct SignalCase {
     const char* name;
@@ -71,6 +80,7 @@ TEST_P(SignalDuringRun, AtAPageEndPromptTheFileHoldsEveryPageWritten) {
     source.signal = GetParam().signal;
     run_until_signal(source, GetParam().status);
     EXPECT_EQ(read_file(path), repeated(golden_page("screen", "master_clue"), 2));
+    EXPECT_EQ(names_in(dir.path), std::set<std::string>{"notebook.txt"});  // renamed into place
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun,
@@ -106,6 +116,7 @@ TEST_P(SignalAtTheFirstWrite, RunEndsThereWithTheFirstBlockInTheFile) {
     run_until_signal(source, 128 + c.signal);
     const std::string all = c.start + repeated(golden_page(c.page, "master_clue"), 20);
     EXPECT_EQ(read_file(path), all.substr(0, DISK_FILE_BUFFER_SIZE));
+    EXPECT_EQ(names_in(dir.path), std::set<std::string>{"notebook.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(

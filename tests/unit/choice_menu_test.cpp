@@ -1,4 +1,5 @@
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,50 @@ TEST_F(ChoiceMenu, TwoDigitFieldForTwelveItems) {
     EXPECT_EQ(run(keys({typed("7"), {kb::ENTER}})), 7);
 }
 
+// Twelve items in the worked window, whose nine interior rows hold six:
+// the bar scrolls them, a number reaches any, and Escape restores all.
+TEST_F(ChoiceMenu, MoreItemsThanTheWindowHoldsScroll) {
+    const std::vector<std::string> texts = item_texts(12);
+    std::vector<const char*> items;
+    for (const auto& t : texts) items.push_back(t.c_str());
+    fill_screen_pattern();
+    const ScreenModel before = screen_model();
+    const std::vector<std::uint16_t> downs(6, kb::DOWN);
+    EXPECT_EQ(choose(keys({downs, {kb::ESCAPE}}), 1, items, 12), MENU_ESCAPE);
+    const ScreenModel& first = script.screens[0];
+    EXPECT_EQ(row_text(first, 12, 28, 13), "  1  Item 1  ");
+    EXPECT_EQ(row_text(first, 17, 28, 13), "  6  Item 6  ");
+    EXPECT_EQ(row_text(first, 18, 27, 27), std::string(27, ' '));
+    EXPECT_EQ(row_text(first, 19, 28, 16), "Number of Choice");
+    EXPECT_EQ(row_text(first, 12, 54, 1), "\xBA");
+    EXPECT_EQ(row_text(first, 17, 54, 1), "\x19");
+    // Down from the last row shown: one row on.
+    const ScreenModel& scrolled = script.screens[6];
+    EXPECT_EQ(row_text(scrolled, 12, 28, 13), "  2  Item 2  ");
+    EXPECT_EQ(row_text(scrolled, 17, 28, 13), "  7  Item 7  ");
+    EXPECT_EQ(attr_at(scrolled, 17, 27), 112);
+    EXPECT_EQ(attr_at(scrolled, 16, 27), 7);
+    EXPECT_EQ(row_text(scrolled, 12, 54, 1), "\x18");
+    EXPECT_EQ(row_text(scrolled, 19, 44, 3), " 7\xB1");
+    expect_same_below_row0(before);
+
+    EXPECT_EQ(choose(keys({typed("11"), {kb::ENTER}}), 1, items, 12), 11);
+    // A default below the rows shown opens with it on the last one.
+    EXPECT_EQ(choose({kb::ENTER}, 9, items, 12), 9);
+    EXPECT_EQ(row_text(script.screens[0], 17, 28, 13), "  9  Item 9  ");
+    EXPECT_EQ(attr_at(script.screens[0], 17, 27), 112);
+}
+
+TEST_F(ChoiceMenu, ItemsThatJustFitDoNotScroll) {
+    const std::vector<std::string> texts = item_texts(6);
+    std::vector<const char*> items;
+    for (const auto& t : texts) items.push_back(t.c_str());
+    EXPECT_EQ(choose({kb::UP, kb::ENTER}, 1, items, 6), 6);
+    EXPECT_EQ(row_text(script.screens[1], 17, 28, 13), "  6  Item 6  ");
+    EXPECT_EQ(row_text(script.screens[1], 17, 54, 1), "\xBA");
+    EXPECT_EQ(row_text(script.screens[1], 19, 28, 16), "Number of Choice");
+}
+
 TEST_F(ChoiceMenu, EscapeRestoresTheScreenUnderTheWindow) {
     fill_screen_pattern();
     const ScreenModel before = screen_model();
@@ -230,6 +275,34 @@ TEST_F(ChoiceMenu, TitleWiderThanTheWindowStaysInsideIt) {
     EXPECT_EQ(row_text(s, 10, 26, 29), title.substr(0, 29));
     EXPECT_EQ(row_text(s, 10, 55, 25), row_text(before, 10, 55, 25));
     expect_same_below_row0(before);
+}
+
+// A menu's window follows its list: a row for each item, and wider than its
+// least width only where a name needs it, staying centred.
+TEST(MenuWindow, FollowsTheCountAndTheLongestName) {
+    struct Row {
+        const char* name;
+        std::vector<const char*> items;
+        std::int16_t half;
+        MenuWindow expected;
+    };
+    const Row rows[] = {
+        {"the port menu", {"DEVICE TO PRINT ON", "Screen", "Parallel Printer 1", "Parallel Printer 2", "Disk File"},
+         14, {6, 26, 15, 54}},
+        {"the driver menu", {"PRINTER DRIVER", "Screen", "Epson", "HP Laserjet", "Plain"}, 11, {6, 29, 15, 51}},
+        {"a fifth driver", {"PRINTER DRIVER", "Screen", "Epson", "HP Laserjet", "Plain", "IBM"}, 11, {6, 29, 16, 51}},
+        {"a name that needs room", {"PRINTER DRIVER", "Screen", "A Printer With A Long Name"}, 11, {6, 23, 13, 57}},
+    };
+    for (const Row& row : rows) {
+        const MenuWindow w = menu_window(6, row.half, row.items);
+        EXPECT_EQ(std::vector<int>({w.top, w.left, w.bottom, w.right}),
+                  std::vector<int>({row.expected.top, row.expected.left, row.expected.bottom, row.expected.right}))
+            << row.name;
+        // Every item's line " N  name" fits inside the frame.
+        for (std::size_t i = 1; i < row.items.size(); ++i) {
+            EXPECT_LT(w.left + 1 + 5 + static_cast<int>(std::strlen(row.items[i])), w.right) << row.name;
+        }
+    }
 }
 
 }  // namespace

@@ -82,10 +82,11 @@ constexpr double NAN_MARGIN = std::numeric_limits<double>::quiet_NaN();
 const MarginCase MARGIN_CASES[] = {
     {"unknown_gives_a_laser_printers_edge", sheet(A4_W, A4_H), 12, 18},
     {"known_are_kept", sheet(A4_W, A4_H, 5, 5, 7, 7), 5, 7},
-    {"wider_than_the_sheet_give_a_quarter_inch", sheet(A4_W, A4_H, 400, 400, 7, 7), 18, 18},
-    {"taller_than_the_sheet_give_a_quarter_inch", sheet(A4_W, A4_H, 5, 5, 500, 500), 18, 18},
-    {"negative_give_a_quarter_inch", sheet(A4_W, A4_H, -3, 5, 7, 7), 18, 18},
-    {"not_a_number_gives_a_quarter_inch", sheet(A4_W, A4_H, NAN_MARGIN, 5, 7, 7), 18, 18},
+    // Margins that make no sense: a laser printer's edge, as for none.
+    {"wider_than_the_sheet_give_a_laser_printers_edge", sheet(A4_W, A4_H, 400, 400, 7, 7), 12, 18},
+    {"taller_than_the_sheet_give_a_laser_printers_edge", sheet(A4_W, A4_H, 5, 5, 500, 500), 12, 18},
+    {"negative_give_a_laser_printers_edge", sheet(A4_W, A4_H, -3, 5, 7, 7), 12, 18},
+    {"not_a_number_gives_a_laser_printers_edge", sheet(A4_W, A4_H, NAN_MARGIN, 5, 7, 7), 12, 18},
     {"a_sheet_smaller_than_the_edges_gets_none", sheet(20, 30), 0, 0},
 };
 

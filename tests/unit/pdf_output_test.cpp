@@ -153,12 +153,33 @@ const DestinationCase DESTINATION_CASES[] = {
      24 + 568.8, 60 - 2.2, false},
     // A label roll three inches wide: scaled to the 1/6 inch edges.
     {"narrow_custom_roll", {"custom_216x792pt", 216, 792}, 216, 12, 204, 0, true},
-    // Margins wider than the sheet: a quarter inch instead, still a page.
-    {"margins_larger_than_the_sheet", {"iso_a5_148x210mm", 419.528, 595.276, 300, 300, 400, 400, true}, 419.528, 18,
-     419.528 - 18, 0, true},
+    // Margins wider than the sheet: a laser printer's edge instead, still a page.
+    {"margins_larger_than_the_sheet", {"iso_a5_148x210mm", 419.528, 595.276, 300, 300, 400, 400, true}, 419.528, 12,
+     419.528 - 12, 0, true},
+    // No sheet reported at all: the system's paper, at true size.
+    {"no_sheet_reported", {}, 595.276, (595.276 - 568.8) / 2, (595.276 + 568.8) / 2, 18 - 2.2, false},
 };
 
-class DestinationPdf : public PdfSink, public ::testing::WithParamInterface<DestinationCase> {};
+// With A4 as the system's paper.
+class DestinationPdf : public PdfSink, public ::testing::WithParamInterface<DestinationCase> {
+protected:
+    void SetUp() override {
+        PdfSink::SetUp();
+        const char* old = std::getenv("PAPERSIZE");
+        if (old != nullptr) saved = old;
+        had = old != nullptr;
+        ::setenv("PAPERSIZE", "a4", 1);
+    }
+    void TearDown() override {
+        if (had) {
+            ::setenv("PAPERSIZE", saved.c_str(), 1);
+        } else {
+            ::unsetenv("PAPERSIZE");
+        }
+    }
+    std::string saved;
+    bool had = false;
+};
 
 TEST_P(DestinationPdf, InkInsideTheSheetsMargins) {
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext missing";

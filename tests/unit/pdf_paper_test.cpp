@@ -144,8 +144,8 @@ const DestinationCase DESTINATION_CASES[] = {
     {"its_size_without_margins", {"na_letter_8.5x11in", 612, 792}, "", {"", 612, 792, 0, 0, 0, 0, false}},
     {"no_size_but_a_name_libpaper_knows", {"a5", 0, 0}, "", {"", A5.width, A5.height, 0, 0, 0, 0, false}},
     {"no_size_and_an_unknown_name", {"iso_x9_1x1mm", 0, 0, 5, 5, 5, 5, true}, "",
-     {"", A4.width, A4.height, 18, 18, 18, 18, true}},
-    {"no_media_at_all", {}, "", {"", A4.width, A4.height, 18, 18, 18, 18, true}},
+     {"", A4.width, A4.height, 0, 0, 0, 0, false}},
+    {"no_media_at_all", {}, "", {"", A4.width, A4.height, 0, 0, 0, 0, false}},
     {"requested_of_the_same_size_keeps_its_margins", {"iso_a4_210x297mm", A4.width, A4.height, 5, 6, 7, 8, true},
      "A4", {"", A4.width, A4.height, 5, 6, 7, 8, true}},
     {"requested_of_another_size_has_no_margins", {"iso_a4_210x297mm", A4.width, A4.height, 5, 6, 7, 8, true},
@@ -184,6 +184,20 @@ TEST_P(DestinationPaper, SheetAndMargins) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DestinationPaper, ::testing::ValuesIn(DESTINATION_CASES),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A destination without a sheet still prints: a system paper that libpaper
+// does not know gives way to libpaper's default instead of a refusal.
+TEST_F(DestinationPaper, AnUnknownSystemPaperIsNoRefusal) {
+    const ScopedEnv size("PAPERSIZE", "bogus");
+    const Paper none{};
+    std::string complaint;
+    const auto choice = choose_sheet(lib, PrintRequest{}, &none, complaint);
+    ASSERT_TRUE(choice.has_value()) << complaint;
+    const auto expected = named_paper(lib, lib->defaultpapername());
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(choice->paper.width, expected->width);
+    EXPECT_FALSE(choice->paper.margins_known);
+}
 
 TEST(PaperDisplayName, AsTheUserIsTold) {
     EXPECT_EQ(paper_display_name(Paper{"a5", 1, 1}), "A5");
