@@ -71,7 +71,9 @@ const char* pdf_library_complaint() {
 }  // namespace casepad
 
 // Under LeakSanitizer: fontconfig loses a block of its own configuration as
-// it parses it; nothing of ours is in that.
+// it parses it; nothing of ours is in that.  The count of what was suppressed
+// is not printed: standard error is part of what the program is tested on.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,6 +108,59 @@ int pwg_pages(const std::string& data) {
     return pages;
 }
 
+// The first page of a PWG raster stream: its size and resolution, and the
+// box of its dark pixels, in pixels (ink_right and ink_bottom past the last).
+struct RasterPage {
+    std::uint32_t width = 0, height = 0, dpi = 0;
+    std::uint32_t ink_left = 0, ink_top = 0, ink_right = 0, ink_bottom = 0;
+};
+std::optional<RasterPage> first_raster_page(const std::string& data) {
+    constexpr std::size_t HEADER = 1796;
+    if (data.compare(0, 4, "RaS2") != 0 || data.size() < 4 + HEADER) return std::nullopt;
+    RasterPage page;
+    page.dpi = big_endian(data, 4 + 276);
+    page.width = big_endian(data, 4 + 372);
+    page.height = big_endian(data, 4 + 376);
+    const std::uint32_t bits = big_endian(data, 4 + 388);
+    const std::uint32_t bytes_per_line = big_endian(data, 4 + 392);
+    const std::uint32_t pixel = (bits + 7) / 8;
+    if (pixel == 0 || bytes_per_line == 0 || page.width == 0) return std::nullopt;
+    page.ink_left = page.width;
+    page.ink_top = page.height;
+    // Ink: a set bit where a pixel is a bit (black), else a dark value.
+    const auto dark = [&](const std::string& line, std::uint32_t x) {
+        if (bits == 1) return (static_cast<unsigned char>(line[x / 8]) & (0x80u >> (x % 8))) != 0;
+        for (std::uint32_t b = 0; b < pixel; ++b) {
+            if (static_cast<unsigned char>(line[x * pixel + b]) >= 128) return false;
+        }
+        return true;
+    };
+    std::size_t at = 4 + HEADER;
+    for (std::uint32_t y = 0; y < page.height;) {
+        if (at >= data.size()) return std::nullopt;
+        const std::uint32_t repeats = 1 + static_cast<unsigned char>(data[at++]);
+        std::string line;
+        while (line.size() < bytes_per_line) {
+            if (at >= data.size()) return std::nullopt;
+            const unsigned n = static_cast<unsigned char>(data[at++]);
+            const std::size_t count = n <= 127 ? n + 1 : 257 - n;
+            const std::size_t take = n <= 127 ? pixel : count * pixel;
+            if (at + take > data.size()) return std::nullopt;
+            for (std::size_t i = 0; i < (n <= 127 ? count : 1); ++i) line.append(data, at, take);
+            at += take;
+        }
+        for (std::uint32_t x = 0; x < page.width; ++x) {
+            if (!dark(line, x)) continue;
+            page.ink_left = std::min(page.ink_left, x);
+            page.ink_right = std::max(page.ink_right, x + 1);
+            page.ink_top = std::min(page.ink_top, y);
+            page.ink_bottom = std::max(page.ink_bottom, y + repeats);
+        }
+        y += repeats;
+    }
+    return page;
+}
+
 class CupsDriverless : public ProgramTest {
 protected:
     void SetUp() override {
@@ -180,6 +235,36 @@ TEST_F(CupsDriverless, RasterOnlyPrinterGetsOneRasterPagePerNotebookPage) {
     const std::vector<std::string> kept = printer.documents(1);
     ASSERT_EQ(kept.size(), 1u) << "the printer kept no document" << logs(printer);
     EXPECT_EQ(pwg_pages(read_file(kept[0])), 3) << kept[0];
+}
+
+// What the raster-only printer gets is the notebook at its true size on its
+// own sheet: the ink spans the 79 columns at 10 to the inch, centred across
+// the sheet, and nothing is scaled to fit another paper.
+TEST_F(CupsDriverless, RasterOnlyPrinterGetsTheNotebookAtTrueSizeCentred) {
+    CASEPAD_NEED_PDF();
+    const DriverlessPrinter printer("Ras", "image/pwg-raster");
+    CASEPAD_GO_ON(use(printer));
+    ::setenv("PAPERSIZE", "a4", 1);  // the printer's Letter, not the system's, holds
+    const std::string message = print_pages(1);
+    ::unsetenv("PAPERSIZE");
+    EXPECT_EQ(message, "");
+
+    const std::vector<std::string> kept = printer.documents(1);
+    ASSERT_EQ(kept.size(), 1u) << "the printer kept no document" << logs(printer);
+    const std::optional<RasterPage> page = first_raster_page(read_file(kept[0]));
+    ASSERT_TRUE(page.has_value()) << kept[0];
+    ASSERT_GT(page->dpi, 0u);
+    EXPECT_NEAR(page->width, 8.5 * page->dpi, 2.0) << "a Letter sheet";
+    ASSERT_LT(page->ink_left, page->ink_right);
+    // The ink lies within the block's first and last columns, less than half
+    // a column in from its edges (a glyph's side bearing).
+    const double column = page->dpi / 10.0;
+    const double block_left = (page->width - 79 * column) / 2;
+    const double block_right = block_left + 79 * column;
+    EXPECT_GE(page->ink_left + 1, block_left);
+    EXPECT_LT(page->ink_left, block_left + column / 2);
+    EXPECT_LE(page->ink_right, block_right + 1);
+    EXPECT_GT(page->ink_right, block_right - column / 2);
 }
 
 // A printer that refuses the document CUPS passes it (the bytes as they
