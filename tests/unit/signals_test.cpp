@@ -2,10 +2,14 @@
 // signal wakes or shuts, with real signals raised in the test process.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <vector>
 
 #include "platform/signals.h"
 
@@ -68,6 +72,20 @@ TEST_F(Signals, ABrokenPipeAndAFileSizeLimitAreWriteErrors) {
     EXPECT_EQ(::write(ends[1], "x", 1), -1);
     EXPECT_EQ(errno, EPIPE);
     ::close(ends[1]);
+
+    // Past a file size limit the write fails, and the process lives on.
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const struct rlimit small {4096, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const std::vector<char> block(4096, 'x');
+    EXPECT_EQ(::write(::fileno(file), block.data(), block.size()), 4096);
+    EXPECT_EQ(::write(::fileno(file), block.data(), block.size()), -1);
+    EXPECT_EQ(errno, EFBIG);
+    std::fclose(file);
+    ::setrlimit(RLIMIT_FSIZE, &before);
 }
 
 TEST_F(Signals, ASignalShutsAWatchedSocketAndWakesTheWaits) {
