@@ -10,7 +10,8 @@
 //              arrived, 13 the port leads to no print device, 14 the close
 //              fails, 15 the device cannot be opened
 //   byte 9     heap: 1-127 the first n-1 allocations succeed and all later
-//              ones fail; 0 and 128-255 never fail
+//              ones fail; 0 and 128-255 never fail, and with 128-255 the
+//              run has its notebook folder (below)
 // When the keys run out every further request answers Escape, so every
 // screen must unwind; a program still asking after many Escapes is stuck.
 // So that one input cannot run for minutes, the keys are also taken to have
@@ -22,6 +23,10 @@
 // Disk files go to a private folder that is the working directory.  Typed
 // names are used as they stand, so in the file-name field a '/' is turned
 // into '_': every name then stays inside that folder.
+//
+// The notebook folder of those runs holds NOTEBOOK_GAMES games, more than the
+// notebook type menu's window holds, so that it scrolls, and one file that
+// is refused, so that the first main menu shows its line.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,7 +65,9 @@ constexpr std::uint8_t FAULT_CLOSE = 14;
 constexpr std::uint8_t FAULT_NO_OPEN = 15;
 
 std::string temp_dir;
+std::string notebook_dir;
 unsigned key_number = 0;
+constexpr int NOTEBOOK_GAMES = 22;
 
 std::string text_at(int row, int col, int length) {
     std::string out;
@@ -281,9 +288,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     char resolved[4096];
     temp_dir = ::getcwd(resolved, sizeof resolved) ? resolved : pattern;
+    notebook_dir = temp_dir + "_notebooks";
+    if (::mkdir(notebook_dir.c_str(), 0700) != 0) {
+        std::perror("keys_fuzzer: notebook folder");
+        std::abort();
+    }
+    for (int i = 0; i <= NOTEBOOK_GAMES; ++i) {
+        const std::string path = notebook_dir + "/game" + std::to_string(i) + ".notebook";
+        std::string text = i == NOTEBOOK_GAMES ? std::string("Refused\n[Suspects]\n") : "Game " + std::to_string(i) + "\n";
+        text += "[Suspects]\nAnn\n[Rooms]\nAttic\n[Weapons]\nAxe\n";
+        if (std::FILE* f = std::fopen(path.c_str(), "w")) {
+            std::fputs(text.c_str(), f);
+            std::fclose(f);
+        }
+    }
     std::atexit([] {
         empty_temp_dir();
         ::rmdir(temp_dir.c_str());
+        for (int i = 0; i <= NOTEBOOK_GAMES; ++i) {
+            ::unlink((notebook_dir + "/game" + std::to_string(i) + ".notebook").c_str());
+        }
+        ::rmdir(notebook_dir.c_str());
     });
     return 0;
 }
@@ -308,6 +333,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     key_number = 0;
 
     reset_program_state();
+    // Reading the files is the slowest part of a short run: only some runs do.
+    if (data[9] >= 128) use_notebook_folders({notebook_dir});
     set_up_printer(printers[0], data, data[8] & 0x0F);
     set_up_printer(printers[1], data + 4, data[8] >> 4);
     install_machine(fake_machine(keys, printers[0], printers[1]));

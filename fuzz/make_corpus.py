@@ -72,6 +72,11 @@ SCRIPTS = {
     "type_clue": script(START + choose(2) + choose(1) + [ESC]),
     "type_master_clue_by_arrows": script(START + [DOWN, ENTER, DOWN, ENTER, ESC]),
     "type_escape": script(START + choose(2) + [ESC, ESC]),
+    # Notebook files: heap byte 128 (no failure) reads the fuzzer's notebook folder
+    "type_notebooks_scroll": script(START + choose(2) + [UP, UP, DOWN] + [DOWN] * 20 + [ENTER] + PRINT
+                                    + [ENTER, ESC], heap=128),
+    "type_notebooks_hidden_number": script(START + choose(2) + [CTRL_LEFT] + typed("21") + [ENTER] + PRINT
+                                           + [ENTER, ESC], heap=128),
     # Page count
     "pages_set": script(START + pages("12") + [ESC]),
     "pages_zero": script(START + pages("0") + [ESC]),
