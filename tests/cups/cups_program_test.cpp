@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -20,6 +21,7 @@
 #include "cups_server.h"
 #include "pdf/pdf_output.h"
 #include "printers/cups_printer.h"
+#include "printers/printer_paths.h"
 
 namespace casepad::test {
 namespace {
@@ -151,6 +153,10 @@ TEST_F(CupsProgram, CtrlCAtTheStartLeavesNoJobWaiting) {
 // The same in the menus: Ctrl+C as the run on Parallel Printer 1 (the
 // default destination) starts.
 TEST_F(CupsProgram, CtrlCAtTheStartInTheMenusLeavesNoJobWaiting) {
+    for (const char* path : printer_node_paths(0)) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path, ignored)) GTEST_SKIP() << path << " is Parallel Printer 1 on this machine";
+    }
     RawPrinter device;
     ASSERT_TRUE(server.add_queue("raw", device));
     ASSERT_EQ(server.command({"lpadmin", "-d", "raw"}), 0);
