@@ -107,6 +107,7 @@ ReplacedFile& ReplacedFile::operator=(ReplacedFile&& other) noexcept {
         temporary_ = std::move(other.temporary_);
         target_ = std::move(other.target_);
         finished_ = std::exchange(other.finished_, true);
+        end_ = other.end_;
         other.temporary_.clear();
     }
     return *this;
@@ -160,9 +161,10 @@ long long ReplacedFile::size() const {
 }
 
 FileEnd ReplacedFile::finish(bool whole, bool empty_in_place) {
-    if (finished_) return in_place() ? FileEnd::left : FileEnd::removed;
+    if (finished_) return end_;
     finished_ = true;
-    FileEnd end = FileEnd::left;
+    FileEnd& end = end_;
+    end = FileEnd::left;
     if (in_place()) {
         struct stat st {};
         if (whole) {

@@ -41,7 +41,7 @@ public:
     // Ends the file after its descriptor is closed: `whole`, the temporary
     // takes the name (when it cannot, it is removed and errno says why);
     // otherwise it is removed, and a file written in place is emptied when
-    // `empty_in_place`.  Only the first call acts.
+    // `empty_in_place`.  Only the first call acts; later ones tell its end.
     FileEnd finish(bool whole, bool empty_in_place);
 
 private:
@@ -52,6 +52,7 @@ private:
     std::string temporary_;  // the temporary name; empty: written in place
     std::string target_;     // the name it takes
     bool finished_ = true;
+    FileEnd end_ = FileEnd::left;
 };
 
 }  // namespace casepad
