@@ -105,7 +105,7 @@ void BM_PeakMemory(benchmark::State& state) {
         const pid_t child = ::fork();
         if (child == 0) {
             ::setenv(CHILD_PAGES, std::to_string(state.range(0)).c_str(), 1);
-            std::freopen("/dev/null", "w", stdout);
+            if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(127);
             ::execl("/proc/self/exe", "pdf_bench", "--benchmark_filter=ChildRun", static_cast<char*>(nullptr));
             ::_exit(127);
         }
