@@ -6,7 +6,9 @@
 # fuzz/key_bytes_corpus/, then the notebook fuzzer over notebook files'
 # bytes into their parser, from fuzz/notebook_corpus/, then the placement
 # fuzzer over a destination's sheet and margins into the PDF's page
-# placement, from fuzz/placement_corpus/.  Fails on any
+# placement, from fuzz/placement_corpus/, then the CUPS answer fuzzer over
+# the scheduler's word on a job and a destination's media, from
+# fuzz/cups_answer_corpus/.  Fails on any
 # finding; the input that found it is left in <build>/fuzz/findings/ as
 # crash-* (or leak-*, timeout-*, oom-*).
 #   fuzz/run.sh [seconds]        default 120, for each fuzzer
@@ -20,7 +22,7 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCASEPAD_FUZZ=ON -DCASEPAD_BUILD_TESTS=OFF -DCASEPAD_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target keys_fuzzer key_bytes_fuzzer notebook_fuzzer placement_fuzzer
+cmake --build "$build" -j"$jobs" --target keys_fuzzer key_bytes_fuzzer notebook_fuzzer placement_fuzzer cups_answer_fuzzer
 
 # The corpus in the repository stays as it is: new inputs go to a scratch copy.
 # Paths are absolute: the fuzzer works in a private folder of its own.
@@ -44,3 +46,4 @@ fuzz keys_fuzzer corpus 60 8202
 fuzz key_bytes_fuzzer key_bytes_corpus 30 16384
 fuzz notebook_fuzzer notebook_corpus 10 70000
 fuzz placement_fuzzer placement_corpus 10 81
+fuzz cups_answer_fuzzer cups_answer_corpus 10 4096

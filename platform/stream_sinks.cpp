@@ -64,8 +64,9 @@ struct FdSink final : StreamSink {
     FdSink(const FdSink&) = delete;
     FdSink& operator=(const FdSink&) = delete;
 
-    bool write(const std::uint8_t* data, std::size_t n) override { return send_held() && send(data, n); }
+    bool write(const std::uint8_t* data, std::size_t n) override { return send_held() && send(data, n, true); }
     bool close() override {
+        // The end: nothing is kept back any more.
         const bool sent = send_held();
         const int result = ::close(fd);
         fd = -1;
@@ -81,17 +82,18 @@ private:
         if (held.empty()) return true;
         std::vector<std::uint8_t> rest;
         rest.swap(held);
-        return send(rest.data(), rest.size());
+        return send(rest.data(), rest.size(), false);
     }
 
-    bool send(const std::uint8_t* data, std::size_t n) {
+    // may_hold: a signal that waits keeps the rest back for the exit.
+    bool send(const std::uint8_t* data, std::size_t n, bool may_hold) {
         // A slow device may hold us here; let the screen show what is on it.
         if (policy == FdPolicy::device && !program_exiting()) display_present_throttled();
         bool limited = false;  // the ending program's limits apply
         Clock::time_point idle_deadline{};
         while (n > 0) {
             const bool exiting = program_exiting();
-            if (policy == FdPolicy::device && !exiting && pending_signal != 0) {
+            if (may_hold && policy == FdPolicy::device && !exiting && pending_signal != 0) {
                 held.assign(data, data + n);
                 return true;
             }

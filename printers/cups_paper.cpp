@@ -1,5 +1,6 @@
 #include "printers/cups_paper.h"
 
+#include <cstdint>
 #include <string>
 
 namespace casepad {
@@ -23,7 +24,9 @@ std::optional<Paper> cups_paper(const CupsMediaSize& size) {
     paper.width = points(size.width);
     paper.height = points(size.length);
     if (size.left < 0 || size.right < 0 || size.top < 0 || size.bottom < 0) return paper;
-    if (size.left + size.right >= size.width || size.top + size.bottom >= size.length) return std::nullopt;
+    // In 64 bits: the server's numbers may be anything.
+    const auto sum = [](int a, int b) { return static_cast<std::int64_t>(a) + b; };
+    if (sum(size.left, size.right) >= size.width || sum(size.top, size.bottom) >= size.length) return std::nullopt;
     paper.left = points(size.left);
     paper.right = points(size.right);
     paper.top = points(size.top);

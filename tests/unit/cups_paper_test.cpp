@@ -54,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         PaperCase{"margins_wider_than_the_sheet", {"na_letter_8.5x11in", 21590, 27940, 11000, 11000, 635, 635},
                   false, 0, 0, 0, 0, false},
         PaperCase{"margins_taller_than_the_sheet", {"na_letter_8.5x11in", 21590, 27940, 635, 635, 14000, 14000},
-                  false, 0, 0, 0, 0, false}),
+                  false, 0, 0, 0, 0, false},
+        // Margins whose sum is past any int: no sheet, and no overflow.
+        PaperCase{"margins_past_an_int", {"na_letter_8.5x11in", 21590, 27940, 2000000000, 2000000000, 635, 635}, false,
+                  0, 0, 0, 0, false}),
     [](const ::testing::TestParamInfo<PaperCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 
 #include "platform/report_stream.h"
 #include "platform/stream_sinks.h"
 #include "platform/screen_model.h"
+#include "platform/signals.h"
 #include "screen/screen.h"
 #include "support/harness.h"
 
@@ -130,6 +132,20 @@ TEST_F(ReportStreamTest, OpeningAFileEmptiesIt) {
     stream_puts(s, "short");
     ASSERT_EQ(stream_close(s), 0);
     EXPECT_EQ(read_file(path), "short");
+}
+
+// A signal that comes as a run's file closes ends the program after the
+// close, which still writes everything and gives the file its name.
+TEST_F(ReportStreamTest, ASignalWaitingAtTheCloseLosesNothing) {
+    const std::string path = temp_path("closing");
+    ReportStream* const s = stream_open_file(path.c_str());
+    ASSERT_NE(s, nullptr);
+    stream_puts(s, "the last page");
+    pending_signal = SIGTERM;
+    const int closed = stream_close(s);
+    pending_signal = 0;
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(read_file(path), "the last page");
 }
 
 TEST_F(ReportStreamTest, NoStreamForAPathThatCannotBeOpened) {
