@@ -177,7 +177,7 @@ struct PdfSink final : StreamSink {
             end_pages_due();
             const std::size_t room =
                 page_ends.empty() ? n : static_cast<std::size_t>(std::min<std::uint64_t>(n, page_ends.front() - fed));
-            std::size_t used = repeating && page_ends.empty() ? repeat(data, room) : 0;
+            std::size_t used = repeating ? repeat(data, room) : 0;
             if (used == 0) used = interpret(data, room);
             fed += used;
             data += used;
@@ -188,7 +188,6 @@ struct PdfSink final : StreamSink {
     }
 
     void end_page(std::uint64_t after) override {
-        stop_repeating();
         page_ends.push_back(after);
         end_pages_due();
     }
@@ -217,6 +216,7 @@ private:
     struct RepeatingPage {
         std::string bytes;
         std::uint32_t page;  // its distinct page
+        bool ends_at_mark;   // ended by a page end told, not by a byte
     };
 
     // Up to one page of bytes through the printer.
@@ -235,11 +235,21 @@ private:
             stop_repeating();
             return 0;
         }
-        matched += k;
-        if (matched == bytes.size()) {
-            order.push_back(repeating->page);
-            matched = 0;
+        if (matched + k < bytes.size()) {
+            matched += k;
+            return k;
         }
+        // The page ends here: with its last byte, or where a page end is
+        // told for just this place.  Otherwise the printer reads on.
+        const std::uint64_t end = fed + k;
+        const bool marked = !page_ends.empty() && page_ends.front() == end;
+        if (repeating->ends_at_mark && !marked) {
+            stop_repeating();
+            return 0;
+        }
+        if (marked && repeating->ends_at_mark) page_ends.pop_front();
+        order.push_back(repeating->page);
+        matched = 0;
         return k;
     }
 
@@ -257,8 +267,8 @@ private:
         const bool one_page = printer.done.size() == 1;
         take_pages();
         repeating.reset();
-        if (ended_by_a_byte && one_page && same_state(page_start, printer)) {
-            repeating = RepeatingPage{std::move(page_bytes), order.back()};
+        if (one_page && same_state(page_start, printer)) {
+            repeating = RepeatingPage{std::move(page_bytes), order.back(), !ended_by_a_byte};
             matched = 0;
         }
         page_start = printer;

@@ -283,6 +283,62 @@ TEST_F(PdfSink, RepeatedPagesAndTheOnesThatDifferWhateverTheCuts) {
     }
 }
 
+// The Screen driver's pages, ended by the page ends told: repeats of a page,
+// one that differs, one cut short and one that runs on are each the page the
+// bytes and the page ends make, whether a page end is told before its bytes
+// arrive or as they arrive.
+TEST_F(PdfSink, RepeatedScreenPagesEndWhereTheyAreTold) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext missing";
+    const std::string page = read_file(std::string(CASEPAD_FIXTURES) + "/page_screen_clue.bin");
+    std::string other = page;
+    other.replace(other.find("Mustard"), 7, "Mustaxd");
+    const std::string half = page.substr(0, page.size() / 2);
+    const std::vector<std::string> pages{page, page, page, other, page, half, page, page + "EXTRA\r\n", page, page};
+    const std::vector<const char*> expected{"", "", "", "Mustaxd", "", "half", "", "EXTRA", "", ""};
+    for (const bool told_first : {true, false}) {
+        for (const std::size_t cut : {std::size_t{1}, std::size_t{999}, std::size_t{1} << 20}) {
+            SCOPED_TRACE(std::to_string(cut) + (told_first ? " told first" : " told after"));
+            std::string out;
+            bool closed = false;
+            auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed),
+                                      PrintRequest{PrinterLanguage::SCREEN, "", ""});
+            ASSERT_NE(sink, nullptr);
+            std::string bytes;
+            std::vector<std::uint64_t> ends;
+            for (const std::string& p : pages) {
+                bytes += p;
+                ends.push_back(bytes.size());
+            }
+            // A stream tells a page end before it delivers the bytes after
+            // it: ahead of the page's own bytes (still in its buffer), or
+            // just as they arrive (its buffer was full at the page end).
+            std::size_t next_end = 0;
+            for (std::size_t at = 0; at < bytes.size();) {
+                std::size_t stop = std::min(bytes.size(), at + cut);
+                if (told_first) {
+                    while (next_end < ends.size() && ends[next_end] <= stop) sink->end_page(ends[next_end++]);
+                } else if (next_end < ends.size()) {
+                    stop = std::min<std::size_t>(stop, ends[next_end]);
+                }
+                ASSERT_TRUE(feed(*sink, bytes.substr(at, stop - at)));
+                if (!told_first && next_end < ends.size() && ends[next_end] == stop) sink->end_page(ends[next_end++]);
+                at = stop;
+            }
+            ASSERT_TRUE(sink->close());
+            TempDir dir;
+            const auto texts = page_texts(out, dir.path);
+            ASSERT_EQ(texts.size(), expected.size());
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                SCOPED_TRACE(i);
+                const std::string_view marker = expected[i];
+                EXPECT_EQ(texts[i].find("Mustaxd") != std::string::npos, marker == "Mustaxd");
+                EXPECT_EQ(texts[i].find("EXTRA") != std::string::npos, marker == "EXTRA");
+                EXPECT_EQ(texts[i].find("WEAPONS") == std::string::npos, marker == "half");
+            }
+        }
+    }
+}
+
 TEST(RepeatPages, AFileNotLaidOutAsCairoLaysItOutIsLeftAlone) {
     std::string emitted;
     const auto emit = [&emitted](std::string_view bytes) {
