@@ -16,6 +16,7 @@
 #include "terminal/attribute_colours.h"
 #include "platform/cp437.h"
 #include "terminal/terminal_internal.h"
+#include "terminal/terminfo.h"
 
 namespace casepad {
 
@@ -73,11 +74,6 @@ const cchar_t* wide_acs(AcsGlyph g) {
         case AcsGlyph::NONE: break;
     }
     return nullptr;
-}
-
-bool terminal_has_line_drawing() {
-    const char* acsc = tigetstr("acsc");
-    return acsc != nullptr && acsc != reinterpret_cast<char*>(-1) && *acsc != '\0';
 }
 
 Glyph narrow_glyph(std::uint8_t byte, bool line_drawing) {
@@ -227,7 +223,7 @@ void terminal_display_setup(bool utf8) {
             colour_mode = ColourMode::EIGHT;
         }
     }
-    const bool line_drawing = terminal_has_line_drawing();
+    const bool line_drawing = terminfo_has("acsc");
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<std::uint8_t>(b);
         const auto wide = static_cast<wchar_t>(cp437_to_unicode(byte));

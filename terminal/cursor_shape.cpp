@@ -10,6 +10,7 @@
 
 #include "platform/screen_model.h"
 #include "terminal/terminal_internal.h"
+#include "terminal/terminfo.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -22,11 +23,6 @@ namespace {
 const char* set_shape = nullptr;
 std::string reset_shape;
 int shown = -1;  // the shape last sent, -1 the terminal's own
-
-const char* capability(const char* name) {
-    const char* s = tigetstr(name);
-    return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : s;
-}
 
 std::array<char, 64> out{};
 std::size_t out_length = 0;
@@ -67,10 +63,10 @@ bool sets_fixed_shape(std::string_view reset) {
 }  // namespace
 
 void terminal_cursor_setup() {
-    set_shape = capability("Ss");
+    set_shape = terminfo_string("Ss");
     reset_shape.clear();
     if (set_shape != nullptr) {
-        const char* se = capability("Se");
+        const char* se = terminfo_string("Se");
         reset_shape = se != nullptr && !sets_fixed_shape(se) ? se : tiparm(set_shape, 0);
     }
     shown = -1;

@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include <term.h>
-
 #include "platform/key_source.h"
 #include "platform/keys.h"
 #include "platform/signals.h"
 #include "terminal/input_buffer.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_internal.h"
+#include "terminal/terminfo.h"
 
 namespace casepad {
 
@@ -122,8 +121,8 @@ void terminal_keyboard_setup(bool utf8) {
     // Reserved, so the views stay on strings that never move.
     sequence_bytes.reserve(key_capabilities.size());
     for (const Capability& cap : key_capabilities) {
-        const char* s = tigetstr(cap.name);
-        if (s == nullptr || s == reinterpret_cast<char*>(-1) || s[0] != '\x1b' || s[1] == '\0') continue;
+        const char* s = terminfo_string(cap.name);
+        if (s == nullptr || s[0] != '\x1b' || s[1] == '\0') continue;
         sequences.push_back({sequence_bytes.emplace_back(s), cap.key});
     }
 }

@@ -10,6 +10,7 @@
 
 #include "platform/signals.h"
 #include "terminal/terminal_internal.h"
+#include "terminal/terminfo.h"
 
 // After our headers: terminfo names its capabilities as macros, bell among them.
 #define NCURSES_WIDECHAR 1
@@ -31,19 +32,13 @@ int append_restore_byte(int ch) {
 }
 
 void append_capability(const char* name) {
-    const char* s = tigetstr(name);
-    if (s != nullptr && s != reinterpret_cast<char*>(-1)) tputs(s, 1, append_restore_byte);
-}
-
-bool has_capability(const char* name) {
-    const char* s = tigetstr(name);
-    return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
+    if (const char* s = terminfo_string(name)) tputs(s, 1, append_restore_byte);
 }
 
 // A terminal without an alternate screen keeps what was drawn: it is
 // blanked at exit, the cursor at the top left, as leaving the program leaves
 // the screen.
-bool blank_at_exit() { return !has_capability("smcup"); }
+bool blank_at_exit() { return !terminfo_has("smcup"); }
 
 // What the crash handler sends: plain attributes and colours, the cursor
 // shown in the terminal's own shape, the alternate screen left (or the
@@ -93,8 +88,7 @@ int terminal_start() {
     if (the_screen == nullptr) return 0;
     set_term(the_screen);
     // Without cursor addressing the screens cannot be drawn at all.
-    const char* address = tigetstr("cup");
-    if (address == nullptr || address == reinterpret_cast<char*>(-1)) {
+    if (terminfo_string("cup") == nullptr) {
         terminal_restore();
         return 0;
     }
