@@ -15,7 +15,6 @@ bar_only_on() {
     done
     return 0
 }
-menu_shown() { shows "PRINT CASEPAD" && shows "Number of Choice"; }
 
 start_casepad
 wait_until 5 title_shown || fail "no title screen"

@@ -14,8 +14,6 @@ printf 'System Party\n[Suspects]\nGuest\n[Rooms]\nHall\n[Weapons]\nRope\n' >"$sy
 printf 'Zoo Game\n[Suspects]\nKeeper\n[Rooms]\nAquarium\n[Weapons]\nNet\n' >"$system/zoo.notebook"
 printf 'Bad Game\n[Suspects]\nAnn\n[Motives]\nGreed\n' >"$system/bad.notebook"
 
-menu_shown() { shows "PRINT CASEPAD" && shows "Number of Choice"; }
-keys() { tm send-keys -t "$PANE" "$@"; }
 choose() { keys -l "$1"; keys Enter; }
 
 start_casepad
@@ -45,14 +43,7 @@ keys Enter
 wait_until 5 menu_shown || fail "no main menu after the screen page"
 
 # As a PDF, through the Disk File port.
-keys Down Down Down Enter
-wait_until 3 shows "PRINTER SETUP" || fail "no printer setup screen"
-keys Enter
-wait_until 3 shows "DEVICE TO PRINT ON" || fail "no port menu"
-keys Down Down Down Enter
-wait_until 3 shows "Destination port selected: Disk File" || fail "Disk File was not selected"
-keys Escape
-wait_until 3 menu_shown || fail "no main menu after the setup"
+choose_disk_file
 choose 1
 wait_until 3 shows "Name of file to receive printed report" || fail "no file-name window"
 keys -l "$WORK/party.pdf"

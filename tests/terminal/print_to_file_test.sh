@@ -6,10 +6,8 @@
 FIXTURES=$(cd "$(dirname "$0")/../fixtures" && pwd)
 OUT=$WORK/notebook.prn
 
-menu_shown() { shows "PRINT CASEPAD" && shows "Number of Choice"; }
 setup_shows() { shows "Destination port selected: $1" && shows "Destination driver selected: $2" &&
     shows "PRINTER SETUP"; }
-keys() { tm send-keys -t "$PANE" "$@"; }
 
 start_casepad
 wait_until 5 title_shown || fail "no title screen"

@@ -6,9 +6,6 @@
 
 OUT=$WORK/notebook.pdf
 
-menu_shown() { shows "PRINT CASEPAD" && shows "Number of Choice"; }
-keys() { tm send-keys -t "$PANE" "$@"; }
-
 print_to() {
     keys Enter
     wait_until 3 shows "Name of file to receive printed report" || fail "no file-name window"
@@ -21,18 +18,6 @@ if ! command -v qpdf >/dev/null || ! command -v pdfinfo >/dev/null; then
     echo "SKIP: poppler-utils or qpdf missing"
     exit 0
 fi
-
-# Port Disk File (with its Plain driver): Printer Setup, first choice, fourth port.
-choose_disk_file() {
-    keys Down Down Down Enter
-    wait_until 3 shows "PRINTER SETUP" || fail "no printer setup screen"
-    keys Enter
-    wait_until 3 shows "DEVICE TO PRINT ON" || fail "no port menu"
-    keys Down Down Down Enter
-    wait_until 3 shows "Destination port selected: Disk File" || fail "Disk File was not selected"
-    keys Escape
-    wait_until 3 menu_shown || fail "no main menu after the setup"
-}
 
 start_casepad PAPERSIZE=letter
 wait_until 5 title_shown || fail "no title screen"

@@ -4,9 +4,6 @@
 # drawn again, so the menu looks as it did before the run.
 . "$(dirname "$0")/tmux_lib.sh" "$1"
 
-menu_shown() { shows "PRINT CASEPAD" && shows "Number of Choice"; }
-keys() { tm send-keys -t "$PANE" "$@"; }
-
 # print_to NAME: one Plain page to NAME through the menus; the main menu's
 # screen after the run must be the one before it.
 print_to() {
@@ -14,14 +11,7 @@ print_to() {
     wait_until 5 title_shown || fail "no title screen"
     keys Enter
     wait_until 5 menu_shown || fail "no main menu"
-    keys Down Down Down Enter
-    wait_until 3 shows "PRINTER SETUP" || fail "no printer setup screen"
-    keys Enter
-    wait_until 3 shows "DEVICE TO PRINT ON" || fail "no port menu"
-    keys Down Down Down Enter
-    wait_until 3 shows "Destination port selected: Disk File" || fail "Disk File was not selected"
-    keys Escape
-    wait_until 3 menu_shown || fail "no main menu after the setup"
+    choose_disk_file
     sleep 0.3
     local before
     before=$(pane)

@@ -86,6 +86,8 @@ pane_format() { tm display-message -p -t "$PANE" "$1"; }
 shows() { pane | grep -qF -- "$1"; }
 shows_not() { ! shows "$1"; }
 title_shown() { shows "CASEPAD   V1.1"; }
+menu_shown() { shows "PRINT CASEPAD" && shows "Number of Choice"; }
+keys() { tm send-keys -t "$PANE" "$@"; }
 exited() { [ -s "$WORK/status" ] && [ -s "$WORK/modes.after" ]; }
 
 # expect_at ROW COL TEXT: TEXT stands on the screen from that cell on.
@@ -109,3 +111,16 @@ expect_exit() {
 }
 
 casepad_pid() { cat "$WORK/pid"; }
+
+# choose_disk_file: from the main menu, Printer Setup's first choice and its
+# fourth port, Disk File (with its Plain driver), back to the main menu.
+choose_disk_file() {
+    keys Down Down Down Enter
+    wait_until 3 shows "PRINTER SETUP" || fail "no printer setup screen"
+    keys Enter
+    wait_until 3 shows "DEVICE TO PRINT ON" || fail "no port menu"
+    keys Down Down Down Enter
+    wait_until 3 shows "Destination port selected: Disk File" || fail "Disk File was not selected"
+    keys Escape
+    wait_until 3 menu_shown || fail "no main menu after the setup"
+}
