@@ -23,10 +23,6 @@ struct DestsFree {
     void operator()(cups_dest_t* dest) const { cups().cupsFreeDests(1, dest); }
 };
 using Dest = std::unique_ptr<cups_dest_t, DestsFree>;
-struct IppFree {
-    void operator()(ipp_t* ipp) const { cups().ippDelete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppFree>;
 struct DestInfoFree {
     void operator()(cups_dinfo_t* info) const { cups().cupsFreeDestInfo(info); }
 };
@@ -67,17 +63,6 @@ std::optional<CupsDestination> default_destination(CupsConnection& http, const c
     return out;
 }
 
-// One attribute's values, comma separated.
-std::string joined(ipp_attribute_t* attr) {
-    std::string out;
-    for (int i = 0; attr != nullptr && i < cups().ippGetCount(attr); ++i) {
-        if (i > 0) out += ',';
-        const char* word = cups().ippGetString(attr, i, nullptr);
-        out += word ? word : "";
-    }
-    return out;
-}
-
 // The server's destinations, in the order it lists them.
 std::vector<CupsDestination> server_destinations(CupsConnection& http) {
     static const char* const wanted[] = {"printer-name", "printer-state", "printer-is-accepting-jobs",
@@ -111,7 +96,7 @@ std::vector<CupsDestination> server_destinations(CupsConnection& http) {
         } else if (key == "printer-is-accepting-jobs") {
             current.accepting = cups().ippGetBoolean(attr, 0) != 0;
         } else if (key == "printer-state-reasons") {
-            current.reasons = joined(attr);
+            current.reasons = ipp_joined(attr);
         }
     }
     finish();

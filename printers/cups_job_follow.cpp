@@ -86,10 +86,6 @@ constexpr double QUESTION_SECONDS = 2.0;
 
 const CupsLibrary& cups() { return *cups_library(); }
 
-struct IppFree {
-    void operator()(ipp_t* ipp) const { cups().ippDelete(ipp); }
-};
-
 struct JobAnswer {
     enum { none, gone, known } kind = none;
     int state = 0;
@@ -98,27 +94,11 @@ struct JobAnswer {
     std::string printer_reasons;
 };
 
-std::string joined(ipp_attribute_t* attr) {
-    std::string out;
-    for (int i = 0; attr != nullptr && i < cups().ippGetCount(attr); ++i) {
-        if (i > 0) out += ',';
-        const char* word = cups().ippGetString(attr, i, nullptr);
-        out += word ? word : "";
-    }
-    return out;
-}
-
 JobAnswer ask_about_job(CupsConnection& http, int job_id) {
     static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-state-message",
                                          "job-printer-state-reasons"};
-    char uri[HTTP_MAX_URI];
-    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job_id);
-    ipp_t* request = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
-    cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                         static_cast<int>(std::size(wanted)), nullptr, wanted);
-    const std::unique_ptr<ipp_t, IppFree> response(
+    ipp_t* request = ipp_job_attributes_request(job_id, wanted);
+    const Ipp response(
         http.within(QUESTION_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
     JobAnswer out;
     if (!response) return out;
@@ -132,9 +112,9 @@ JobAnswer ask_about_job(CupsConnection& http, int job_id) {
     if (!state) return out;
     out.kind = JobAnswer::known;
     out.state = cups().ippGetInteger(state, 0);
-    out.reasons = joined(cups().ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD));
-    out.printer_message = joined(cups().ippFindAttribute(response.get(), "job-printer-state-message", IPP_TAG_TEXT));
-    out.printer_reasons = joined(cups().ippFindAttribute(response.get(), "job-printer-state-reasons", IPP_TAG_KEYWORD));
+    out.reasons = ipp_joined(cups().ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD));
+    out.printer_message = ipp_joined(cups().ippFindAttribute(response.get(), "job-printer-state-message", IPP_TAG_TEXT));
+    out.printer_reasons = ipp_joined(cups().ippFindAttribute(response.get(), "job-printer-state-reasons", IPP_TAG_KEYWORD));
     return out;
 }
 

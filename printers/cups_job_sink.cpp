@@ -24,11 +24,6 @@ constexpr double JOB_SECONDS = 10.0;
 // Only reached through code that has found the library.
 const CupsLibrary& cups() { return *cups_library(); }
 
-struct IppFree {
-    void operator()(ipp_t* ipp) const { cups().ippDelete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppFree>;
-
 // Jobs of failed runs whose cancel did not reach the server.  They hold no
 // document, so they cannot print, but they would wait in the queue for good.
 struct UnfinishedJob {
@@ -41,13 +36,7 @@ std::vector<UnfinishedJob> unfinished_jobs;
 // spool the number may belong to someone else's job.
 bool still_our_waiting_job(CupsConnection& http, int id) {
     static const char* const wanted[] = {"job-state", "job-name", "job-originating-user-name"};
-    char uri[HTTP_MAX_URI];
-    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
-    ipp_t* request = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
-    cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                         static_cast<int>(std::size(wanted)), nullptr, wanted);
+    ipp_t* request = ipp_job_attributes_request(id, wanted);
     const Ipp response(
         http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
     if (!response) return false;

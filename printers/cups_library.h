@@ -6,6 +6,10 @@
 #if CASEPAD_HAVE_CUPS
 #include <cups/cups.h>
 
+#include <memory>
+#include <span>
+#include <string>
+
 namespace casepad {
 
 // Every libcups function the CUPS ports call, one table entry each.
@@ -29,6 +33,19 @@ struct CupsLibrary {
 // when it cannot be loaded or lacks one of the functions, which the ports
 // take for a machine without a CUPS server.
 const CupsLibrary* cups_library();
+
+// An IPP message of the loaded library's, deleted through it.
+struct IppFree {
+    void operator()(ipp_t* ipp) const { cups_library()->ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppFree>;
+
+// One attribute's string values, comma separated; empty for none.
+std::string ipp_joined(ipp_attribute_t* attr);
+
+// A Get-Job-Attributes request for job `job_id`, by this user, for the
+// attributes named in `wanted`.
+ipp_t* ipp_job_attributes_request(int job_id, std::span<const char* const> wanted);
 
 }  // namespace casepad
 

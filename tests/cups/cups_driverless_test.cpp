@@ -25,6 +25,7 @@
 #include "pdf/pdf_output.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
+#include "support/command_output.h"
 
 namespace casepad::test {
 namespace {
@@ -42,18 +43,6 @@ namespace {
 
 constexpr const char* OUTPUT_ERROR = "Output error: report incomplete";
 
-// A command's standard output (the test's own fixed command lines).
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
     std::vector<std::string> out;
@@ -62,7 +51,7 @@ std::vector<std::string> words(const std::string& text) {
 }
 
 int pdf_pages(const std::string& path) {
-    const std::string info = output_of("pdfinfo '" + path + "' 2>/dev/null");
+    const std::string info = command_output("pdfinfo '" + path + "' 2>/dev/null");
     const std::size_t at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
@@ -194,8 +183,8 @@ protected:
     }
     // What the scheduler and the printer logged, for a failure's message.
     std::string logs(const DriverlessPrinter& printer) const {
-        return "\n--- scheduler:\n" + output_of("tail -n 25 '" + server.dir() + "/log/error_log'") +
-               "--- printer:\n" + output_of("grep -v -e POST -e Continue -e ' OK$' -e closed '" + printer.log() + "' | tail -n 20");
+        return "\n--- scheduler:\n" + command_output("tail -n 25 '" + server.dir() + "/log/error_log'") +
+               "--- printer:\n" + command_output("grep -v -e POST -e Continue -e ' OK$' -e closed '" + printer.log() + "' | tail -n 20");
     }
     std::vector<CupsJob> eve_jobs() const {
         std::vector<CupsJob> out;
@@ -222,7 +211,7 @@ TEST_F(CupsDriverless, PdfPrinterKeepsAPdfOfTheNotebook) {
     EXPECT_EQ(read_file(kept[0]).compare(0, 5, "%PDF-"), 0) << kept[0];
     EXPECT_EQ(pdf_pages(kept[0]), 2);
     // The words of the pages, as the Plain driver writes them.
-    const std::string text = output_of("pdftotext -layout '" + kept[0] + "' - 2>/dev/null");
+    const std::string text = command_output("pdftotext -layout '" + kept[0] + "' - 2>/dev/null");
     EXPECT_EQ(words(text), words(repeated(golden_page("plain", "master_clue"), 2)));
 }
 

@@ -22,6 +22,7 @@
 #include "pdf/pdf_output.h"
 #include "printers/cups_printer.h"
 #include "printers/printer_paths.h"
+#include "support/command_output.h"
 
 namespace casepad::test {
 namespace {
@@ -30,17 +31,6 @@ namespace {
     do {                                                                                                \
         if (!pdf_output_available()) GTEST_SKIP() << "no PDF output in this build or on this machine"; \
     } while (0)
-
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
 
 class CupsProgram : public ::testing::Test {
 protected:
@@ -66,7 +56,7 @@ protected:
         }
         return out;
     }
-    std::string log() const { return "\n--- scheduler:\n" + output_of("tail -n 20 '" + server.dir() + "/log/error_log'"); }
+    std::string log() const { return "\n--- scheduler:\n" + command_output("tail -n 20 '" + server.dir() + "/log/error_log'"); }
 
     PrivateCups server;
 };
@@ -219,7 +209,7 @@ struct Word {
 };
 std::vector<Word> words_of(const std::string& pdf) {
     std::vector<Word> out;
-    const std::string boxes = output_of("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+    const std::string boxes = command_output("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
     static const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)")re");
     for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
         out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
@@ -253,7 +243,7 @@ TEST_P(CupsDestinationPaper, PdfIsLaidOutOnTheQueuesPaperAtTrueSize) {
 
     const std::vector<std::string> kept = printer.documents(1);
     ASSERT_EQ(kept.size(), 1u);
-    const std::string info = output_of("pdfinfo '" + kept[0] + "' 2>/dev/null");
+    const std::string info = command_output("pdfinfo '" + kept[0] + "' 2>/dev/null");
     std::smatch size;
     ASSERT_TRUE(std::regex_search(info, size, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) << info;
     EXPECT_NEAR(std::stod(size[1]), c.width, 0.5);

@@ -18,6 +18,7 @@
 #include "program/print_run_support.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
+#include "support/command_output.h"
 
 namespace casepad::test {
 namespace {
@@ -275,11 +276,7 @@ TEST_F(CommandLineRun, PaperOfAPdf) {
     const std::string saved = old != nullptr ? old : "";
     const std::string path = dir.path + "/notebook.pdf";
     const auto page_size = [&path] {
-        std::FILE* pipe = ::popen(("pdfinfo '" + path + "' 2>/dev/null | grep 'Page size'").c_str(), "r");
-        char line[256] = {};
-        if (pipe != nullptr && std::fgets(line, sizeof line, pipe) == nullptr) line[0] = '\0';
-        if (pipe != nullptr) ::pclose(pipe);
-        return std::string(line);
+        return command_output("pdfinfo '" + path + "' 2>/dev/null | grep 'Page size'");
     };
 
     ::setenv("PAPERSIZE", "bogus", 1);

@@ -20,6 +20,7 @@
 #include "pdf/pdf_output.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
+#include "support/command_output.h"
 
 #if CASEPAD_HAVE_PDF
 #include <cairo.h>
@@ -30,19 +31,6 @@ namespace {
 
 bool have_tool(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The standard output of a command, and whether it exited with 0.
-std::string command_output(const std::string& command, bool* ok = nullptr) {
-    std::string out;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char chunk[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-    const int status = ::pclose(pipe);
-    if (ok != nullptr) *ok = status == 0;
-    return out;
 }
 
 std::string pdfinfo_field(const std::string& path, const std::string& field) {

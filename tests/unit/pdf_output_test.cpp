@@ -13,6 +13,7 @@
 #include "pdf/pdf_output.h"
 #include "pdf/pdf_pages.h"
 #include "platform/pdf_rendition.h"
+#include "support/command_output.h"
 #include "support/harness.h"
 
 namespace casepad::test {
@@ -233,12 +234,7 @@ std::vector<std::string> page_texts(const std::string& pdf, const std::string& d
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(pdf.data(), 1, pdf.size(), f);
     std::fclose(f);
-    std::string text;
-    std::FILE* pipe = ::popen(("pdftotext '" + path + "' - 2>/dev/null").c_str(), "r");
-    char chunk[4096];
-    std::size_t n = 0;
-    while (pipe != nullptr && (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, n);
-    if (pipe != nullptr) ::pclose(pipe);
+    const std::string text = command_output("pdftotext '" + path + "' - 2>/dev/null");
     std::vector<std::string> pages;
     for (std::size_t at = 0, end = 0; (end = text.find('\f', at)) != std::string::npos; at = end + 1) {
         pages.push_back(text.substr(at, end - at));
