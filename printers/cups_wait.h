@@ -12,6 +12,11 @@
 
 namespace casepad {
 
+// Every wait on the scheduler is bounded, so that a server that has stopped
+// answering never freezes the readiness dialogue or the print run: a query
+// gets this long.
+inline constexpr double CUPS_QUERY_SECONDS = 2.0;
+
 // How often a silent server is looked at, well under half a second.
 inline constexpr double CUPS_WAIT_SLICE_SECONDS = 0.2;
 inline constexpr int CUPS_CONNECT_MSEC = 2000;

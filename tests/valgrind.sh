@@ -23,6 +23,12 @@ start=$(date +%s)
 
 for src in "$root"/tests/program/*_test.cpp; do
     name=$(basename "$src" .cpp)
+    # A test that counts the heap itself replaces operator new, which
+    # memcheck replaces too: its own count is the check there.
+    if grep -q '^void\* operator new' "$src"; then
+        echo "skip    $name (counts its own heap)"
+        continue
+    fi
     exe=$(find "$build/tests" -maxdepth 2 -type f -name "$name" -perm -u+x | head -n 1)
     [ -n "$exe" ] || { echo "MISSING $name (not built)"; failed=$((failed + 1)); continue; }
     if (cd "$log" && $memcheck --log-file="$log/$name.vg" "$exe" --gtest_brief=1 >"$log/$name.out" 2>&1); then

@@ -1,0 +1,195 @@
+#include "printers/cups_job_sink.h"
+
+#if CASEPAD_HAVE_CUPS
+#include <array>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/program_exit.h"
+#include "platform/signals.h"
+#include "printers/cups_job_follow.h"
+#include "printers/cups_library.h"
+
+namespace casepad {
+
+namespace {
+
+// The job's data may wait longer than a query: that is the spooler taking
+// its time.
+constexpr double JOB_SECONDS = 10.0;
+
+// Only reached through code that has found the library.
+const CupsLibrary& cups() { return *cups_library(); }
+
+struct IppFree {
+    void operator()(ipp_t* ipp) const { cups().ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppFree>;
+
+// Jobs of failed runs whose cancel did not reach the server.  They hold no
+// document, so they cannot print, but they would wait in the queue for good.
+struct UnfinishedJob {
+    std::string destination;
+    int id = 0;
+};
+std::vector<UnfinishedJob> unfinished_jobs;
+
+// Only a job that is still our empty one: after a restart from an empty
+// spool the number may belong to someone else's job.
+bool still_our_waiting_job(CupsConnection& http, int id) {
+    static const char* const wanted[] = {"job-state", "job-name", "job-originating-user-name"};
+    char uri[HTTP_MAX_URI];
+    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
+    ipp_t* request = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+    cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                         static_cast<int>(std::size(wanted)), nullptr, wanted);
+    const Ipp response(
+        http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
+    if (!response) return false;
+    ipp_attribute_t* state = cups().ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+    ipp_attribute_t* name = cups().ippFindAttribute(response.get(), "job-name", IPP_TAG_NAME);
+    ipp_attribute_t* user = cups().ippFindAttribute(response.get(), "job-originating-user-name", IPP_TAG_NAME);
+    if (!state || !name || !user) return false;
+    const int value = cups().ippGetInteger(state, 0);
+    return value < IPP_JSTATE_PROCESSING &&  // pending or held
+           std::string_view(cups().ippGetString(name, 0, nullptr)) == CUPS_JOB_TITLE &&
+           std::string_view(cups().ippGetString(user, 0, nullptr)) == cups().cupsUser();
+}
+
+// One job, created with the first bytes and handed over at close, then
+// followed until its fate is known.  Any failure before the hand-over, and a
+// run that the program's exit cuts short, cancels it, so that the printer
+// never gets half a report and nothing waits in the queue for good.
+class CupsJobSink final : public StreamSink {
+public:
+    CupsJobSink(CupsConnection http, std::string destination, CupsJobForm form, std::string media)
+        : http_(std::move(http)), destination_(std::move(destination)), form_(form), media_(std::move(media)) {}
+    CupsJobSink(const CupsJobSink&) = delete;
+    CupsJobSink& operator=(const CupsJobSink&) = delete;
+    ~CupsJobSink() override {
+        if (job_id_ != 0 && !handed_over_) cancel();
+    }
+
+    bool write(const std::uint8_t* data, std::size_t n) override {
+        if (failed_) return false;
+        if (n == 0) return true;
+        // The exit closes the stream of a run it cut short: that job goes.
+        if (program_exiting()) return fail();
+        // The server may take its time: show the screen.  A signal only cuts
+        // a wait short; the stream ends the program once this write is over
+        // (the exit then cancels the job), never from inside it.
+        display_present_throttled();
+        if (job_id_ == 0 && !start_job()) return fail();
+        if (http_.within(JOB_SECONDS, [&](http_t* h) {
+                return cups().cupsWriteRequestData(h, reinterpret_cast<const char*>(data), n);
+            }) != HTTP_STATUS_CONTINUE) {
+            return fail();
+        }
+        return true;
+    }
+
+    bool close() override {
+        if (failed_) return false;
+        if (job_id_ == 0 || handed_over_) return true;  // nothing was written, so there is no job
+        if (program_exiting()) return fail();
+        if (http_.within(JOB_SECONDS, [&](http_t* h) {
+                return cups().cupsFinishDocument(h, destination_.c_str());
+            }) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+            return fail();
+        }
+        handed_over_ = true;
+        if (!cups_job_followed(http_, job_id_, CUPS_FOLLOW_SECONDS)) {
+            failed_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    // A failed job is cancelled: the printer gets none of it.
+    bool discards_on_failure() const override { return true; }
+
+private:
+    bool start_job() {
+        // The PDF is laid out on the destination's paper, or the one the user
+        // chose: the job asks for that sheet and for no scaling, so that every
+        // character lands at its true size.
+        std::array<cups_option_t, 2> options{};
+        int count = 0;
+        if (!media_.empty()) {
+            options[count++] = {const_cast<char*>("media"), media_.data()};
+            options[count++] = {const_cast<char*>("print-scaling"), const_cast<char*>("none")};
+        }
+        // Its number must come back even when a signal comes meanwhile, or
+        // nobody could cancel it: no signal shuts the socket for this call.
+        http_.watch(false);
+        job_id_ = http_.within(cups_wait_for(CUPS_QUERY_SECONDS, false), [&](http_t* h) {
+            return cups().cupsCreateJob(h, destination_.c_str(), CUPS_JOB_TITLE, count, options.data());
+        });
+        http_.watch(true);
+        if (job_id_ == 0) return false;
+        const char* format = form_ == CupsJobForm::pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW;
+        return http_.within(JOB_SECONDS, [&](http_t* h) {
+                   return cups().cupsStartDocument(h, destination_.c_str(), job_id_, CUPS_JOB_TITLE, format, 1);
+               }) == HTTP_STATUS_CONTINUE;
+    }
+
+    bool fail() {
+        failed_ = true;
+        cancel();
+        return false;
+    }
+
+    // The connection may be stuck in the middle of the document, so the
+    // cancel goes over a fresh one, which a signal does not cut short (it
+    // has its own short time then); a server that has gone gets it later.
+    void cancel() {
+        http_ = CupsConnection();
+        if (job_id_ != 0) {
+            const CupsWait wait = cups_wait_for(CUPS_QUERY_SECONDS, false);
+            CupsConnection http = CupsConnection::open(wait, false);
+            if (!http || (http.within(wait, [&](http_t* h) {
+                              return cups().cupsCancelJob2(h, destination_.c_str(), job_id_, 0);
+                          }) != IPP_STATUS_OK &&
+                          http.error() != 0)) {
+                unfinished_jobs.push_back({destination_, job_id_});
+            }
+        }
+        job_id_ = 0;
+    }
+
+    CupsConnection http_;
+    std::string destination_;
+    CupsJobForm form_;
+    std::string media_;
+    int job_id_ = 0;
+    bool failed_ = false;
+    bool handed_over_ = false;
+};
+
+}  // namespace
+
+void cups_cancel_unfinished_jobs(CupsConnection& http) {
+    while (!unfinished_jobs.empty()) {
+        const UnfinishedJob& job = unfinished_jobs.back();
+        if (still_our_waiting_job(http, job.id)) {
+            http.within(CUPS_QUERY_SECONDS,
+                        [&](http_t* h) { return cups().cupsCancelJob2(h, job.destination.c_str(), job.id, 0); });
+        }
+        if (http.error() != 0) return;  // the server went again: keep it for next time
+        unfinished_jobs.pop_back();
+    }
+}
+
+std::unique_ptr<StreamSink> cups_job_sink(CupsConnection http, std::string destination, CupsJobForm form,
+                                          std::string media) {
+    return std::make_unique<CupsJobSink>(std::move(http), std::move(destination), form, std::move(media));
+}
+
+}  // namespace casepad
+
+#endif

@@ -1,0 +1,30 @@
+// One CUPS job for a print run: created with the run's first bytes, handed
+// over at close and followed until its fate is known; cancelled on any
+// failure before the hand-over, and when the program's exit cuts the run
+// short, so that the printer never gets half a report.
+#pragma once
+
+#if CASEPAD_HAVE_CUPS
+#include <memory>
+#include <string>
+
+#include "platform/report_stream.h"
+#include "printers/cups_connection.h"
+#include "printers/cups_job_form.h"
+
+namespace casepad {
+
+inline constexpr const char* CUPS_JOB_TITLE = "casepad notebook";
+
+// The job to `destination` over `http`, in `form`; a non-empty `media` asks
+// for that sheet and for no scaling.
+std::unique_ptr<StreamSink> cups_job_sink(CupsConnection http, std::string destination, CupsJobForm form,
+                                          std::string media);
+
+// Cancels the jobs of earlier runs whose cancel did not reach the server
+// (it had gone), now that it answers again.
+void cups_cancel_unfinished_jobs(CupsConnection& http);
+
+}  // namespace casepad
+
+#endif
