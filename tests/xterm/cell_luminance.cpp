@@ -1,13 +1,14 @@
 // The relative luminance (WCAG: linear sRGB, 0 black to 1 white) of
 // character cells in a screenshot, for the picture tests of a real terminal.
 //
-//   cell_luminance SHOT.ppm CELL_WIDTH CELL_HEIGHT ROW,COL...
+//   cell_luminance SHOT.ppm WIDTHxHEIGHT+LEFT+TOP ROW,COL...
 //
 // prints one line per cell: the luminance of its background (the colour
 // most of its pixels have: a character covers less than half of its cell),
 // the mean luminance of all its pixels, and a checksum of the pixels (so
 // that a caller can tell the frames of a blinking cursor apart).  SHOT is a
-// binary PPM (P6, maxval 255) of the terminal's window without a border.
+// binary PPM (P6, maxval 255) of the terminal's window; the cells are WIDTH
+// by HEIGHT pixels, the first one LEFT and TOP pixels in.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -46,8 +47,12 @@ double luminance(const unsigned char* px) { return 0.2126 * linear(px[0]) + 0.71
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: %s SHOT.ppm CELL_WIDTH CELL_HEIGHT ROW,COL...\n", argv[0]);
+    int cw = 0;
+    int ch = 0;
+    int left = 0;
+    int top = 0;
+    if (argc < 4 || std::sscanf(argv[2], "%dx%d+%d+%d", &cw, &ch, &left, &top) != 4 || cw <= 0 || ch <= 0) {
+        std::fprintf(stderr, "usage: %s SHOT.ppm WIDTHxHEIGHT+LEFT+TOP ROW,COL...\n", argv[0]);
         return 2;
     }
     Picture p;
@@ -55,13 +60,11 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: not a binary PPM with maxval 255\n", argv[1]);
         return 2;
     }
-    const int cw = std::stoi(argv[2]);
-    const int ch = std::stoi(argv[3]);
-    for (int a = 4; a < argc; ++a) {
+    for (int a = 3; a < argc; ++a) {
         int row = 0;
         int col = 0;
-        if (std::sscanf(argv[a], "%d,%d", &row, &col) != 2 || (col + 1) * cw > p.width || (row + 1) * ch > p.height ||
-            row < 0 || col < 0) {
+        if (std::sscanf(argv[a], "%d,%d", &row, &col) != 2 || left + (col + 1) * cw > p.width ||
+            top + (row + 1) * ch > p.height || row < 0 || col < 0 || left < 0 || top < 0) {
             std::fprintf(stderr, "cell %s is not in the picture\n", argv[a]);
             return 2;
         }
@@ -70,8 +73,8 @@ int main(int argc, char* argv[]) {
         std::map<std::uint32_t, int> colours;
         const unsigned char* most = nullptr;
         int most_count = 0;
-        for (int y = row * ch; y < (row + 1) * ch; ++y) {
-            for (int x = col * cw; x < (col + 1) * cw; ++x) {
+        for (int y = top + row * ch; y < top + (row + 1) * ch; ++y) {
+            for (int x = left + col * cw; x < left + (col + 1) * cw; ++x) {
                 const unsigned char* px = &p.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
                                                   static_cast<std::size_t>(x)) * 3];
                 sum += luminance(px);

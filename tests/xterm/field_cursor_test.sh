@@ -1,6 +1,6 @@
 #!/bin/bash
 # The field cursor as a user sees it: casepad in a real xterm under Xvfb,
-# screenshots of each field (the main menu's choice, the page count, the
+# and in a VTE terminal (sakura) where one is installed; screenshots of each field (the main menu's choice, the page count, the
 # file name) in overtype and in insert, with colours and with NO_COLOR.  In
 # every frame of the cursor's blink cycle the cell under the cursor differs
 # from the same cell without the cursor by a luminance contrast of at least
@@ -8,7 +8,8 @@
 #
 #   field_cursor_test.sh path/to/casepad path/to/cell_luminance
 #
-# Skipped (77) where Xvfb, xterm, ImageMagick's import or xdotool is missing.
+# Skipped (77) where Xvfb, xterm, ImageMagick's import or xdotool is missing;
+# the VTE run is left out without sakura.
 # KEEP_SHOTS=1 keeps the screenshots.
 set -u
 if [ $# -lt 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
@@ -22,12 +23,12 @@ CASEPAD=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 MEASURE=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/casepad-xterm.XXXXXX")
 XVFB=""
-XTERM=""
+TERMINAL=""     # the terminal's process
 FRAMES=6        # screenshots of each state, spread over more than one blink cycle
 MIN_RATIO=3
 
 cleanup() {
-    [ -n "$XTERM" ] && kill "$XTERM" 2>/dev/null
+    [ -n "$TERMINAL" ] && kill "$TERMINAL" 2>/dev/null
     [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null
     wait 2>/dev/null
     if [ -n "${KEEP_SHOTS:-}" ]; then echo "screenshots kept in $WORK"; else rm -rf "$WORK"; fi
@@ -58,29 +59,46 @@ XVFB=$!
 read -r -t 10 number <"$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 export DISPLAY=:$number
 
-# start_xterm [NAME=value ...]: casepad in an 80x25 xterm without borders or
-# scroll bar, its cursor blinking (a quick cycle), the window focused.
-start_xterm() {
+# start_terminal KIND [NAME=value ...]: casepad in an 80x25 xterm (without
+# borders or scroll bar) or VTE terminal, its cursor blinking in a quick
+# cycle, the window focused.
+start_terminal() {
+    local kind=$1
+    shift
     rm -f "$WORK/window" "$WORK/status"
     {
         echo "echo \"\$WINDOWID\" > '$WORK/window'"
-        echo "env LC_ALL=C.UTF-8 TERM=xterm $* '$CASEPAD'"
+        echo "env LC_ALL=C.UTF-8 $* '$CASEPAD'"
         echo "echo \$? > '$WORK/status'"
     } >"$WORK/run.sh"
-    xterm -bc -xrm '*cursorBlinkXOR: false' -xrm '*cursorOnTime: 200' -xrm '*cursorOffTime: 200' -fa 'DejaVu Sans Mono' -fs 11 \
-        -b 0 -bw 0 +sb -geometry 80x25+0+0 -e sh "$WORK/run.sh" >"$WORK/xterm.log" 2>&1 &
-    XTERM=$!
-    wait_for 10 test -s "$WORK/window" || fail "xterm did not start: $(cat "$WORK/xterm.log")"
+    case $kind in
+        xterm)
+            xterm -bc -xrm '*cursorBlinkXOR: false' -xrm '*cursorOnTime: 200' -xrm '*cursorOffTime: 200' \
+                -fa 'DejaVu Sans Mono' -fs 11 -b 0 -bw 0 +sb -geometry 80x25+0+0 \
+                -e env TERM=xterm sh "$WORK/run.sh" >"$WORK/terminal.log" 2>&1 &
+            ;;
+        vte)
+            # Its settings (and GTK's blink time) from a folder of its own.
+            mkdir -p "$WORK/config/gtk-3.0"
+            printf '[Settings]\ngtk-cursor-blink-time=400\n' >"$WORK/config/gtk-3.0/settings.ini"
+            XDG_CONFIG_HOME=$WORK/config sakura -c 80 -r 25 -f 'DejaVu Sans Mono 11' \
+                -x "env TERM=xterm-256color sh $WORK/run.sh" >"$WORK/terminal.log" 2>&1 &
+            ;;
+    esac
+    TERMINAL=$!
+    wait_for 10 test -s "$WORK/window" || fail "$kind did not start: $(cat "$WORK/terminal.log")"
     WINDOW=$(cat "$WORK/window")
-    local size width height
+    # The cells fill the window but for a padding as wide on either side.
+    local size width height cell_w cell_h
     size=$(xwininfo -id "$WINDOW")
     width=$(sed -n 's/^ *Width: //p' <<<"$size")
     height=$(sed -n 's/^ *Height: //p' <<<"$size")
-    CELL_W=$((width / 80))
-    CELL_H=$((height / 25))
-    [ "$((CELL_W * 80))" = "$width" ] && [ "$((CELL_H * 25))" = "$height" ] ||
-        fail "the window is ${width}x$height, not 80x25 whole cells"
-    xdotool windowfocus --sync "$WINDOW" || fail "xterm could not be focused"
+    cell_w=$((width / 80))
+    cell_h=$((height / 25))
+    [ "$((width % 80 % 2))" = 0 ] && [ "$((height % 25 % 2))" = 0 ] && [ "$((width % 80))" -lt 8 ] &&
+        [ "$((height % 25))" -lt 8 ] || fail "the $kind window is ${width}x$height, not 80x25 whole cells"
+    GEOMETRY=${cell_w}x$cell_h+$((width % 80 / 2))+$((height % 25 / 2))
+    xdotool windowfocus --sync "$WINDOW" || fail "$kind could not be focused"
     sleep 1
 }
 
@@ -100,7 +118,7 @@ shoot() {
 
 # measure NAME FRAME ROW COL: the cell's background luminance and checksum.
 measure() {
-    "$MEASURE" "$WORK/$1.$2.ppm" "$CELL_W" "$CELL_H" "$3,$4" | awk '{ print $1, $3 }'
+    "$MEASURE" "$WORK/$1.$2.ppm" "$GEOMETRY" "$3,$4" | awk '{ print $1, $3 }'
 }
 
 # The contrast of two luminances, the lighter over the darker (WCAG).
@@ -140,9 +158,16 @@ field() {
     check "$1, on the next cell" "$1.next" "$2" "$(($3 + 1))" "$after_colour"
 }
 
+terminals=xterm
+if command -v sakura >/dev/null 2>&1; then
+    terminals="$terminals vte"
+else
+    echo "no sakura: the VTE run is left out"
+fi
+for kind in $terminals; do
 for colours in "" "NO_COLOR=1"; do
-    tag=${colours:-colour}
-    start_xterm $colours
+    tag="$kind, ${colours:-colour}"
+    start_terminal "$kind" $colours
     keys Return                                   # past the title screen
     # The main menu's choice: one cell, "1"; the cell after it is the window.
     field "$tag: choice, overtype" 17 45 no
@@ -163,7 +188,8 @@ for colours in "" "NO_COLOR=1"; do
     keys Escape Escape
     wait_for 5 test -s "$WORK/status" || fail "casepad did not end after Escape"
     [ "$(cat "$WORK/status")" = 0 ] || fail "casepad ended with status $(cat "$WORK/status")"
-    wait "$XTERM" 2>/dev/null
-    XTERM=""
+    wait "$TERMINAL" 2>/dev/null
+    TERMINAL=""
 done
-echo "PASS: the field cursor stands out in every field, mode and blink phase"
+done
+echo "PASS: the field cursor stands out in every field, mode and blink phase ($terminals)"
