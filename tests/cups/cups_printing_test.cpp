@@ -492,14 +492,9 @@ protected:
     // Runs the command line in-process; its exit status, standard error in err.
     int command(std::vector<std::string> args, std::string& err) {
         args.insert(args.begin(), "casepad");
-        char* text = nullptr;
-        std::size_t size = 0;
-        std::FILE* err_stream = open_memstream(&text, &size);
-        const int status = run_command(machine, args, {stdout, err_stream, -1, false});
-        std::fclose(err_stream);
-        err.assign(text, size);
-        std::free(text);
-        return status;
+        const CommandRun run = run_command_kept(machine, args);
+        err = run.err;
+        return run.status;
     }
 };
 

@@ -69,25 +69,13 @@ protected:
     Result command(std::vector<std::string> args, const std::string& file = "", bool progress = false) {
         std::vector<std::string> words{"casepad"};
         for (std::string& a : args) words.push_back(a == "@" ? file : a);
-        char* out_text = nullptr;
-        char* err_text = nullptr;
-        std::size_t out_size = 0;
-        std::size_t err_size = 0;
-        std::FILE* out = open_memstream(&out_text, &out_size);
-        std::FILE* err = open_memstream(&err_text, &err_size);
         const std::string stdout_path = dir.path + "/standard_output";
         const int stdout_fd = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         const std::size_t keys_before = script.screens.size();
 
-        Result r;
-        r.status = run_command(machine, words, {out, err, stdout_fd, progress});
-        std::fclose(out);
-        std::fclose(err);
+        CommandRun run = run_command_kept(machine, words, stdout_fd, progress);
         ::close(stdout_fd);
-        r.out.assign(out_text, out_size);
-        r.err.assign(err_text, err_size);
-        std::free(out_text);
-        std::free(err_text);
+        Result r{run.status, std::move(run.out), std::move(run.err), ""};
         r.standard_output = read_file(stdout_path);
         // Nothing on the command line ever waits for a key.
         EXPECT_EQ(script.screens.size(), keys_before);

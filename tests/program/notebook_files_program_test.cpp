@@ -42,11 +42,7 @@ std::string padded(std::string text, std::size_t width) {
     return text;
 }
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = CommandRun;
 
 class NotebookFiles : public ProgramTest {
 protected:
@@ -62,21 +58,7 @@ protected:
         use_notebook_folders({user, system});
         std::vector<std::string> words{"casepad"};
         words.insert(words.end(), args.begin(), args.end());
-        char* out_text = nullptr;
-        char* err_text = nullptr;
-        std::size_t out_size = 0;
-        std::size_t err_size = 0;
-        std::FILE* out = open_memstream(&out_text, &out_size);
-        std::FILE* err = open_memstream(&err_text, &err_size);
-        Result r;
-        r.status = run_command(machine, words, {out, err, STDOUT_FILENO, false});
-        std::fclose(out);
-        std::fclose(err);
-        r.out.assign(out_text, out_size);
-        r.err.assign(err_text, err_size);
-        std::free(out_text);
-        std::free(err_text);
-        return r;
+        return run_command_kept(machine, words, STDOUT_FILENO);
     }
     // The bytes of a print to a file.
     std::string printed(const std::string& game, const std::string& driver, int pages = 1) {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -62,6 +64,24 @@ int run_command(Machine machine, std::vector<std::string> words, const CommandIo
     }
     install_machine(before);
     return status;
+}
+
+CommandRun run_command_kept(const Machine& machine, std::vector<std::string> words, int output_fd, bool progress) {
+    char* out_text = nullptr;
+    char* err_text = nullptr;
+    std::size_t out_size = 0;
+    std::size_t err_size = 0;
+    std::FILE* out = open_memstream(&out_text, &out_size);
+    std::FILE* err = open_memstream(&err_text, &err_size);
+    CommandRun run;
+    run.status = run_command(machine, std::move(words), {out, err, output_fd, progress});
+    std::fclose(out);
+    std::fclose(err);
+    run.out.assign(out_text, out_size);
+    run.err.assign(err_text, err_size);
+    std::free(out_text);
+    std::free(err_text);
+    return run;
 }
 
 const ScreenModel& ProgramTest::screen_at(std::size_t i) const {

@@ -39,6 +39,18 @@ protected:
 // then `machine` is installed again as it was.  The exit status.
 int run_command(Machine machine, std::vector<std::string> words, const CommandIo& io);
 
+// A command line's exit status and what it wrote on its standard output and
+// standard error.
+struct CommandRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+// run_command with standard output and error kept in memory; "--output -"
+// writes to output_fd.
+CommandRun run_command_kept(const Machine& machine, std::vector<std::string> words, int output_fd = -1,
+                            bool progress = false);
+
 // Row text of a screen (code page 437 bytes), all 80 columns or a part.
 std::string row_text(const ScreenModel& screen, int row, int col = 0, int length = SCREEN_COLS);
 std::string row_text(int row, int col = 0, int length = SCREEN_COLS);
