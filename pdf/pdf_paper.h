@@ -1,5 +1,7 @@
 // The sheet a PDF is laid out on: the paper the user named, else the
 // destination's, else the system's (libpaper: PAPERSIZE, then its file).
+// When neither the user nor a destination chose, a page's own paper command
+// (HP Laserjet's Letter) goes before the system's: pdf_output reads it.
 #pragma once
 
 #include <optional>
