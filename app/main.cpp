@@ -21,6 +21,7 @@ int main(int argc, char* argv[]) {
                     .pdf = pdf_rendition()};
     // Any argument is the command line's: help, version, or printing without the screen.
     if (argc > 1) {
+        set_pdf_rendition(machine.pdf);  // the parse asks it whether a --paper name is known
         const CommandLine line = parse_command_line(argc, argv);
         add_command_line_parts(machine, line, cups_named_printer_port);
         install_signal_handlers(SignalMode::command_line);

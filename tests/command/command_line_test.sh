@@ -78,6 +78,15 @@ echo "casepad: /dev/full: output error: No space left on device; 0 of 2 pages wr
 expect "$st" 2 "--pages 10000"
 [ -e "$dir/never.txt" ] && fail "--pages 10000 created the file"
 
+# So is a paper libpaper does not know, for any output (where the build
+# makes PDFs: without them no paper is used, and none is refused).
+if "$casepad" --paper a4 --output "$dir/probe.pdf" </dev/null 2>/dev/null; then
+    "$casepad" --paper bogus --output "$dir/never.prn" 2>"$dir/err"; st=$?
+    expect "$st" 2 "--paper bogus"
+    [ -e "$dir/never.prn" ] && fail "--paper bogus created the file"
+    grep -q "^casepad: unknown paper 'bogus'" "$dir/err" || fail "--paper bogus said: $(cat "$dir/err")"
+fi
+
 # A signal ends a run as it ends the screen program's: the output closed as
 # it stands.  A reader that never reads holds the write (a PDF's comes as the
 # run ends); SIGINT still ends the program at once, with the break's status.
