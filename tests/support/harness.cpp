@@ -52,6 +52,7 @@ int run_command(Machine machine, std::vector<std::string> words, const CommandIo
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
+    set_pdf_rendition(machine.pdf);  // as app/main.cpp: the parse asks it about --paper
     const CommandLine line = parse_command_line(static_cast<int>(words.size()), argv.data());
     add_command_line_parts(machine, line, cups_named_printer_port);
     install_machine(machine);
