@@ -67,8 +67,7 @@ void BM_PlainWriteOfTheSameBytes(benchmark::State& state) {
         benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
     }
     ::close(fd);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
     state.SetLabel(driver_names[static_cast<std::size_t>(driver) + 1]);
 }
 

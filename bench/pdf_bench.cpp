@@ -83,9 +83,8 @@ void BM_Run(benchmark::State& state) {
     state.SetLabel(std::string(driver_names[static_cast<std::size_t>(driver) + 1]) + (pdf ? ", PDF" : ", raw"));
     state.counters["file_bytes"] = static_cast<double>(bytes);
     state.counters["bytes_per_page"] = static_cast<double>(bytes) / pages;
-    state.counters["time_per_page"] =
-        benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["time_per_page"] = benchmark::Counter(
+        static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Run)
     ->ArgsProduct({{DRIVER_EPSON, DRIVER_HP_LASERJET, DRIVER_PLAIN}, {1, 9999}, {0, 1}})

@@ -32,16 +32,13 @@ const char* device_open_complaint = nullptr;
 ReportStream* open_port_stream(std::int16_t port, const char* file_name) {
     device_open_complaint = nullptr;
     switch (port) {
-        case PORT_SCREEN:
-            return console_stream();
+        case PORT_SCREEN: return console_stream();
         case PORT_LPT1:
         case PORT_LPT2:
             if (port_status(port) != PORT_READY) return nullptr;
             return printer_open(port - 1, port_request(port), &device_open_complaint);
-        case PORT_DISK_FILE:
-            return disk_file_open(file_name, port_request(port), &device_open_complaint);
-        default:
-            return nullptr;
+        case PORT_DISK_FILE: return disk_file_open(file_name, port_request(port), &device_open_complaint);
+        default: return nullptr;
     }
 }
 

@@ -74,9 +74,9 @@ struct PrinterDriver {
     DriverSetup setup;                       // sent before the first page
     bool tab_stops;                          // holds the notebook's column stops and reaches them with tab_char
     DriverPageEnd page_end;                  // what ends each page
-    std::int16_t prompt_lines;               // > 0: lines under the page kept for the key prompt, over the layout's margins
-    std::int16_t fixed_page_lines;           // > 0: the page's length in lines, whatever the paper
-    bool margins_from_layout;                // the layout's margins in lines written back into the driver
+    std::int16_t prompt_lines;      // > 0: lines under the page kept for the key prompt, over the layout's margins
+    std::int16_t fixed_page_lines;  // > 0: the page's length in lines, whatever the paper
+    bool margins_from_layout;       // the layout's margins in lines written back into the driver
 };
 
 // Menu lists: element 0 is the title, element index + 1 the name (the

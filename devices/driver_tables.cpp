@@ -7,6 +7,7 @@ const std::array<const char*, PORT_COUNT + 1> port_names{"DEVICE TO PRINT ON", "
                                                          "Parallel Printer 2", "Disk File"};
 
 namespace {
+// clang-format off
 constexpr std::array<std::int16_t, PORT_COUNT> initial_port_driver_map{
     DRIVER_SCREEN, DRIVER_HP_LASERJET, DRIVER_HP_LASERJET, DRIVER_PLAIN};
 
@@ -74,6 +75,7 @@ constexpr std::array<PrinterDriver, DRIVER_COUNT> drivers{{
         .prompt_lines = 0, .fixed_page_lines = 0, .margins_from_layout = false,
     },
 }};
+// clang-format on
 
 constexpr std::array<const char*, DRIVER_COUNT + 1> menu_of(const std::array<PrinterDriver, DRIVER_COUNT>& records) {
     std::array<const char*, DRIVER_COUNT + 1> menu{"PRINTER DRIVER"};

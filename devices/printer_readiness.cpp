@@ -28,8 +28,7 @@ struct Dialogue {
 constexpr Dialogue NO_DEVICE{{5, 17, "Device doesn't exist, or is not a print device"},
                              {6, 27, "Please pick another printer"}};
 constexpr Dialogue NOT_DETECTED{{5, 28, "Unable to detect printer"}, {6, 29, "Please turn on printer"}};
-constexpr Dialogue BUSY{{5, 19, "Printer is busy, off line, or out of paper"},
-                        {6, 27, "Please correct problem now"}};
+constexpr Dialogue BUSY{{5, 19, "Printer is busy, off line, or out of paper"}, {6, 27, "Please correct problem now"}};
 
 void write_line(const DialogueLine& line) {
     move_cursor(line.row, line.col);
@@ -61,14 +60,10 @@ PortStatus port_status(std::int16_t port) {
 
 const char* port_status_text(PortStatus status) {
     switch (status) {
-        case PORT_READY:
-            return "Ready";
-        case PORT_NOT_DETECTED:
-            return NOT_DETECTED.first.text.data();
-        case PORT_BUSY:
-            return BUSY.first.text.data();
-        default:
-            return NO_DEVICE.first.text.data();
+        case PORT_READY: return "Ready";
+        case PORT_NOT_DETECTED: return NOT_DETECTED.first.text.data();
+        case PORT_BUSY: return BUSY.first.text.data();
+        default: return NO_DEVICE.first.text.data();
     }
 }
 

@@ -14,7 +14,6 @@ constexpr std::int16_t CHOICE_DRIVER = 2;
 constexpr std::array<const char*, 3> setup_menu{"PRINTER SETUP", "Change destination port for printing",
                                                 "Pick Driver for Current Port"};
 
-
 std::int16_t driver_of(std::int16_t port) { return port_driver_map[static_cast<std::size_t>(port)]; }
 
 void show_selection(std::int16_t port) {
@@ -22,8 +21,7 @@ void show_selection(std::int16_t port) {
     move_cursor(3, 18);
     console_printf("Destination port selected: %s\n", port_names[static_cast<std::size_t>(port + 1)]);
     move_cursor(4, 18);
-    console_printf("Destination driver selected: %s\n",
-                   driver_names[static_cast<std::size_t>(driver_of(port) + 1)]);
+    console_printf("Destination driver selected: %s\n", driver_names[static_cast<std::size_t>(driver_of(port) + 1)]);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ using namespace casepad;
 
 constexpr std::int16_t FIELD_WIDTH = 40;
 constexpr std::array<std::size_t, 8> READ_SIZES{1, 2, 3, 7, 16, 64, 255, 256};
+// clang-format off
 constexpr std::array<std::uint16_t, 17> EXTENDED_KEYS{
     kb::UP,     kb::DOWN,     kb::LEFT,      kb::RIGHT,      kb::HOME,  kb::END,
     kb::INSERT, kb::DELETE,   kb::PAGE_UP,   kb::PAGE_DOWN,  kb::CTRL_LEFT, kb::CTRL_RIGHT,
@@ -68,6 +69,7 @@ struct Reader {
     bool done() const { return at >= size; }
     std::uint8_t next() { return at < size ? data[at++] : 0; }
 };
+// clang-format on
 
 // Text that cannot end a control string early: printable, no Escape.
 std::string string_body(Reader& r, std::size_t n) {

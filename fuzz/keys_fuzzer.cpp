@@ -78,8 +78,8 @@ std::string text_at(int row, int col, int length) {
 [[noreturn]] void finding(const char* what) {
     std::fprintf(stderr, "\n*** keys_fuzzer: %s (at key request %u)\n", what, key_number);
     std::fprintf(stderr, "window stack top %p bottom %p, insert_mode %d, port %d\n",
-                 static_cast<void*>(window_stack_top), static_cast<void*>(window_stack_bottom),
-                 int{insert_mode}, int{current_port});
+                 static_cast<void*>(window_stack_top), static_cast<void*>(window_stack_bottom), int{insert_mode},
+                 int{current_port});
     for (int r = 0; r < SCREEN_ROWS; ++r) std::fprintf(stderr, "|%s|\n", text_at(r, 0, SCREEN_COLS).c_str());
     std::abort();
 }
@@ -178,8 +178,8 @@ struct Observer {
                 finding("window rectangle off the screen");
             }
             // Each window must have opened over the one below it.
-            if (w->prev_top != expected.top || w->prev_bottom != expected.bottom ||
-                w->prev_left != expected.left || w->prev_right != expected.right) {
+            if (w->prev_top != expected.top || w->prev_bottom != expected.bottom || w->prev_left != expected.left ||
+                w->prev_right != expected.right) {
                 finding("window saved a viewport other than the one below it");
             }
             expected = Viewport{static_cast<std::uint16_t>(w->top + 1), static_cast<std::uint16_t>(w->bottom - 1),
@@ -198,7 +198,8 @@ struct Observer {
     }
 
     static void check_settings() {
-        if (notebook_type < 1 || static_cast<std::size_t>(notebook_type) > games().size()) finding("notebook_type out of range");
+        if (notebook_type < 1 || static_cast<std::size_t>(notebook_type) > games().size())
+            finding("notebook_type out of range");
         if (page_count < 0 || page_count > 9999) finding("page_count out of range");
         if (current_port < 0 || current_port >= PORT_COUNT) finding("current_port out of range");
         for (const std::int16_t d : port_driver_map) {
@@ -295,7 +296,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     for (int i = 0; i <= NOTEBOOK_GAMES; ++i) {
         const std::string path = notebook_dir + "/game" + std::to_string(i) + ".notebook";
-        std::string text = i == NOTEBOOK_GAMES ? std::string("Refused\n[Suspects]\n") : "Game " + std::to_string(i) + "\n";
+        std::string text =
+            i == NOTEBOOK_GAMES ? std::string("Refused\n[Suspects]\n") : "Game " + std::to_string(i) + "\n";
         text += "[Suspects]\nAnn\n[Rooms]\nAttic\n[Weapons]\nAxe\n";
         if (std::FILE* f = std::fopen(path.c_str(), "w")) {
             std::fputs(text.c_str(), f);

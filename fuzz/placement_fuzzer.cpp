@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double slack = 1e-6 * (usable.width + usable.height + ink.bottom);
     const double right = std::fmax(ink.right, BLOCK_WIDTH);
     if (place.x0 + place.scale * ink.left < usable.left - slack) finding("ink left of the margin", place.x0);
-    if (place.x0 + place.scale * right > usable.width - usable.right + slack) finding("ink right of the margin", place.x0);
+    if (place.x0 + place.scale * right > usable.width - usable.right + slack)
+        finding("ink right of the margin", place.x0);
     if (place.y0 + place.scale * ink.top < usable.top - slack) finding("ink above the margin", place.y0);
     if (place.y0 + place.scale * ink.bottom > usable.height - usable.bottom + slack) {
         finding("ink below the margin", place.y0);

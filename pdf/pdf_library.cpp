@@ -31,10 +31,10 @@ Loaded load_pdf_library() {
     }
     if (fault != LibraryFault::none) return {std::nullopt, fault};
     lib.has_paper = library_load("libpaper.so.1", [&lib](void* handle) {
-        bool complete = true;
-        CASEPAD_PAPER_FUNCTIONS(CASEPAD_PDF_BIND)
-        return complete;
-    }) == LibraryFault::none;
+                        bool complete = true;
+                        CASEPAD_PAPER_FUNCTIONS(CASEPAD_PDF_BIND)
+                        return complete;
+                    }) == LibraryFault::none;
     return {lib, LibraryFault::none};
 }
 
@@ -54,16 +54,11 @@ const PdfLibrary* pdf_library() {
 
 const char* pdf_library_complaint() {
     switch (loaded().fault) {
-        case LibraryFault::none:
-            return nullptr;
-        case LibraryFault::missing:
-            return "PDF output needs cairo (libcairo2): not found";
-        case LibraryFault::no_memory:
-            return "PDF output needs cairo (libcairo2): not enough memory to load it";
-        case LibraryFault::incomplete:
-            return "PDF output needs cairo (libcairo2): the one found is too old";
-        case LibraryFault::unloadable:
-            break;
+        case LibraryFault::none: return nullptr;
+        case LibraryFault::missing: return "PDF output needs cairo (libcairo2): not found";
+        case LibraryFault::no_memory: return "PDF output needs cairo (libcairo2): not enough memory to load it";
+        case LibraryFault::incomplete: return "PDF output needs cairo (libcairo2): the one found is too old";
+        case LibraryFault::unloadable: break;
     }
     return "PDF output needs cairo (libcairo2): it cannot be loaded";
 }

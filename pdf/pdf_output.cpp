@@ -30,10 +30,10 @@ constexpr const char* NO_OUTPUT = "PDF output has nowhere to go";
 
 // A line's baseline lies three quarters of the line below the line's top.
 constexpr double POINTS_PER_DECIPOINT = 0.1;
-constexpr double LINE_HEIGHT = LINE_PITCH * POINTS_PER_DECIPOINT;      // 12 points: 6 per inch
+constexpr double LINE_HEIGHT = LINE_PITCH * POINTS_PER_DECIPOINT;  // 12 points: 6 per inch
 constexpr double BASELINE = LINE_HEIGHT * 0.75;
 constexpr double COLUMN_WIDTH = COLUMN_PITCH * POINTS_PER_DECIPOINT;  // 7.2 points: 10 per inch
-constexpr double FONT_SIZE = 12.0;  // its advance is 7.2 points: 10 per inch
+constexpr double FONT_SIZE = 12.0;                                    // its advance is 7.2 points: 10 per inch
 constexpr double FULL_SIZE = 0.9999;
 constexpr std::size_t OUTPUT_BLOCK = 64 * 1024;
 
@@ -59,8 +59,7 @@ bool font_covers_cp437(const PdfLibrary& lib, FcPattern* match) {
 const PdfFont* load_font(const PdfLibrary& lib) {
     static PdfFont font;
     static const bool found = [&lib] {
-        FcPattern* pattern =
-            lib.FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans Mono:spacing=mono"));
+        FcPattern* pattern = lib.FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans Mono:spacing=mono"));
         if (pattern == nullptr) return false;
         lib.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         lib.FcDefaultSubstitute(pattern);
@@ -71,8 +70,7 @@ const PdfFont* load_font(const PdfLibrary& lib) {
         int spacing = 0;
         FcChar8* file = nullptr;
         const bool usable = lib.FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch &&
-                            spacing == FC_MONO &&
-                            lib.FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                            spacing == FC_MONO && lib.FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
                             font_covers_cp437(lib, match);
         if (!usable) {
             lib.FcPatternDestroy(match);
@@ -104,8 +102,8 @@ const PdfFont* load_font(const PdfLibrary& lib) {
             }
             cairo_glyph_t* glyphs = nullptr;
             int count = 0;
-            if (lib.cairo_scaled_font_text_to_glyphs(font.scaled, 0, 0, utf8, -1, &glyphs, &count, nullptr,
-                                                     nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+            if (lib.cairo_scaled_font_text_to_glyphs(font.scaled, 0, 0, utf8, -1, &glyphs, &count, nullptr, nullptr,
+                                                     nullptr) == CAIRO_STATUS_SUCCESS &&
                 count == 1) {
                 font.glyphs[cp] = glyphs[0].index;
             }
@@ -331,8 +329,8 @@ private:
             for (const PrintedGlyph& g : page.glyphs) {
                 const auto found = font.glyphs.find(g.code_point);
                 if (found == font.glyphs.end()) continue;
-                glyphs.push_back(cairo_glyph_t{found->second, g.column * COLUMN_WIDTH,
-                                               g.y * POINTS_PER_DECIPOINT + BASELINE});
+                glyphs.push_back(
+                    cairo_glyph_t{found->second, g.column * COLUMN_WIDTH, g.y * POINTS_PER_DECIPOINT + BASELINE});
             }
             if (!glyphs.empty()) lib.cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
             lib.cairo_restore(cr);
@@ -365,8 +363,7 @@ private:
         set_pdf_notice(notice);
         // No page repeated: cairo's file is the whole of it.
         if (order == each) return deliver(document);
-        const int repeated =
-            repeat_pages(document, order, [this](std::string_view bytes) { return deliver(bytes); });
+        const int repeated = repeat_pages(document, order, [this](std::string_view bytes) { return deliver(bytes); });
         if (repeated >= 0) return repeated == 1;
         // A cairo that lays its file out otherwise: every page drawn again.
         document.clear();
@@ -379,11 +376,11 @@ private:
     const std::string title;
     const SheetChoice own_sheet;
     PrinterState printer;
-    PrinterState page_start;               // the printer as the page being printed began
-    std::string page_bytes;                // that page's bytes so far
+    PrinterState page_start;  // the printer as the page being printed began
+    std::string page_bytes;   // that page's bytes so far
     std::optional<RepeatingPage> repeating;
-    std::size_t matched = 0;               // of its bytes seen again, held back from the printer
-    std::uint64_t fed = 0;                 // bytes taken in
+    std::size_t matched = 0;              // of its bytes seen again, held back from the printer
+    std::uint64_t fed = 0;                // bytes taken in
     std::deque<std::uint64_t> page_ends;  // where pages end that no byte ends
     std::vector<PrintedPage> distinct;
     std::unordered_multimap<std::size_t, std::uint32_t> by_hash;

@@ -63,11 +63,11 @@ namespace {
 
 // What the update takes from the original's trailer and catalogue.
 struct OriginalEnd {
-    long size;                  // the first free object number
-    long root;                  // the catalogue
-    std::optional<long> info;   // the document information, if any
-    long previous;              // the original's cross-reference section
-    long tree;                  // the page tree, which the update replaces
+    long size;                 // the first free object number
+    long root;                 // the catalogue
+    std::optional<long> info;  // the document information, if any
+    long previous;             // the original's cross-reference section
+    long tree;                 // the page tree, which the update replaces
 };
 
 std::optional<OriginalEnd> original_end(std::string_view document) {
@@ -172,17 +172,17 @@ void write_update_end(UpdateWriter& w, const OriginalEnd& end, std::size_t tree_
         }
     }
     const long next_object = end.size + static_cast<long>(offsets.size());
-    w.out += std::string("trailer\n<< /Size ") + std::to_string(next_object) + "\n   /Root " + std::to_string(end.root) +
-             " 0 R\n";
+    w.out += std::string("trailer\n<< /Size ") + std::to_string(next_object) + "\n   /Root " +
+             std::to_string(end.root) + " 0 R\n";
     if (end.info) w.out += std::string("   /Info ") + std::to_string(*end.info) + " 0 R\n";
-    w.out += std::string("   /Prev ") + std::to_string(end.previous) + "\n>>\nstartxref\n" + std::to_string(xref_offset) +
-             "\n%%EOF\n";
+    w.out += std::string("   /Prev ") + std::to_string(end.previous) + "\n>>\nstartxref\n" +
+             std::to_string(xref_offset) + "\n%%EOF\n";
 }
 
 }  // namespace
 
 int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& order,
-                  const std::function<bool(std::string_view)>& emit) {
+                 const std::function<bool(std::string_view)>& emit) {
     const std::optional<OriginalEnd> end = original_end(document);
     if (!end) return -1;
     const std::vector<std::optional<SourcePage>> sources = source_pages(document, order);

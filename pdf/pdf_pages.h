@@ -17,6 +17,6 @@ namespace casepad {
 // pieces.  1 done, 0 emit failed, -1 `document` is not laid out as expected
 // (nothing emitted then).
 int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& order,
-                  const std::function<bool(std::string_view)>& emit);
+                 const std::function<bool(std::string_view)>& emit);
 
 }  // namespace casepad

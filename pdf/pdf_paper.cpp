@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 
-
 namespace casepad {
 
 namespace {
@@ -185,8 +184,8 @@ std::string paper_display_name(const Paper& paper) {
         std::snprintf(size, sizeof size, "%.1f x %.1f in", paper.width / 72.0, paper.height / 72.0);
         return size;
     }
-    const bool series = name.size() >= 2 && (lower(name[0]) >= 'a' && lower(name[0]) <= 'c') &&
-                        name[1] >= '0' && name[1] <= '9';
+    const bool series =
+        name.size() >= 2 && (lower(name[0]) >= 'a' && lower(name[0]) <= 'c') && name[1] >= '0' && name[1] <= '9';
     if (series) {
         for (char& c : name) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     } else if (name[0] >= 'a' && name[0] <= 'z') {

@@ -94,6 +94,7 @@ void tab(PrinterState& s) {
 // take a fixed number; -1 for the commands not listed (ESC and the byte
 // are all there is).
 int escp_arguments(std::uint8_t command) {
+    // clang-format off
     switch (command) {
         case '!': case '-': case 'W': case 'x': case 'k': case 't': case 'R': case 'l': case 'Q':
         case 'N': case 'U': case 'S': case 'p': case 'a': case 'q': case 'r': case 'w': case ' ':
@@ -107,6 +108,7 @@ int escp_arguments(std::uint8_t command) {
         default:
             return -1;
     }
+    // clang-format on
 }
 
 std::size_t escp_sequence(PrinterState& s, const std::uint8_t* p, std::size_t n) {
@@ -128,8 +130,8 @@ std::size_t escp_sequence(PrinterState& s, const std::uint8_t* p, std::size_t n)
         return static_cast<std::size_t>(end - p) + 1;
     }
     // Graphics: a count, then that many data bytes to pass over.
-    if (command == '*' || command == 'K' || command == 'L' || command == 'Y' || command == 'Z' ||
-        command == '^' || command == '(') {
+    if (command == '*' || command == 'K' || command == 'L' || command == 'Y' || command == 'Z' || command == '^' ||
+        command == '(') {
         const std::size_t head = command == '*' || command == '^' || command == '(' ? 5 : 4;
         if (n < head) return INCOMPLETE;
         std::size_t count = p[head - 2] + 256u * p[head - 1];
@@ -166,7 +168,9 @@ std::size_t escp_sequence(PrinterState& s, const std::uint8_t* p, std::size_t n)
         case '3': s.line_spacing = value * DECIPOINTS_PER_INCH / 180; break;
         case 'A': s.line_spacing = value * DECIPOINTS_PER_INCH / 60; break;
         case '+': s.line_spacing = value * DECIPOINTS_PER_INCH / 360; break;
-        case 'C': if (value > 0) s.text_length = value * s.line_spacing; break;
+        case 'C':
+            if (value > 0) s.text_length = value * s.line_spacing;
+            break;
         case 'J': feed(s, value * DECIPOINTS_PER_INCH / 180); break;
         default: break;
     }
@@ -175,8 +179,7 @@ std::size_t escp_sequence(PrinterState& s, const std::uint8_t* p, std::size_t n)
 
 // ---- PCL -----------------------------------------------------------------
 
-void pcl_command(PrinterState& s, std::uint8_t family, std::uint8_t group, std::int32_t value,
-                 std::uint8_t parameter) {
+void pcl_command(PrinterState& s, std::uint8_t family, std::uint8_t group, std::int32_t value, std::uint8_t parameter) {
     parameter = static_cast<std::uint8_t>(parameter & ~0x20);  // the same, combined or last
     if (family == '&' && group == 'l') {
         switch (parameter) {
@@ -203,8 +206,7 @@ void pcl_command(PrinterState& s, std::uint8_t family, std::uint8_t group, std::
             case 'F':
                 if (value > 0) s.text_length = value * s.line_spacing;
                 break;
-            default:
-                break;
+            default: break;
         }
     } else if (family == '&' && group == 'a') {
         if (parameter == 'C') s.column = static_cast<std::int16_t>(std::clamp(value, 0, 255));
@@ -232,7 +234,8 @@ std::size_t pcl_parse(PrinterState& s, const std::uint8_t* p, std::size_t n, boo
         if (i < n && (p[i] == '+' || p[i] == '-')) negative = p[i++] == '-';
         while (i < n && ((p[i] >= '0' && p[i] <= '9') || p[i] == '.')) {
             if (p[i] == '.') {
-                while (++i < n && p[i] >= '0' && p[i] <= '9') {}
+                while (++i < n && p[i] >= '0' && p[i] <= '9') {
+                }
                 break;
             }
             value = std::min(value * 10 + (p[i] - '0'), 1 << 24);
@@ -372,9 +375,9 @@ void printer_feed(PrinterState& s, const std::uint8_t* data, std::size_t n) {
 
 bool same_state(const PrinterState& a, const PrinterState& b) {
     return a.language == b.language && a.paper_length == b.paper_length && a.page == b.page &&
-           a.page_touched == b.page_touched && a.y == b.y && a.column == b.column &&
-           a.line_spacing == b.line_spacing && a.top_margin == b.top_margin && a.text_length == b.text_length &&
-           a.tab_stops == b.tab_stops && a.paper == b.paper && a.pending == b.pending && a.skip == b.skip;
+           a.page_touched == b.page_touched && a.y == b.y && a.column == b.column && a.line_spacing == b.line_spacing &&
+           a.top_margin == b.top_margin && a.text_length == b.text_length && a.tab_stops == b.tab_stops &&
+           a.paper == b.paper && a.pending == b.pending && a.skip == b.skip;
 }
 
 void printer_end_page(PrinterState& s) {

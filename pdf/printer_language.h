@@ -12,7 +12,6 @@
 
 namespace casepad {
 
-
 // 1/720 inch, the unit of the drivers' own tables.
 inline constexpr std::int32_t DECIPOINTS_PER_INCH = 720;
 inline constexpr std::int32_t LINE_PITCH = 120;   // 6 lines per inch
@@ -50,8 +49,8 @@ struct PrinterState {
     std::int16_t column = 0;
     // Settings, as the last reset and set-up left them.
     std::int32_t line_spacing = LINE_PITCH;
-    std::int32_t top_margin = 0;    // PCL: where a page's first line lies
-    std::int32_t text_length = 0;   // how far down a page's lines go
+    std::int32_t top_margin = 0;          // PCL: where a page's first line lies
+    std::int32_t text_length = 0;         // how far down a page's lines go
     std::vector<std::int16_t> tab_stops;  // rising columns
     std::int16_t paper = PCL_PAPER_DEFAULT;
     // A control sequence cut by the end of a write.

@@ -8,23 +8,24 @@ namespace {
 
 // Bytes 0 to 31, then 127, then 128 to 255; 32 to 126 are ASCII.
 constexpr char32_t low_glyphs[32 + 1] =
-    U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼"  // 0x00
+    U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼"   // 0x00
     U"►◄↕‼¶§▬↨↑↓→←∟↔▲▼";  // 0x10
 
 constexpr char32_t house = U'⌂';
 
 constexpr char32_t high_glyphs[128 + 1] =
-    U"ÇüéâäàåçêëèïîìÄÅ"  // 0x80
-    U"ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"  // 0x90
-    U"áíóúñÑªº¿⌐¬½¼¡«»"  // 0xA0
-    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"  // 0xB0
-    U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧"  // 0xC0
-    U"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"  // 0xD0
-    U"αßΓπΣσµτΦΘΩδ∞φε∩"  // 0xE0
+    U"ÇüéâäàåçêëèïîìÄÅ"        // 0x80
+    U"ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"        // 0x90
+    U"áíóúñÑªº¿⌐¬½¼¡«»"        // 0xA0
+    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"        // 0xB0
+    U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧"        // 0xC0
+    U"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"        // 0xD0
+    U"αßΓπΣσµτΦΘΩδ∞φε∩"        // 0xE0
     U"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";  // 0xF0, the last a no-break space
 
 using A = AcsGlyph;
 
+// clang-format off
 constexpr std::array<NarrowGlyph, 32> low_narrow{{
     {' ', A::NONE},  {'o', A::NONE},      {'o', A::NONE},      {'*', A::NONE},
     {'*', A::DIAMOND}, {'*', A::NONE},    {'*', A::NONE},      {'o', A::BULLET},
@@ -35,11 +36,13 @@ constexpr std::array<NarrowGlyph, 32> low_narrow{{
     {'^', A::UARROW}, {'v', A::DARROW},   {'>', A::RARROW},    {'<', A::LARROW},
     {'L', A::LLCORNER}, {'-', A::NONE},   {'^', A::UARROW},    {'v', A::DARROW},
 }};
+// clang-format on
 
 constexpr NarrowGlyph house_narrow{'^', A::NONE};
 
 // Letters lose their accents; single and double lines alike become the
 // terminal's lines, in ASCII '-' and '|' for single, '=' and '|' for double.
+// clang-format off
 constexpr std::array<NarrowGlyph, 128> high_narrow{{
     // 0x80
     {'C', A::NONE}, {'u', A::NONE}, {'e', A::NONE}, {'a', A::NONE},
@@ -82,6 +85,7 @@ constexpr std::array<NarrowGlyph, 128> high_narrow{{
     {'\'', A::DEGREE}, {'.', A::BULLET}, {'.', A::NONE}, {'v', A::NONE},
     {'n', A::NONE}, {'2', A::NONE}, {'#', A::BLOCK}, {' ', A::NONE},
 }};
+// clang-format on
 
 }  // namespace
 

@@ -31,8 +31,8 @@ bool pdf_paper_known(std::string_view name, const char** why) {
     return installed.paper_known == nullptr || installed.paper_known(name, why);
 }
 
-std::unique_ptr<StreamSink> pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request,
-                                     const Paper* paper, const char** why) {
+std::unique_ptr<StreamSink> pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request, const Paper* paper,
+                                     const char** why) {
     if (installed.make != nullptr) return installed.make(std::move(out), request, paper, why);
     if (why != nullptr) *why = NO_RENDITION;
     return nullptr;

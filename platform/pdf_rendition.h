@@ -40,7 +40,7 @@ const std::string& pdf_notice();
 bool pdf_available(const char** why);
 // True without a rendition: no PDF is made, so any paper will do.
 bool pdf_paper_known(std::string_view name, const char** why);
-std::unique_ptr<StreamSink> pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request,
-                                     const Paper* paper, const char** why);
+std::unique_ptr<StreamSink> pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request, const Paper* paper,
+                                     const char** why);
 
 }  // namespace casepad

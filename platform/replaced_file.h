@@ -47,8 +47,8 @@ public:
 private:
     void clear();
 
-    int fd_ = -1;         // the descriptor to write, until taken
-    int kept_ = -1;       // the same file, for the end: its size, its emptying
+    int fd_ = -1;            // the descriptor to write, until taken
+    int kept_ = -1;          // the same file, for the end: its size, its emptying
     std::string temporary_;  // the temporary name; empty: written in place
     std::string target_;     // the name it takes
     bool finished_ = true;

@@ -153,8 +153,7 @@ int stream_close(ReportStream* stream, OutputKept* kept) {
     const bool closed = stream->sink->close();
     if (kept != nullptr) *kept = stream->sink->kept(stream->delivered);
     auto& streams = open_streams();
-    const auto it = std::find_if(streams.begin(), streams.end(),
-                                 [stream](const auto& s) { return s.get() == stream; });
+    const auto it = std::find_if(streams.begin(), streams.end(), [stream](const auto& s) { return s.get() == stream; });
     if (it != streams.end()) streams.erase(it);
     // Bytes lost to an earlier failed write make the whole output incomplete.
     return flushed && closed && !failed_before ? 0 : STREAM_EOF;

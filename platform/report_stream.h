@@ -53,7 +53,7 @@ struct ReportStream {
     bool error = false;
     bool unbuffered = false;  // the console: every byte is on the screen at once
     bool console = false;
-    bool holds_flushes = false;  // a disk file: a flush waits for a full buffer or the close
+    bool holds_flushes = false;   // a disk file: a flush waits for a full buffer or the close
     std::uint64_t delivered = 0;  // bytes the sink has taken
     int error_number = 0;         // errno of the first failed delivery, when the sink set one
 };
@@ -106,8 +106,7 @@ inline int stream_put_repeated(ReportStream* stream, std::uint8_t ch, std::size_
     return stream_put_repeated_slow(stream, ch, count);
 }
 
-int stream_printf(ReportStream* stream, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+int stream_printf(ReportStream* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // 0, or STREAM_EOF when the buffered bytes could not be delivered.  A disk
 // file's bytes stay until its buffer is full or it is closed.
 int stream_flush(ReportStream* stream);

@@ -6,13 +6,9 @@ namespace {
 
 ScreenModel model;
 
-bool on_screen(int row, int col) {
-    return row >= 0 && row < SCREEN_ROWS && col >= 0 && col < SCREEN_COLS;
-}
+bool on_screen(int row, int col) { return row >= 0 && row < SCREEN_ROWS && col >= 0 && col < SCREEN_COLS; }
 
-void scroll_whole_screen_up(std::uint8_t attr) {
-    video_scroll_up(1, attr, 0, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1);
-}
+void scroll_whole_screen_up(std::uint8_t attr) { video_scroll_up(1, attr, 0, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1); }
 
 }  // namespace
 
@@ -47,8 +43,7 @@ std::uint16_t video_read_cell(std::uint8_t /*page*/) {
     return static_cast<std::uint16_t>(c.ch | (c.attr << 8));
 }
 
-void video_write_char_attr(std::uint8_t /*page*/, std::uint8_t ch, std::uint8_t attr,
-                           std::uint16_t count) {
+void video_write_char_attr(std::uint8_t /*page*/, std::uint8_t ch, std::uint8_t attr, std::uint16_t count) {
     if (!on_screen(model.cursor_row, model.cursor_col)) return;
     // The run goes on at the start of the next row; nothing past the last cell.
     std::size_t at = static_cast<std::size_t>(model.cursor_row * SCREEN_COLS + model.cursor_col);
@@ -58,8 +53,8 @@ void video_write_char_attr(std::uint8_t /*page*/, std::uint8_t ch, std::uint8_t 
     ++model.changes;
 }
 
-void video_scroll_up(std::uint8_t lines, std::uint8_t attr, std::uint8_t top, std::uint8_t left,
-                     std::uint8_t bottom, std::uint8_t right) {
+void video_scroll_up(std::uint8_t lines, std::uint8_t attr, std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
+                     std::uint8_t right) {
     if (bottom >= SCREEN_ROWS) bottom = SCREEN_ROWS - 1;
     if (right >= SCREEN_COLS) right = SCREEN_COLS - 1;
     if (top > bottom || left > right) return;
@@ -89,25 +84,16 @@ void video_teletype(std::uint8_t ch) {
         }
     };
     switch (ch) {
-        case 7:
-            video_bell();
-            return;
+        case 7: video_bell(); return;
         case 8:
             if (model.cursor_col > 0) --model.cursor_col;
             return;
-        case 9:
-            do {
-                video_teletype(' ');
+        case 9: do { video_teletype(' ');
             } while (model.cursor_col % 8 != 0);
             return;
-        case 10:
-            line_feed();
-            return;
-        case 13:
-            model.cursor_col = 0;
-            return;
-        default:
-            break;
+        case 10: line_feed(); return;
+        case 13: model.cursor_col = 0; return;
+        default: break;
     }
     cell_at(model.cursor_row, model.cursor_col).ch = ch;
     if (model.cursor_col + 1 < SCREEN_COLS) {

@@ -32,8 +32,8 @@ struct ScreenModel {
     std::uint8_t cursor_col = 0;
     std::uint8_t active_page = 0;
     std::uint8_t cursor_shape = CURSOR_HIDDEN;
-    unsigned bells = 0;         // bells sounded since the last reset; the display rings them
-    unsigned changes = 0;       // bumped on every change, so a display can skip idle redraws
+    unsigned bells = 0;    // bells sounded since the last reset; the display rings them
+    unsigned changes = 0;  // bumped on every change, so a display can skip idle redraws
 };
 
 ScreenModel& screen_model();
@@ -44,15 +44,15 @@ Cell& cell_at(int row, int col);
 
 // Video services (interrupt 10h).  The page argument is accepted for
 // faithfulness; there is one page.
-std::uint8_t video_active_page();                                             // 0Fh
-void video_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t col); // 02h
-void video_get_cursor(std::uint8_t page, std::uint8_t& row, std::uint8_t& col); // 03h
-std::uint16_t video_read_cell(std::uint8_t page);                             // 08h: char | attr << 8
+std::uint8_t video_active_page();                                                // 0Fh
+void video_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t col);    // 02h
+void video_get_cursor(std::uint8_t page, std::uint8_t& row, std::uint8_t& col);  // 03h
+std::uint16_t video_read_cell(std::uint8_t page);                                // 08h: char | attr << 8
 void video_write_char_attr(std::uint8_t page, std::uint8_t ch, std::uint8_t attr,
-                           std::uint16_t count);                              // 09h
+                           std::uint16_t count);  // 09h
 // 06h: scroll the rectangle up by lines (0 blanks it) filling with attr.
-void video_scroll_up(std::uint8_t lines, std::uint8_t attr, std::uint8_t top, std::uint8_t left,
-                     std::uint8_t bottom, std::uint8_t right);
+void video_scroll_up(std::uint8_t lines, std::uint8_t attr, std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
+                     std::uint8_t right);
 // The teletype behaviour behind the console stream: one byte at the cursor.
 void video_teletype(std::uint8_t ch);
 void video_bell();

@@ -101,7 +101,8 @@ private:
                 limited = true;
                 idle_deadline = Clock::now() + STALL_LIMIT;
                 if (policy == FdPolicy::device) {
-                    if (exit_flush_deadline == Clock::time_point{}) exit_flush_deadline = Clock::now() + EXIT_FLUSH_LIMIT;
+                    if (exit_flush_deadline == Clock::time_point{})
+                        exit_flush_deadline = Clock::now() + EXIT_FLUSH_LIMIT;
                     // From here no write may block.
                     const int flags = ::fcntl(fd, F_GETFL);
                     if (flags >= 0 && (flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
@@ -170,14 +171,10 @@ struct DiskFileSink final : StreamSink {
     }
     OutputKept kept(std::uint64_t taken) const override {
         switch (end) {
-            case FileEnd::named:
-                return {taken, OutputLeft::as_it_stands};
-            case FileEnd::removed:
-                return {0, OutputLeft::removed};
-            case FileEnd::emptied:
-                return {0, OutputLeft::emptied};
-            case FileEnd::left:
-                break;
+            case FileEnd::named: return {taken, OutputLeft::as_it_stands};
+            case FileEnd::removed: return {0, OutputLeft::removed};
+            case FileEnd::emptied: return {0, OutputLeft::emptied};
+            case FileEnd::left: break;
         }
         // A document cut short holds no whole page.
         if (content == FileContent::document) return {0, OutputLeft::as_it_stands};

@@ -26,6 +26,7 @@ constexpr int JOB_ABORTED = 8;   // IPP_JSTATE_ABORTED
 constexpr int JOB_COMPLETED = 9;
 
 // job-state-reasons that say the job will not print as sent.
+// clang-format off
 constexpr std::array<std::string_view, 16> REFUSALS = {
     "aborted-by-system",         "compression-error",        "document-access-error",
     "document-format-error",     "document-permission-error", "document-security-error",
@@ -93,13 +94,13 @@ struct JobAnswer {
     std::string printer_message;
     std::string printer_reasons;
 };
+// clang-format on
 
 JobAnswer ask_about_job(CupsConnection& http, int job_id) {
     static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-state-message",
                                          "job-printer-state-reasons"};
     ipp_t* request = ipp_job_attributes_request(job_id, wanted);
-    const Ipp response(
-        http.within(QUESTION_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
+    const Ipp response(http.within(QUESTION_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
     JobAnswer out;
     if (!response) return out;
     // A server that keeps no history of ended jobs no longer knows it.
@@ -113,8 +114,10 @@ JobAnswer ask_about_job(CupsConnection& http, int job_id) {
     out.kind = JobAnswer::known;
     out.state = cups().ippGetInteger(state, 0);
     out.reasons = ipp_joined(cups().ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD));
-    out.printer_message = ipp_joined(cups().ippFindAttribute(response.get(), "job-printer-state-message", IPP_TAG_TEXT));
-    out.printer_reasons = ipp_joined(cups().ippFindAttribute(response.get(), "job-printer-state-reasons", IPP_TAG_KEYWORD));
+    out.printer_message =
+        ipp_joined(cups().ippFindAttribute(response.get(), "job-printer-state-message", IPP_TAG_TEXT));
+    out.printer_reasons =
+        ipp_joined(cups().ippFindAttribute(response.get(), "job-printer-state-reasons", IPP_TAG_KEYWORD));
     return out;
 }
 
@@ -122,7 +125,8 @@ JobAnswer ask_about_job(CupsConnection& http, int job_id) {
 
 bool cups_job_followed(CupsConnection& http, int job_id, double seconds) {
     using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto until =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (;;) {
         if (pending_signal != 0) return true;
         const JobAnswer answer = ask_about_job(http, job_id);
@@ -130,8 +134,8 @@ bool cups_job_followed(CupsConnection& http, int job_id, double seconds) {
         if (answer.kind == JobAnswer::gone) return true;
         // Its fate is not known, and nobody is left to tell it.
         if (answer.kind == JobAnswer::none) return false;
-        const CupsJobOutcome outcome = cups_job_outcome(
-            {answer.state, answer.reasons, answer.printer_message, answer.printer_reasons});
+        const CupsJobOutcome outcome =
+            cups_job_outcome({answer.state, answer.reasons, answer.printer_message, answer.printer_reasons});
         if (outcome == CupsJobOutcome::failed) return false;
         if (outcome != CupsJobOutcome::going) return true;
         const auto next = Clock::now() + POLL_INTERVAL;

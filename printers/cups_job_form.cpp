@@ -9,9 +9,7 @@ namespace casepad {
 namespace {
 constexpr int PRINTER_TYPE_CLASS = 0x0001;  // CUPS_PRINTER_CLASS
 
-bool same_word(std::string_view a, const char* b) {
-    return strcasecmp(std::string(a).c_str(), b) == 0;
-}
+bool same_word(std::string_view a, const char* b) { return strcasecmp(std::string(a).c_str(), b) == 0; }
 }  // namespace
 
 std::optional<CupsJobForm> cups_form_choice(std::string_view value) {

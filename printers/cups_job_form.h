@@ -27,9 +27,9 @@ struct CupsQueueFacts {
     // driver "Local Raw Printer" (a device of its own) and "Remote Printer"
     // (another server's queue, taking the job as it is).
     std::string_view make_and_model;
-    int printer_type = 0;              // printer-type bits; 1: a class
-    std::string_view option;           // the casepad-format option, or empty
-    std::string_view environment;      // CASEPAD_CUPS_FORMAT, or empty
+    int printer_type = 0;          // printer-type bits; 1: a class
+    std::string_view option;       // the casepad-format option, or empty
+    std::string_view environment;  // CASEPAD_CUPS_FORMAT, or empty
     // For a class: every member takes raw (each one's own form is raw).
     bool members_take_raw = false;
 };

@@ -86,9 +86,8 @@ public:
         if (failed_) return false;
         if (job_id_ == 0 || handed_over_) return true;  // nothing was written, so there is no job
         if (program_exiting()) return fail();
-        if (http_.within(JOB_SECONDS, [&](http_t* h) {
-                return cups().cupsFinishDocument(h, destination_.c_str());
-            }) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        if (http_.within(JOB_SECONDS, [&](http_t* h) { return cups().cupsFinishDocument(h, destination_.c_str()); }) >
+            IPP_STATUS_OK_EVENTS_COMPLETE) {
             return fail();
         }
         handed_over_ = true;
@@ -123,8 +122,8 @@ private:
         if (job_id_ == 0) return false;
         const char* format = form_ == CupsJobForm::pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW;
         return http_.within(JOB_SECONDS, [&](http_t* h) {
-                   return cups().cupsStartDocument(h, destination_.c_str(), job_id_, CUPS_JOB_TITLE, format, 1);
-               }) == HTTP_STATUS_CONTINUE;
+            return cups().cupsStartDocument(h, destination_.c_str(), job_id_, CUPS_JOB_TITLE, format, 1);
+        }) == HTTP_STATUS_CONTINUE;
     }
 
     bool fail() {
@@ -141,9 +140,10 @@ private:
         if (job_id_ != 0) {
             const CupsWait wait = cups_wait_for(CUPS_QUERY_SECONDS, false);
             CupsConnection http = CupsConnection::open(wait, false);
-            if (!http || (http.within(wait, [&](http_t* h) {
-                              return cups().cupsCancelJob2(h, destination_.c_str(), job_id_, 0);
-                          }) != IPP_STATUS_OK &&
+            if (!http || (http.within(wait,
+                                      [&](http_t* h) {
+                                          return cups().cupsCancelJob2(h, destination_.c_str(), job_id_, 0);
+                                      }) != IPP_STATUS_OK &&
                           http.error() != 0)) {
                 unfinished_jobs.push_back({destination_, job_id_});
             }

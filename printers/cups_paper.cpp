@@ -8,8 +8,8 @@ namespace casepad {
 namespace {
 
 constexpr double POINTS_PER_HUNDREDTH_MM = 72.0 / 2540.0;
-constexpr int SMALLEST_SIDE = 2540;    // an inch
-constexpr int LARGEST_SIDE = 200000;   // two metres: a roll's "length" is no sheet
+constexpr int SMALLEST_SIDE = 2540;   // an inch
+constexpr int LARGEST_SIDE = 200000;  // two metres: a roll's "length" is no sheet
 
 double points(int hundredths_mm) { return hundredths_mm * POINTS_PER_HUNDREDTH_MM; }
 

@@ -72,8 +72,8 @@ private:
         // sheets agree); else the destination's, when it has one.
         const std::optional<Paper> paper = cups_destination_paper(http, dest->name);
         std::string media = !request.paper.empty() ? cups_media_name(request.paper)
-                            : paper                  ? paper->name
-                                                     : std::string();
+                            : paper                ? paper->name
+                                                   : std::string();
         auto job = cups_job_sink(std::move(http), std::move(dest->name), form, std::move(media));
         // A destination without a usable sheet still gets its job: a paper
         // of no size, which the rendition lays out on the system's paper (or

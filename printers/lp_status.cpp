@@ -17,9 +17,7 @@ constexpr LpAnswer NOT_A_PRINTER{false, 0};
 
 }  // namespace
 
-LpDriver lp_driver_for_major(unsigned major) {
-    return major == USB_CHAR_MAJOR ? LpDriver::usb : LpDriver::parallel;
-}
+LpDriver lp_driver_for_major(unsigned major) { return major == USB_CHAR_MAJOR ? LpDriver::usb : LpDriver::parallel; }
 
 std::uint8_t bios_status_from_lp(LpDriver driver, int raw) {
     if (driver == LpDriver::parallel) {
@@ -37,37 +35,28 @@ std::uint8_t bios_status_from_lp(LpDriver driver, int raw) {
 
 LpAnswer lp_answer(LpDriver driver, const LpQuery& query) {
     switch (query.open_error) {
-        case 0:
-            break;
+        case 0: break;
         // No node, or no printer behind it (a USB printer switched off).
         case ENOENT:
         case ENOTDIR:
         case ENODEV:
-        case ENXIO:
-            return {true, BIOS_STATUS_ABSENT};
-        case EBUSY:
-            return {true, BIOS_STATUS_IN_USE};
+        case ENXIO: return {true, BIOS_STATUS_ABSENT};
+        case EBUSY: return {true, BIOS_STATUS_IN_USE};
         // Not ours to print on, or no device file at all.
         case EACCES:
         case EPERM:
         case EROFS:
-        case EISDIR:
-            return NOT_A_PRINTER;
-        default:
-            return {true, BIOS_STATUS_NO_ANSWER};
+        case EISDIR: return NOT_A_PRINTER;
+        default: return {true, BIOS_STATUS_NO_ANSWER};
     }
     switch (query.ioctl_error) {
-        case 0:
-            return {true, bios_status_from_lp(driver, query.raw)};
+        case 0: return {true, bios_status_from_lp(driver, query.raw)};
         // The node does not know the printer request: no printer.
         case ENOTTY:
-        case EINVAL:
-            return NOT_A_PRINTER;
+        case EINVAL: return NOT_A_PRINTER;
         case ENODEV:
-        case ENXIO:
-            return {true, BIOS_STATUS_ABSENT};
-        default:
-            return {true, BIOS_STATUS_NO_ANSWER};
+        case ENXIO: return {true, BIOS_STATUS_ABSENT};
+        default: return {true, BIOS_STATUS_NO_ANSWER};
     }
 }
 

@@ -23,8 +23,7 @@ std::span<const char* const> printer_node_paths(int printer) {
     return {};
 }
 
-const char* first_existing_path(std::span<const char* const> paths,
-                                const std::function<bool(const char*)>& exists) {
+const char* first_existing_path(std::span<const char* const> paths, const std::function<bool(const char*)>& exists) {
     for (const char* path : paths) {
         if (path != nullptr && exists(path)) return path;
     }

@@ -11,7 +11,6 @@ namespace casepad {
 std::span<const char* const> printer_node_paths(int printer);
 
 // The first of paths for which exists answers true, or nullptr.
-const char* first_existing_path(std::span<const char* const> paths,
-                                const std::function<bool(const char*)>& exists);
+const char* first_existing_path(std::span<const char* const> paths, const std::function<bool(const char*)>& exists);
 
 }  // namespace casepad

@@ -6,14 +6,12 @@ namespace casepad {
 
 namespace {
 
-constexpr std::array<const char*, 3> pause_menu{"WAITING FOR YOUR COMMAND", "Cancel Report",
-                                                "Resume printing"};
+constexpr std::array<const char*, 3> pause_menu{"WAITING FOR YOUR COMMAND", "Cancel Report", "Resume printing"};
 constexpr std::int16_t PAUSE_RESUME = 2;
 
 }  // namespace
 
-void pad_to_column(ReportStream* stream, std::int16_t target, const std::int16_t* stops,
-                   const PrinterDriver& driver) {
+void pad_to_column(ReportStream* stream, std::int16_t target, const std::int16_t* stops, const PrinterDriver& driver) {
     if (target <= print_column) return;
     if (driver.tab_stops) {
         // A printer that holds our stops jumps to each one with a tab.

@@ -6,6 +6,7 @@
 
 namespace casepad {
 
+// clang-format off
 const std::array<PaperSize, 6> paper_sizes{{
     {8.5, 11.0, 1},
     {8.5, 14.0, 2},
@@ -14,14 +15,17 @@ const std::array<PaperSize, 6> paper_sizes{{
     {9.5, 4.125, 5},
     {17.0, 11.0, 6},
 }};
+// clang-format on
 
 // 6 lines and 10 columns to the inch on every port.
+// clang-format off
 const std::array<PortPitch, PORT_COUNT> port_pitch_table{{
     {100, 20, 72},
     {100, 20, 72},
     {100, 20, 72},
     {100, 20, 72},
 }};
+// clang-format on
 
 PageLayout page_layout{};
 
@@ -47,8 +51,7 @@ std::int16_t unsigned_quotient(std::uint16_t length, std::uint16_t unit) {
 
 }  // namespace
 
-void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const PortPitch& pitch,
-                           const PaperSize& paper) {
+void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const PortPitch& pitch, const PaperSize& paper) {
     const auto line_pitch = static_cast<std::uint16_t>(pitch.char_height + pitch.leading);
     const std::uint16_t column_width = pitch.char_width;
 

@@ -27,8 +27,7 @@ void send_hp_page_setup(ReportStream* stream, const PageLayout& layout, const Pa
     // The HP is always set up at 6 lines to the inch, whatever the port's pitch.
     const unsigned top = layout.margin_top / 120u;
     const unsigned bottom = layout.margin_bottom / 120u;
-    const std::int16_t text_lines =
-        truncate_to_int16(paper.paper_length * 720.0 / 120.0 - static_cast<double>(top));
+    const std::int16_t text_lines = truncate_to_int16(paper.paper_length * 720.0 / 120.0 - static_cast<double>(top));
     const auto length = static_cast<std::int16_t>(text_lines - static_cast<int>(bottom));
 
     stream_puts(stream, pcl_page_size(paper.paper_id));
@@ -42,24 +41,20 @@ void send_hp_page_setup(ReportStream* stream, const PageLayout& layout, const Pa
 
 }  // namespace
 
-std::int16_t send_page_setup(ReportStream* stream, const PrinterDriver& driver,
-                             const PageLayout& layout, const PaperSize& paper) {
+std::int16_t send_page_setup(ReportStream* stream, const PrinterDriver& driver, const PageLayout& layout,
+                             const PaperSize& paper) {
     switch (driver.setup) {
         case DriverSetup::ESC_P_LINE_SPACING:
             stream_putc(stream, ESC);
             stream_putc(stream, '2');  // 1/6 inch line spacing
             return 1;
-        case DriverSetup::PCL_PAGE:
-            send_hp_page_setup(stream, layout, paper);
-            return stream_error(stream) ? 0 : 1;
-        case DriverSetup::NONE:
-            break;
+        case DriverSetup::PCL_PAGE: send_hp_page_setup(stream, layout, paper); return stream_error(stream) ? 0 : 1;
+        case DriverSetup::NONE: break;
     }
     return 1;
 }
 
-std::int16_t send_tab_stops(ReportStream* stream, const PrinterDriver& driver,
-                            const std::int16_t* stops) {
+std::int16_t send_tab_stops(ReportStream* stream, const PrinterDriver& driver, const std::int16_t* stops) {
     if (!driver.tab_stops) return 1;
     const std::int16_t* stop = stops;
     if (*stop == 0) ++stop;  // column 0 needs no tab stop

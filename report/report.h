@@ -44,24 +44,21 @@ extern std::int16_t print_column;
 
 // Derives the driver's margins in lines and columns, the layout and the page
 // counters for a run; no result.
-void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const PortPitch& pitch,
-                           const PaperSize& paper);
+void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const PortPitch& pitch, const PaperSize& paper);
 // A floating-point length truncated toward zero and wrapped to 16 bits, as a
 // 16-bit integer conversion keeps it; NaN and infinities give 0.
 std::int16_t truncate_to_int16(double value);
 
 // The driver's page set-up (Epson line spacing, HP PCL page): 0 when the HP
 // sequence found the stream failed, otherwise 1.
-std::int16_t send_page_setup(ReportStream* stream, const PrinterDriver& driver,
-                             const PageLayout& layout, const PaperSize& paper);
+std::int16_t send_page_setup(ReportStream* stream, const PrinterDriver& driver, const PageLayout& layout,
+                             const PaperSize& paper);
 // stops: columns ended by a negative value.  The Epson's tab stops: 0 when
 // the stream has failed, otherwise 1 (other drivers send nothing).
-std::int16_t send_tab_stops(ReportStream* stream, const PrinterDriver& driver,
-                            const std::int16_t* stops);
+std::int16_t send_tab_stops(ReportStream* stream, const PrinterDriver& driver, const std::int16_t* stops);
 
 // Spaces, or Epson tabs to the stops, up to column target; no result.
-void pad_to_column(ReportStream* stream, std::int16_t target, const std::int16_t* stops,
-                   const PrinterDriver& driver);
+void pad_to_column(ReportStream* stream, std::int16_t target, const std::int16_t* stops, const PrinterDriver& driver);
 // A line end of the page: one line-feed byte, and one more line on the page.
 inline void write_line_end(ReportStream* stream) {
     stream_putc(stream, '\n');

@@ -17,7 +17,7 @@ namespace {
 constexpr const char MENU_END_SCANS[] = {static_cast<char>(kb::scan_code(kb::UP)),
                                          static_cast<char>(kb::scan_code(kb::DOWN)), '\0'};
 
-constexpr std::uint8_t ARROW_UP = 24;    // code page 437
+constexpr std::uint8_t ARROW_UP = 24;  // code page 437
 constexpr std::uint8_t ARROW_DOWN = 25;
 
 std::int16_t digits_of(std::int16_t count) {
@@ -58,8 +58,8 @@ void paint_bar(std::int16_t row, std::uint8_t attr) {
 // The items that fit, from first on; each row blanked to the interior's
 // last column but one, so that a shorter item leaves nothing behind.  Arrows
 // in the right frame tell of items above and below.
-void show_items(std::span<const char* const> items, std::int16_t count, std::int16_t first,
-                std::int16_t shown, std::int16_t top, std::int16_t right) {
+void show_items(std::span<const char* const> items, std::int16_t count, std::int16_t first, std::int16_t shown,
+                std::int16_t top, std::int16_t right) {
     std::uint16_t vp_top = 0, vp_left = 0, vp_bottom = 0, vp_right = 0;
     get_viewport(vp_top, vp_left, vp_bottom, vp_right);
     const int width = vp_right - vp_left;
@@ -79,9 +79,8 @@ void show_items(std::span<const char* const> items, std::int16_t count, std::int
 
 }  // namespace
 
-std::int16_t choose_from_list(std::int16_t count, std::int16_t default_choice, std::int16_t top,
-                              std::int16_t left, std::int16_t bottom, std::int16_t right,
-                              std::span<const char* const> items) {
+std::int16_t choose_from_list(std::int16_t count, std::int16_t default_choice, std::int16_t top, std::int16_t left,
+                              std::int16_t bottom, std::int16_t right, std::span<const char* const> items) {
     if (open_window(top, left, bottom, right, double_box) == nullptr) return MENU_NO_WINDOW;
     const std::int16_t saved_insert_mode = insert_mode;
     insert_mode = 0;

@@ -95,8 +95,8 @@ void enter_char(Field& f, std::uint8_t c) {
 }
 
 struct EditEnd {
-    std::uint16_t key;     // the key word read last
-    std::uint8_t code;     // 13 or 27
+    std::uint16_t key;  // the key word read last
+    std::uint8_t code;  // 13 or 27
     std::int16_t length;
 };
 
@@ -158,17 +158,14 @@ void apply_extended_key(Field& f, std::uint8_t scan, const InitialText& initial)
             f.pos = f.length;
             cursor_to(f, f.length);
             break;
-        case kb::scan_code(kb::INSERT):
-            insert_mode = insert_mode == 1 ? 0 : 1;
-            break;
+        case kb::scan_code(kb::INSERT): insert_mode = insert_mode == 1 ? 0 : 1; break;
         case kb::scan_code(kb::DELETE):
             if (f.pos < f.length) {
                 remove_at(f, f.pos);
                 redraw(f);
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -228,8 +225,8 @@ std::int16_t edit_number(char* text, std::int16_t width, std::int16_t input_type
     return end.code == kb::character(kb::ENTER) ? end.length : static_cast<std::int16_t>(-1);
 }
 
-std::uint16_t edit_field(char* text, std::int16_t width, std::int16_t input_type,
-                         const char* end_scans, const char* end_chars) {
+std::uint16_t edit_field(char* text, std::int16_t width, std::int16_t input_type, const char* end_scans,
+                         const char* end_chars) {
     return run_edit(text, width, input_type, end_scans, end_chars).key;
 }
 

@@ -32,8 +32,7 @@ void put_char_attr(std::uint8_t ch, std::uint8_t attr, std::int16_t count) {
     video_write_char_attr(video_active_page(), ch, attr, static_cast<std::uint16_t>(count));
 }
 
-void clear_rect(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right,
-                std::uint8_t attr) {
+void clear_rect(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right, std::uint8_t attr) {
     video_scroll_up(0, attr, low_byte(top), low_byte(left), low_byte(bottom), low_byte(right));
     move_cursor(top, left);
 }
@@ -73,8 +72,7 @@ void clear_line(std::int16_t row, std::int16_t col, std::uint8_t attr) {
     move_cursor(row, col);
 }
 
-void show_message_line(std::int16_t row, const char* text, std::uint8_t text_attr,
-                       std::uint8_t line_attr) {
+void show_message_line(std::int16_t row, const char* text, std::uint8_t text_attr, std::uint8_t line_attr) {
     if (row < 0 || row > SCREEN_ROWS - 1) return;
     const std::int16_t saved_row = cursor_row();
     const std::int16_t saved_col = cursor_col();

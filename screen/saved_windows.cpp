@@ -29,18 +29,17 @@ void free_window(SavedWindow* w) {
 
 }  // namespace
 
-SavedWindow* open_window(std::int16_t top, std::int16_t left, std::int16_t bottom,
-                         std::int16_t right, const BoxChars& box) {
-    if (!row_on_screen(top) || !row_on_screen(bottom) || !col_on_screen(left) ||
-        !col_on_screen(right) || bottom < top || right < left) {
+SavedWindow* open_window(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right,
+                         const BoxChars& box) {
+    if (!row_on_screen(top) || !row_on_screen(bottom) || !col_on_screen(left) || !col_on_screen(right) ||
+        bottom < top || right < left) {
         return nullptr;
     }
     // Below 4x4 the box is neither cleared nor framed and the interior is
     // empty or inverted, which would leave a viewport that means nothing.
     if (bottom - top < 3 || right - left < 3) return nullptr;
 
-    const auto cell_count = static_cast<std::size_t>(bottom - top + 1) *
-                            static_cast<std::size_t>(right - left + 1);
+    const auto cell_count = static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 1);
     auto* cells = static_cast<std::uint8_t*>(heap_alloc(cell_count * 2));
     if (cells == nullptr) return nullptr;
     void* record = heap_alloc(sizeof(SavedWindow));
@@ -108,16 +107,14 @@ void set_viewport(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, s
     viewport = Viewport{top, bottom, left, right};
 }
 
-void get_viewport(std::uint16_t& top, std::uint16_t& left, std::uint16_t& bottom,
-                  std::uint16_t& right) {
+void get_viewport(std::uint16_t& top, std::uint16_t& left, std::uint16_t& bottom, std::uint16_t& right) {
     top = viewport.top;
     left = viewport.left;
     bottom = viewport.bottom;
     right = viewport.right;
 }
 
-void save_region(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right,
-                 std::uint8_t* buffer) {
+void save_region(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right, std::uint8_t* buffer) {
     const std::int16_t saved_row = cursor_row();
     const std::int16_t saved_col = cursor_col();
     for (std::int16_t row = top; row <= bottom; ++row) {
@@ -133,8 +130,7 @@ void save_region(std::int16_t top, std::int16_t left, std::int16_t bottom, std::
 
 void restore_region(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right,
                     const std::uint8_t* buffer) {
-    if (!row_on_screen(top) || !row_on_screen(bottom) || !col_on_screen(left) ||
-        !col_on_screen(right)) {
+    if (!row_on_screen(top) || !row_on_screen(bottom) || !col_on_screen(left) || !col_on_screen(right)) {
         return;
     }
     const std::int16_t saved_row = cursor_row();

@@ -101,6 +101,7 @@ constexpr int LIST_GAMES = 256;
 constexpr int SHOW_GAME = 257;
 constexpr int PAPER = 258;
 
+// clang-format off
 constexpr std::array<option, 11> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
     {"pages", required_argument, nullptr, 'n'},
@@ -114,6 +115,7 @@ constexpr std::array<option, 11> OPTIONS{{
     {"paper", required_argument, nullptr, PAPER},
     {nullptr, 0, nullptr, 0},
 }};
+// clang-format on
 
 // ':' first: a missing value is reported as ':', not as an unknown option.
 constexpr const char* SHORT_OPTIONS = ":g:n:d:o:P:hV";
@@ -123,7 +125,8 @@ constexpr const char* SHORT_OPTIONS = ":g:n:d:o:P:hV";
 // none; short_option is the option character getopt reports.
 std::string refused_option(std::string_view word, int short_option) {
     if (!word.starts_with("--")) {
-        return "unknown option " + quoted_name(short_option != 0 ? std::string("-") + char(short_option) : std::string(word));
+        return "unknown option " +
+               quoted_name(short_option != 0 ? std::string("-") + char(short_option) : std::string(word));
     }
     const std::string_view name = word.substr(2, word.find('=') - 2);
     std::string fits;
@@ -145,9 +148,7 @@ std::string refused_option(std::string_view word, int short_option) {
 }
 
 // Writes text and reports whether all of it got out.
-bool put(std::FILE* stream, const char* text) {
-    return std::fputs(text, stream) >= 0 && std::fflush(stream) == 0;
-}
+bool put(std::FILE* stream, const char* text) { return std::fputs(text, stream) >= 0 && std::fflush(stream) == 0; }
 
 void warn_left_out(const CommandIo& io) {
     for (const NotebookProblem& problem : find_notebooks()) {
@@ -190,12 +191,8 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
         // The word getopt stopped at, for its complaints.
         const std::string_view word = argv[optind > previous ? optind - 1 : previous];
         switch (c) {
-            case 'h':
-                line.action = CommandAction::help;
-                return line;
-            case 'V':
-                line.action = CommandAction::version;
-                return line;
+            case 'h': line.action = CommandAction::help; return line;
+            case 'V': line.action = CommandAction::version; return line;
             case 'g':
             case SHOW_GAME: {
                 NotebookProblem problem;
@@ -211,9 +208,7 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 print_option = true;
                 break;
             }
-            case LIST_GAMES:
-                line.action = CommandAction::list_games;
-                return line;
+            case LIST_GAMES: line.action = CommandAction::list_games; return line;
             case 'n':
                 if (!read_page_count(value, line.pages)) {
                     return refuse("invalid page count " + quoted_name(value) + " (a whole number from 0 to 9999)");
@@ -239,7 +234,8 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 break;
             case PAPER: {
                 const char* why = nullptr;
-                if (value.find_first_not_of(" \t") == std::string_view::npos) return refuse("--paper needs a paper name");
+                if (value.find_first_not_of(" \t") == std::string_view::npos)
+                    return refuse("--paper needs a paper name");
                 if (!pdf_paper_known(value, &why)) {
                     return refuse(lower_first(why != nullptr ? why : "unknown paper") +
                                   " (a libpaper name such as a4, letter or legal)");
@@ -248,10 +244,8 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 print_option = true;
                 break;
             }
-            case ':':
-                return refuse("option " + quoted_name(word) + " needs a value");
-            default:
-                return refuse(refused_option(word, optopt));
+            case ':': return refuse("option " + quoted_name(word) + " needs a value");
+            default: return refuse(refused_option(word, optopt));
         }
     }
     if (optind < argc) return refuse("unexpected argument " + quoted_name(argv[optind]));
@@ -286,8 +280,7 @@ int run_command_line(const CommandLine& line, const CommandIo& io) {
         case CommandAction::version:
             if (put(io.out, "casepad " CASEPAD_VERSION "\n")) return EXIT_DONE;
             break;
-        case CommandAction::print:
-            return run_print_command(line, io);
+        case CommandAction::print: return run_print_command(line, io);
         case CommandAction::show_game: {
             const std::string text = notebook_text(games()[static_cast<std::size_t>(line.game - 1)]);
             if (put(io.out, text.c_str())) return EXIT_DONE;

@@ -16,13 +16,13 @@ struct Machine;
 struct PrinterPort;
 
 enum class CommandAction {
-    screen,   // no arguments: the full-screen program
+    screen,  // no arguments: the full-screen program
     help,
     version,
-    print,    // pages to a file or a printer, no screen
+    print,       // pages to a file or a printer, no screen
     list_games,  // every game, and where it was found
     show_game,   // a game as a notebook file
-    refuse,   // a bad command line: complaint says why
+    refuse,      // a bad command line: complaint says why
 };
 
 // What the command line asks for; the print settings are the menus' own.
@@ -30,12 +30,12 @@ struct CommandLine {
     CommandAction action = CommandAction::screen;
     std::int16_t game = NOTEBOOK_MASTER_CLUE;
     std::int16_t pages = 1;
-    std::int16_t driver = -1;   // DRIVER_SCREEN ... DRIVER_PLAIN; -1: the port's driver
-    std::string output;         // --output FILE; "-" is standard output
-    std::string printer;        // --printer lpt1, lpt2 or a CUPS destination
-    std::string paper;          // --paper NAME for a PDF; empty: the destination's or the system's
+    std::int16_t driver = -1;  // DRIVER_SCREEN ... DRIVER_PLAIN; -1: the port's driver
+    std::string output;        // --output FILE; "-" is standard output
+    std::string printer;       // --printer lpt1, lpt2 or a CUPS destination
+    std::string paper;         // --paper NAME for a PDF; empty: the destination's or the system's
     std::string complaint;
-    bool usage_hint = true;     // the complaint is about the words, not a file
+    bool usage_hint = true;  // the complaint is about the words, not a file
 };
 
 // Exit statuses of the command line.
@@ -47,8 +47,8 @@ inline constexpr int EXIT_USAGE = 2;   // bad option or value; nothing opened
 struct CommandIo {
     std::FILE* out;
     std::FILE* err;
-    int output_fd;   // what "--output -" writes to
-    bool progress;   // err is a terminal: keep a progress line on it
+    int output_fd;  // what "--output -" writes to
+    bool progress;  // err is a terminal: keep a progress line on it
 };
 
 // The port of a CUPS destination by name; nullptr where the program has no

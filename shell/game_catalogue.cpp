@@ -50,7 +50,8 @@ bool before(const Game& a, const Game& b) {
 
 // The game in a file, or the problem with it.
 // In an open folder, by name, when one is given.
-std::optional<Game> read_game(const std::string& path, NotebookProblem& problem, const FolderListing* folder = nullptr) {
+std::optional<Game> read_game(const std::string& path, NotebookProblem& problem,
+                              const FolderListing* folder = nullptr) {
     const NotebookRead read = folder != nullptr && folder->dir
                                   ? read_notebook_file(path, ::dirfd(folder->dir.get()), path.c_str() + folder->name_at)
                                   : read_notebook_file(path);

@@ -39,7 +39,8 @@ Lead Pipe
 Wrench
 )";
 
-constexpr std::string_view MASTER_CLUE_NOTEBOOK = R"(# Clue's suspects and weapons and more of each: ten suspects, twelve rooms
+constexpr std::string_view MASTER_CLUE_NOTEBOOK =
+    R"(# Clue's suspects and weapons and more of each: ten suspects, twelve rooms
 # and eight weapons.
 Master Clue
 

@@ -15,9 +15,8 @@ std::int16_t notebook_type = NOTEBOOK_MASTER_CLUE;
 std::int16_t page_count = 1;
 std::array<char, STATUS_MESSAGE_SIZE> status_message{};
 
-const std::array<const char*, 5> main_menu_items{"PRINT CASEPAD", "Print Notebook",
-                                                 "Pick Notebook Type", "Set Number of Pages",
-                                                 "Printer Setup"};
+const std::array<const char*, 5> main_menu_items{"PRINT CASEPAD", "Print Notebook", "Pick Notebook Type",
+                                                 "Set Number of Pages", "Printer Setup"};
 
 namespace {
 
@@ -107,11 +106,11 @@ void run_main_menu() {
         const auto items = static_cast<std::int16_t>(main_menu_items.size() - 1);
         choice = choose_from_list(items, 1, 10, 26, 20, 54, main_menu_items);
         switch (choice) {
-        case CHOICE_PRINT: print_notebooks(); break;
-        case CHOICE_TYPE: pick_notebook_type(); break;
-        case CHOICE_PAGES: ask_page_count(); break;
-        case CHOICE_SETUP: current_port = printer_setup(current_port); break;
-        default: break;
+            case CHOICE_PRINT: print_notebooks(); break;
+            case CHOICE_TYPE: pick_notebook_type(); break;
+            case CHOICE_PAGES: ask_page_count(); break;
+            case CHOICE_SETUP: current_port = printer_setup(current_port); break;
+            default: break;
         }
     } while (choice > 0);
 }

@@ -42,12 +42,12 @@ struct Game {
     std::vector<std::string> suspects;  // in the order the page prints them
     std::vector<std::string> rooms;
     std::vector<std::string> weapons;
-    std::string origin;                 // the file it was read from; empty: built in
+    std::string origin;  // the file it was read from; empty: built in
 };
 
-inline constexpr std::size_t NAME_COLUMNS = 15;       // a name before its check box
-inline constexpr std::size_t GAME_NAME_COLUMNS = 60;  // a game's name, as menus show it
-inline constexpr int PAGE_LINES = 66;                 // a Plain or HP Laserjet sheet
+inline constexpr std::size_t NAME_COLUMNS = 15;                // a name before its check box
+inline constexpr std::size_t GAME_NAME_COLUMNS = 60;           // a game's name, as menus show it
+inline constexpr int PAGE_LINES = 66;                          // a Plain or HP Laserjet sheet
 inline constexpr std::size_t NOTEBOOK_FILE_BYTES = 64 * 1024;  // more is no notebook
 // The lines of a game's page: heading, section heads, one a name, last rule.
 int page_lines(const Game& game);
@@ -125,12 +125,12 @@ void print_notebooks();
 
 // What a print run came to.
 struct PrintOutcome {
-    bool got_to_print = false;  // the printer took the set-up
-    bool complete = false;      // every page reached the device, which was closed cleanly
-    int pages_written = 0;      // whole pages in the output as it stands
-    int error_number = 0;       // errno of the failure, 0 when none is known
+    bool got_to_print = false;                   // the printer took the set-up
+    bool complete = false;                       // every page reached the device, which was closed cleanly
+    int pages_written = 0;                       // whole pages in the output as it stands
+    int error_number = 0;                        // errno of the failure, 0 when none is known
     OutputLeft left = OutputLeft::as_it_stands;  // what became of an unfinished output
-    std::string notice;         // what the output had to tell (a PDF scaled to fit its paper)
+    std::string notice;                          // what the output had to tell (a PDF scaled to fit its paper)
 };
 // Called before each page is written.
 using PageProgress = void (*)(int page, int count);

@@ -16,11 +16,13 @@ struct Section {
     std::string_view heading;  // as the file writes it
     std::vector<std::string> Game::*names;
 };
+// clang-format off
 constexpr std::array<Section, 3> SECTIONS{{
     {"Suspects", &Game::suspects},
     {"Rooms", &Game::rooms},
     {"Weapons", &Game::weapons},
 }};
+// clang-format on
 
 // One UTF-8 character: its code point and length, or length 0 when the
 // bytes are not UTF-8 (a stray, overlong, surrogate or truncated sequence).
@@ -131,7 +133,8 @@ Converted to_cp437(std::string_view text) {
         } else if (invisible(cp)) {
             out.refusal = "character " + code_point_name(cp) + " is not in code page 437";
         } else {
-            out.refusal = "character '" + std::string(shown) + "' (" + code_point_name(cp) + ") is not in code page 437";
+            out.refusal =
+                "character '" + std::string(shown) + "' (" + code_point_name(cp) + ") is not in code page 437";
         }
         return out;
     }
@@ -152,7 +155,8 @@ std::string utf8_fault(std::string_view line) {
         const Decoded d = decode(line, at);
         if (d.length == 0) {
             std::array<char, 8> byte{};
-            std::snprintf(byte.data(), byte.size(), "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(line[at])));
+            std::snprintf(byte.data(), byte.size(), "0x%02X",
+                          static_cast<unsigned>(static_cast<unsigned char>(line[at])));
             return "invalid UTF-8: byte " + std::string(byte.data()) + " in column " + std::to_string(at + 1);
         }
         at += d.length;
@@ -166,9 +170,7 @@ NotebookParse refused(int line, std::string reason) {
     return out;
 }
 
-std::string count_text(std::size_t n, std::string_view what) {
-    return std::to_string(n) + " " + std::string(what);
-}
+std::string count_text(std::size_t n, std::string_view what) { return std::to_string(n) + " " + std::string(what); }
 
 }  // namespace
 
@@ -235,8 +237,9 @@ NotebookParse parse_notebook(std::string_view bytes) {
         if (!name.refusal.empty()) return refused(line_number, std::move(name.refusal));
         if (section == nullptr) {
             if (named) {
-                return refused(line_number, "'" + std::string(line) +
-                                                "' stands before any list: put it under [Suspects], [Rooms] or [Weapons]");
+                return refused(line_number,
+                               "'" + std::string(line) +
+                                   "' stands before any list: put it under [Suspects], [Rooms] or [Weapons]");
             }
             if (name.bytes.size() > GAME_NAME_COLUMNS) {
                 return refused(line_number, "the game's name has " + count_text(name.bytes.size(), "columns") +
@@ -253,8 +256,8 @@ NotebookParse parse_notebook(std::string_view bytes) {
         std::vector<std::string>& names = game.*(section->names);
         for (const std::string& earlier : names) {
             if (earlier == name.bytes) {
-                return refused(line_number, "'" + std::string(line) + "' is in [" + std::string(section->heading) +
-                                                "] twice");
+                return refused(line_number,
+                               "'" + std::string(line) + "' is in [" + std::string(section->heading) + "] twice");
             }
         }
         names.push_back(std::move(name.bytes));
@@ -296,8 +299,9 @@ std::string cp437_text(std::string_view utf8) {
 }
 
 std::string notebook_text(const Game& game) {
-    std::string out = "# A casepad notebook: the game's name, then its lists in the order they\n"
-                      "# print, one name a line (see casepad(1), NOTEBOOK FILES).\n";
+    std::string out =
+        "# A casepad notebook: the game's name, then its lists in the order they\n"
+        "# print, one name a line (see casepad(1), NOTEBOOK FILES).\n";
     out += utf8_from_cp437(game.name);
     out += '\n';
     for (const Section& section : SECTIONS) {

@@ -71,7 +71,8 @@ std::string notebook_word(std::string_view path) {
 
 NotebookRead read_notebook_file(const std::string& path, int folder_fd, const char* name) {
     // Non-blocking: a FIFO in the folder must not hold the program.
-    const int fd = ::openat(folder_fd, name != nullptr ? name : path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::openat(folder_fd, name != nullptr ? name : path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return failed(std::string("cannot read it: ") + std::strerror(errno));
     struct stat info {};
     NotebookRead out;
@@ -113,7 +114,8 @@ FolderListing list_notebook_folder(const std::string& folder) {
     out.name_at = folder.size() + 1;
     if (dir == nullptr) {
         // A folder that is not there is no fault: most are not.
-        if (errno != ENOENT && errno != ENOTDIR) out.fault = std::string("cannot read the folder: ") + std::strerror(errno);
+        if (errno != ENOENT && errno != ENOTDIR)
+            out.fault = std::string("cannot read the folder: ") + std::strerror(errno);
         return out;
     }
     errno = 0;

@@ -75,12 +75,9 @@ bool ends_in_pdf(const std::string& name) {
 // What became of a file that could not be finished.
 const char* left_words(OutputLeft left) {
     switch (left) {
-        case OutputLeft::removed:
-            return ", the unfinished file removed";
-        case OutputLeft::emptied:
-            return ", the unfinished file emptied";
-        case OutputLeft::as_it_stands:
-            break;
+        case OutputLeft::removed: return ", the unfinished file removed";
+        case OutputLeft::emptied: return ", the unfinished file emptied";
+        case OutputLeft::as_it_stands: break;
     }
     return "";
 }
@@ -118,7 +115,8 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     // bad value, found before anything is opened.
     const char* unknown_paper = nullptr;
     if (command.paper.empty() && ends_in_pdf(command.output) && !pdf_paper_known("", &unknown_paper)) {
-        std::fprintf(io.err, "casepad: %s\n", lower_first(unknown_paper != nullptr ? unknown_paper : "unknown paper").c_str());
+        std::fprintf(io.err, "casepad: %s\n",
+                     lower_first(unknown_paper != nullptr ? unknown_paper : "unknown paper").c_str());
         return EXIT_USAGE;
     }
 
@@ -151,8 +149,8 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     errno = 0;
     if (start_report_stream(port, open_output(port, command, io.output_fd)) == nullptr) {
         const char* why = device_open_complaint != nullptr ? device_open_complaint
-                          : errno != 0                    ? std::strerror(errno)
-                                                          : "the printer did not take a job";
+                          : errno != 0                     ? std::strerror(errno)
+                                                           : "the printer did not take a job";
         // A server's or a library's reason may hold anything.
         std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(), printable_name(why).c_str());
         return EXIT_FAILED;

@@ -53,8 +53,8 @@ PrintOutcome write_notebooks(PageProgress progress) {
     PrintOutcome outcome;
     set_pdf_notice({});
     page_layout.output_stream = report_stream;
-    compute_page_geometry(*current_driver, page_layout,
-                          port_pitch_table[static_cast<std::size_t>(current_port)], paper_sizes[0]);
+    compute_page_geometry(*current_driver, page_layout, port_pitch_table[static_cast<std::size_t>(current_port)],
+                          paper_sizes[0]);
     send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0]);
 
     bool output_failed = false;

@@ -14,6 +14,7 @@ struct TitleLine {
     const char* text;
 };
 
+// clang-format off
 constexpr std::array<TitleLine, 11> title_lines{{
     {3, 25, "CASEPAD   V1.1"},
     {9, 15, "I hope you enjoy this program.  It prints detective"},
@@ -27,6 +28,7 @@ constexpr std::array<TitleLine, 11> title_lines{{
     {18, 15, "number of pages you want. (No pause between pages.)"},
     {19, 15, "The notebooks should print on any 80 column printer."},
 }};
+// clang-format on
 
 }  // namespace
 

@@ -98,6 +98,8 @@ std::string quoted_name(std::string_view word) {
     return out;
 }
 
-std::string printable_name(std::string_view word) { return needs_escapes(word) ? quoted_name(word) : std::string(word); }
+std::string printable_name(std::string_view word) {
+    return needs_escapes(word) ? quoted_name(word) : std::string(word);
+}
 
 }  // namespace casepad

@@ -76,9 +76,9 @@ std::uint16_t arrow_key(std::uint8_t final, int modifier) {
     }
 }
 
-
 // ESC [ params final
 std::uint16_t csi_key(Bytes params, std::uint8_t final) {
+    // clang-format off
     switch (final) {
         // Replies to queries (cursor position, status, window size, device
         // attributes, modes) and focus reports: no key was pressed.
@@ -87,6 +87,7 @@ std::uint16_t csi_key(Bytes params, std::uint8_t final) {
         default:
             break;
     }
+    // clang-format on
     Parameters p = parse_parameters(params);
     if (!p.valid) return kb::UNKNOWN;
     // The marks around a bracketed paste.
@@ -97,18 +98,14 @@ std::uint16_t csi_key(Bytes params, std::uint8_t final) {
         case 'A':
         case 'B':
         case 'C':
-        case 'D':
-            return p.first == 1 ? arrow_key(final, p.modifier) : kb::UNKNOWN;
-        case 'H':
-            return p.first == 1 && p.modifier == 1 ? kb::HOME : kb::UNKNOWN;
-        case 'F':
-            return p.first == 1 && p.modifier == 1 ? kb::END : kb::UNKNOWN;
-        case '~':
-            break;
-        default:
-            return kb::UNKNOWN;
+        case 'D': return p.first == 1 ? arrow_key(final, p.modifier) : kb::UNKNOWN;
+        case 'H': return p.first == 1 && p.modifier == 1 ? kb::HOME : kb::UNKNOWN;
+        case 'F': return p.first == 1 && p.modifier == 1 ? kb::END : kb::UNKNOWN;
+        case '~': break;
+        default: return kb::UNKNOWN;
     }
     if (p.modifier != 1) return kb::UNKNOWN;
+    // clang-format off
     switch (p.first) {
         case 1: case 7: return kb::HOME;  // 7 and 8: rxvt
         case 2: return kb::INSERT;
@@ -120,6 +117,7 @@ std::uint16_t csi_key(Bytes params, std::uint8_t final) {
         case 17: case 18: case 19: case 20: case 21: return kb::function_key(p.first - 11);
         default: return kb::UNKNOWN;
     }
+    // clang-format on
 }
 
 // ESC O params final
@@ -131,6 +129,7 @@ std::uint16_t ss3_key(Bytes params, std::uint8_t final) {
     if (p.count > 1 && p.first != 1) return kb::UNKNOWN;
     if (final >= 'A' && final <= 'D') return arrow_key(final, modifier);
     if (modifier != 1) return kb::UNKNOWN;
+    // clang-format off
     switch (final) {
         case 'H': return kb::HOME;
         case 'F': return kb::END;
@@ -140,6 +139,7 @@ std::uint16_t ss3_key(Bytes params, std::uint8_t final) {
         case 'c': return kb::CTRL_RIGHT;
         default: return kb::UNKNOWN;
     }
+    // clang-format on
 }
 
 // A control sequence from `start` (just past ESC [ or ESC O) up to its final byte.
@@ -255,8 +255,7 @@ DecodedKey decode_utf8(Bytes in, bool complete) {
 
 // The longest terminal sequence that the input starts with; length 0 when
 // none matches yet but one might once more bytes arrive.
-DecodedKey match_terminal_key(Bytes in, bool complete, std::span<const KeySequence> keys,
-                              bool& may_follow) {
+DecodedKey match_terminal_key(Bytes in, bool complete, std::span<const KeySequence> keys, bool& may_follow) {
     DecodedKey best{0, 0};
     may_follow = false;
     for (const KeySequence& k : keys) {
@@ -274,13 +273,13 @@ DecodedKey match_terminal_key(Bytes in, bool complete, std::span<const KeySequen
     return best;
 }
 
-DecodedKey decode_escape(Bytes in, bool complete, bool utf8, std::span<const KeySequence> keys,
-                         DecoderState& state) {
+DecodedKey decode_escape(Bytes in, bool complete, bool utf8, std::span<const KeySequence> keys, DecoderState& state) {
     bool may_follow = false;
     const DecodedKey own = match_terminal_key(in, complete, keys, may_follow);
     if (may_follow) return {0, 0};
     if (own.length > 0) return own;
     if (in.size() == 1) return complete ? DecodedKey{1, kb::ESCAPE} : DecodedKey{0, 0};
+    // clang-format off
     switch (in[1]) {
         case '[':
             return decode_csi(in, complete, state);
@@ -300,6 +299,7 @@ DecodedKey decode_escape(Bytes in, bool complete, bool utf8, std::span<const Key
         default:
             break;
     }
+    // clang-format on
     // Alt with a character: the whole character goes.
     if (in[1] >= 0x80 && utf8) {
         const DecodedKey ch = decode_utf8(in.subspan(1), complete);

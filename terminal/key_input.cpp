@@ -34,6 +34,7 @@ struct Capability {
     std::uint16_t key;
 };
 
+// clang-format off
 constexpr std::array<Capability, 23> key_capabilities{{
     {"kcuu1", kb::UP},       {"kcud1", kb::DOWN},      {"kcub1", kb::LEFT},
     {"kcuf1", kb::RIGHT},    {"khome", kb::HOME},      {"kend", kb::END},
@@ -44,6 +45,7 @@ constexpr std::array<Capability, 23> key_capabilities{{
     {"kf5", kb::function_key(5)}, {"kf6", kb::function_key(6)}, {"kf7", kb::function_key(7)},
     {"kf8", kb::function_key(8)}, {"kf9", kb::function_key(9)}, {"kf10", kb::function_key(10)},
 }};
+// clang-format on
 
 struct TerminalKeys final : KeySource {
     std::uint16_t next_key() override;

@@ -31,13 +31,13 @@ namespace casepad::test {
 namespace {
 
 // Skips or stops the test from within a helper's call.
-#define CASEPAD_GO_ON(call)                    \
-    do {                                       \
-        call;                                  \
+#define CASEPAD_GO_ON(call)                           \
+    do {                                              \
+        call;                                         \
         if (IsSkipped() || HasFatalFailure()) return; \
     } while (0)
-#define CASEPAD_NEED_PDF()                                                                          \
-    do {                                                                                            \
+#define CASEPAD_NEED_PDF()                                                                             \
+    do {                                                                                               \
         if (!pdf_output_available()) GTEST_SKIP() << "no PDF output in this build or on this machine"; \
     } while (0)
 
@@ -184,7 +184,8 @@ protected:
     // What the scheduler and the printer logged, for a failure's message.
     std::string logs(const DriverlessPrinter& printer) const {
         return "\n--- scheduler:\n" + command_output("tail -n 25 '" + server.dir() + "/log/error_log'") +
-               "--- printer:\n" + command_output("grep -v -e POST -e Continue -e ' OK$' -e closed '" + printer.log() + "' | tail -n 20");
+               "--- printer:\n" +
+               command_output("grep -v -e POST -e Continue -e ' OK$' -e closed '" + printer.log() + "' | tail -n 20");
     }
     std::vector<CupsJob> eve_jobs() const {
         std::vector<CupsJob> out;

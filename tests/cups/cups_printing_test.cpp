@@ -189,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(Drivers, CupsRun,
                                            RunCase{"epson_master_clue_1_page", "epson", ITEM_EPSON, false, 1},
                                            RunCase{"hp_master_clue_3_pages", "hp", ITEM_HP, false, 3},
                                            RunCase{"hp_clue_0_pages", "hp", ITEM_HP, true, 0}),
-                         [](const ::testing::TestParamInfo<RunCase>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<RunCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 // ---- Which destination each port reaches ------------------------------------
 
@@ -201,7 +203,11 @@ TEST_F(CupsPrinting, UserDefaultIsPrinter1AndTheFirstOtherIsPrinter2) {
     // The user's choice wins over the server's.
     cups({"lpoptions", "-d", "bravo"});
 
-    const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT), setup_keys(ITEM_LPT2), set_pages(2),
+    const auto k = keys({{kb::ENTER},
+                         setup_keys(ITEM_LPT1),
+                         choose(MENU_PRINT),
+                         setup_keys(ITEM_LPT2),
+                         set_pages(2),
                          choose(MENU_PRINT)});
     EXPECT_EQ(run(k), 0);
     EXPECT_EQ(bar_message(screen_at(k.size())), "");
@@ -282,7 +288,9 @@ TEST_P(CupsQueueHeld, EscapeInTheBusyDialogueLeavesPrinterNotReady) {
 INSTANTIATE_TEST_SUITE_P(Ways, CupsQueueHeld,
                          ::testing::Values(HoldCase{"paused", "cupsdisable", "cupsenable"},
                                            HoldCase{"rejecting", "cupsreject", "cupsaccept"}),
-                         [](const ::testing::TestParamInfo<HoldCase>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<HoldCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 // No destination for the port, or no server: "Unable to detect printer".
 struct AbsentCase {
@@ -324,10 +332,11 @@ TEST_P(CupsNoDestination, UnableToDetectThenEscapeLeavesPrinterNotReady) {
 INSTANTIATE_TEST_SUITE_P(Ways, CupsNoDestination,
                          ::testing::Values(AbsentCase{"no_queue", ITEM_LPT1}, AbsentCase{"no_default", ITEM_LPT1},
                                            AbsentCase{"default_removed", ITEM_LPT1},
-                                           AbsentCase{"no_second_queue", ITEM_LPT2},
-                                           AbsentCase{"no_server", ITEM_LPT1}, AbsentCase{"no_server", ITEM_LPT2}),
+                                           AbsentCase{"no_second_queue", ITEM_LPT2}, AbsentCase{"no_server", ITEM_LPT1},
+                                           AbsentCase{"no_server", ITEM_LPT2}),
                          [](const ::testing::TestParamInfo<AbsentCase>& param_info) {
-                             return std::string(param_info.param.name) + (param_info.param.port_item == ITEM_LPT1 ? "_lpt1" : "_lpt2");
+                             return std::string(param_info.param.name) +
+                                    (param_info.param.port_item == ITEM_LPT1 ? "_lpt1" : "_lpt2");
                          });
 
 // A printer "switched on" while the dialogue waits: a key goes straight on.
@@ -507,7 +516,8 @@ TEST_F(CupsCommandLine, NamedDestinationGetsTheJobNotTheDefault) {
     EXPECT_EQ(command({"--printer", "charlie", "-n", "2", "-d", "epson", "-g", "clue"}, err), 0);
     EXPECT_EQ(err, "");
     ASSERT_TRUE(charlie_printer.wait_for_jobs(1)) << "charlie never printed";
-    EXPECT_EQ(charlie_printer.jobs(), std::vector<std::string>{EPSON_START + repeated(golden_page("epson", "clue"), 2)});
+    EXPECT_EQ(charlie_printer.jobs(),
+              std::vector<std::string>{EPSON_START + repeated(golden_page("epson", "clue"), 2)});
     EXPECT_EQ(alpha_printer.bytes_received() + bravo_printer.bytes_received(), 0u);
     const std::vector<CupsJob> jobs = jobs_of("charlie");
     ASSERT_EQ(jobs.size(), 1u);

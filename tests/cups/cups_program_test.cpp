@@ -27,8 +27,8 @@
 namespace casepad::test {
 namespace {
 
-#define CASEPAD_NEED_PDF()                                                                              \
-    do {                                                                                                \
+#define CASEPAD_NEED_PDF()                                                                             \
+    do {                                                                                               \
         if (!pdf_output_available()) GTEST_SKIP() << "no PDF output in this build or on this machine"; \
     } while (0)
 
@@ -56,7 +56,9 @@ protected:
         }
         return out;
     }
-    std::string log() const { return "\n--- scheduler:\n" + command_output("tail -n 20 '" + server.dir() + "/log/error_log'"); }
+    std::string log() const {
+        return "\n--- scheduler:\n" + command_output("tail -n 20 '" + server.dir() + "/log/error_log'");
+    }
 
     PrivateCups server;
 };
@@ -68,7 +70,8 @@ TEST_F(CupsProgram, DriverlessQueueWithoutAFontGetsNoJob) {
     add_driverless(printer);
     if (IsSkipped() || HasFatalFailure()) return;
     const std::string fonts = cups_test_dir() + "/no-fonts.conf";
-    std::ofstream(fonts) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig></fontconfig>\n";
+    std::ofstream(fonts)
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig></fontconfig>\n";
 
     const ProgramRun run = run_casepad({"-P", "eve", "-n", "2"}, {"FONTCONFIG_FILE=" + fonts});
     EXPECT_EQ(run.status, 1) << run.err;
@@ -274,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PaperCase{"letter_printer_on_an_a4_system", "", "a4", "", "na_letter_8.5x11in", 612, 792},
                       PaperCase{"a4_queue_on_a_letter_system", "A4", "letter", "", "iso_a4_210x297mm", 595.28, 841.89},
                       // The user's choice wins over the queue's.
-                      PaperCase{"paper_chosen_over_the_queues", "", "letter", "a4", "iso_a4_210x297mm", 595.28, 841.89}),
+                      PaperCase{"paper_chosen_over_the_queues", "", "letter", "a4", "iso_a4_210x297mm", 595.28,
+                                841.89}),
     [](const ::testing::TestParamInfo<PaperCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

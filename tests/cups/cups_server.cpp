@@ -339,8 +339,8 @@ DriverlessPrinter::DriverlessPrinter(const std::string& name, const std::string&
     const std::string unique_name = name + "-" + std::to_string(::getpid());
     for (int attempt = 0; attempt < 5 && started_ != 0; ++attempt) {
         port_ = free_port();
-        std::vector<std::string> argv{"ippeveprinter", "-p", std::to_string(port_), "-k", "-d", spool_,
-                                      "-f", formats, "-n", "localhost", "-r", "off"};
+        std::vector<std::string> argv{"ippeveprinter", "-p", std::to_string(port_), "-k", "-d", spool_, "-f",
+                                      formats,         "-n", "localhost",           "-r", "off"};
         if (!command.empty()) {
             argv.push_back("-c");
             argv.push_back(command);
@@ -394,8 +394,7 @@ std::vector<std::string> DriverlessPrinter::documents(std::size_t count, int sec
 
 // ---- The program itself ------------------------------------------------------
 
-ProgramRun run_casepad(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                       int signal_after_ms) {
+ProgramRun run_casepad(const std::vector<std::string>& args, const std::vector<std::string>& env, int signal_after_ms) {
     ProgramRun out;
     const std::string err_path = cups_test_dir() + "/casepad.err";
     std::vector<std::string> argv{CASEPAD_BINARY};
@@ -501,7 +500,8 @@ ProgramRun run_casepad_on_terminal(const std::vector<std::string>& keys, int sig
     bool running = true;
     for (const std::string& key : keys) {
         running = running && drain(fd, out.err, 150);
-        if (running) [[maybe_unused]] const ssize_t ignored = ::write(fd, key.data(), key.size());
+        if (running) [[maybe_unused]]
+            const ssize_t ignored = ::write(fd, key.data(), key.size());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(signal_after_ms));
     ::kill(pid, SIGINT);
@@ -621,7 +621,8 @@ std::vector<CupsJob> PrivateCups::finished_jobs(int seconds) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         std::vector<CupsJob> all = jobs();
-        const bool settled = std::all_of(all.begin(), all.end(), [](const CupsJob& j) { return j.state >= IPP_JSTATE_CANCELED; });
+        const bool settled =
+            std::all_of(all.begin(), all.end(), [](const CupsJob& j) { return j.state >= IPP_JSTATE_CANCELED; });
         if (settled || std::chrono::steady_clock::now() > deadline) return all;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -659,8 +660,8 @@ std::vector<CupsJob> PrivateCups::jobs() const {
     const int count = cupsGetJobs2(http, &list, nullptr, 0, CUPS_WHICHJOBS_ALL);
     for (int i = 0; i < count; ++i) {
         const cups_job_t& j = list[i];
-        out.push_back({j.id, j.dest ? j.dest : "", j.title ? j.title : "", j.format ? j.format : "",
-                       static_cast<int>(j.state)});
+        out.push_back(
+            {j.id, j.dest ? j.dest : "", j.title ? j.title : "", j.format ? j.format : "", static_cast<int>(j.state)});
     }
     cupsFreeJobs(count, list);
     httpClose(http);

@@ -44,10 +44,10 @@ struct Case {
     const char* name;
     std::vector<std::string> args;  // "@" stands for the output file
     int status;
-    std::vector<std::string> out;   // the first lines on standard output (none: nothing)
-    std::vector<std::string> err;   // lines on standard error
-    MenuRun menus;                  // the print whose bytes the run must give
-    bool to_stdout = false;         // the pages go to "--output -"
+    std::vector<std::string> out;  // the first lines on standard output (none: nothing)
+    std::vector<std::string> err;  // lines on standard error
+    MenuRun menus;                 // the print whose bytes the run must give
+    bool to_stdout = false;        // the pages go to "--output -"
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -92,8 +92,8 @@ protected:
         if (m.driver_item == ITEM_SCREEN) k.insert(k.end(), static_cast<std::size_t>(m.pages), kb::ENTER);
         EXPECT_EQ(run(k), 0);
         std::string bytes = m.port_item == ITEM_DISK_FILE ? read_file(file)
-                            : m.port_item == ITEM_LPT1   ? printer1.received
-                                                         : printer2.received;
+                            : m.port_item == ITEM_LPT1    ? printer1.received
+                                                          : printer2.received;
         EXPECT_FALSE(bytes.empty() && m.pages > 0) << "the menus printed nothing";
         // The command line begins from a fresh program, as a new process does.
         reset_program_state();
@@ -106,6 +106,7 @@ protected:
     TempDir dir;
 };
 
+// clang-format off
 const std::vector<Case> CASES = {
     // Help, version, and words that are no options.
     {"help", {"--help"}, 0, {"Usage: casepad [OPTION]...", "Print blank Clue and Master Clue detective notebooks."}, {}, {}},
@@ -181,6 +182,7 @@ const std::vector<Case> CASES = {
     {"paper_for_a_file_of_bytes", {"--paper", "a5", "-d", "hp", "-o", "@"}, 0, {}, {}, {ITEM_DISK_FILE, ITEM_HP, false, 1}},
     {"paper_for_a_printer", {"--paper", "legal", "-P", "lpt1"}, 0, {}, {}, {ITEM_LPT1, 0, false, 1}},
 };
+// clang-format on
 
 class CommandLineCases : public CommandLineRun, public ::testing::WithParamInterface<Case> {};
 
@@ -207,7 +209,7 @@ TEST_P(CommandLineCases, StatusWordsAndBytes) {
         EXPECT_EQ(r.standard_output, "");
         return;
     }
-    const std::string got = c.to_stdout                      ? r.standard_output
+    const std::string got = c.to_stdout                           ? r.standard_output
                             : c.menus.port_item == ITEM_DISK_FILE ? read_file(file)
                             : c.menus.port_item == ITEM_LPT1      ? printer1.received
                                                                   : printer2.received;
@@ -248,13 +250,13 @@ TEST_P(NotReady, OneLineAndNothingOpened) {
     EXPECT_EQ(r.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, NotReady,
-    ::testing::Values(NotReadyCase{"switched_off", 0x00, 1, "Unable to detect printer"},
-                      NotReadyCase{"io_error", 0x08, 2, "Unable to detect printer"},
-                      NotReadyCase{"busy", 0x10, 1, "Printer is busy, off line, or out of paper"},
-                      NotReadyCase{"out_of_paper", 0x30, 2, "Printer is busy, off line, or out of paper"}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Statuses, NotReady,
+                         ::testing::Values(NotReadyCase{"switched_off", 0x00, 1, "Unable to detect printer"},
+                                           NotReadyCase{"io_error", 0x08, 2, "Unable to detect printer"},
+                                           NotReadyCase{"busy", 0x10, 1, "Printer is busy, off line, or out of paper"},
+                                           NotReadyCase{"out_of_paper", 0x30, 2,
+                                                        "Printer is busy, off line, or out of paper"}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The paper of a PDF: --paper, else the system's, which must be one that
 // libpaper knows; a page too wide for it is scaled and the user told.
@@ -263,9 +265,7 @@ TEST_F(CommandLineRun, PaperOfAPdf) {
     const char* old = std::getenv("PAPERSIZE");
     const std::string saved = old != nullptr ? old : "";
     const std::string path = dir.path + "/notebook.pdf";
-    const auto page_size = [&path] {
-        return command_output("pdfinfo '" + path + "' 2>/dev/null | grep 'Page size'");
-    };
+    const auto page_size = [&path] { return command_output("pdfinfo '" + path + "' 2>/dev/null | grep 'Page size'"); };
 
     ::setenv("PAPERSIZE", "bogus", 1);
     Result r = command({"-o", "@"}, path);
@@ -302,8 +302,8 @@ TEST_F(CommandLineRun, PrinterFailingMidRunCountsTheWholePagesItTook) {
     printer1.fail_after_bytes = static_cast<long>(HP_START.size() + 2 * page.size() + 500);
     const Result r = command({"-P", "lpt1", "-n", "5"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{
-                                   "casepad: lpt1: output error: the device took no more; 2 of 5 pages written"});
+    EXPECT_EQ(lines_of(r.err),
+              std::vector<std::string>{"casepad: lpt1: output error: the device took no more; 2 of 5 pages written"});
     EXPECT_EQ(printer1.received.substr(0, HP_START.size() + 2 * page.size()), HP_START + repeated(page, 2));
     EXPECT_EQ(printer1.closes, 1u);
 }
@@ -318,14 +318,17 @@ TEST_F(CommandLineRun, PrinterThatTakesNoJob) {
 TEST_F(CommandLineRun, FileThatCannotBeOpened) {
     // A name that holds escape sequences is shown with them escaped, so
     // that it cannot clear the screen or break the line.
+    // clang-format off
     const std::vector<std::pair<std::string, std::string>> names{
         {"/missing/notebook.txt", dir.path + "/missing/notebook.txt"},
         {"/missing\x1b[2J/note\nbook.txt", "'" + dir.path + "/missing'$'\\033''[2J/note'$'\\n''book.txt'"},
     };
+    // clang-format on
     for (const auto& [name, shown] : names) {
         const Result r = command({"-o", dir.path + name});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"casepad: " + shown + ": cannot open: No such file or directory"});
+        EXPECT_EQ(lines_of(r.err),
+                  std::vector<std::string>{"casepad: " + shown + ": cannot open: No such file or directory"});
     }
 }
 
@@ -368,7 +371,8 @@ TEST_F(CommandLineRun, NamedPrinterWithoutCups) {
     if (cups_printer_port(0) != nullptr) GTEST_SKIP() << "built with CUPS: tests/cups prints to named destinations";
     const Result r = command({"--printer", "office", "-n", "2"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"casepad: office: this casepad was built without CUPS printing"});
+    EXPECT_EQ(lines_of(r.err),
+              std::vector<std::string>{"casepad: office: this casepad was built without CUPS printing"});
     EXPECT_EQ(printer1.status_queries + printer1.opens, 0u);
 }
 

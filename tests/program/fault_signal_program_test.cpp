@@ -74,8 +74,12 @@ class SignalDuringRun : public SignalFixture, public ::testing::WithParamInterfa
 TEST_P(SignalDuringRun, AtAPageEndPromptTheFileHoldsEveryPageWritten) {
     const std::string path = dir.path + "/notebook.txt";
     SignalAt source;
-    source.keys = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_SCREEN), set_pages(9999),
-                        choose(MENU_PRINT), file_name(path), {kb::ENTER}});
+    source.keys = keys({{kb::ENTER},
+                        setup_keys(ITEM_DISK_FILE, ITEM_SCREEN),
+                        set_pages(9999),
+                        choose(MENU_PRINT),
+                        file_name(path),
+                        {kb::ENTER}});
     source.at = source.keys.size();  // the second page's prompt
     source.signal = GetParam().signal;
     run_until_signal(source, GetParam().status);
@@ -87,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun,
                          ::testing::Values(SignalCase{"ctrl_c", SIGINT, EXIT_BREAK},
                                            SignalCase{"sigterm", SIGTERM, 128 + SIGTERM},
                                            SignalCase{"sighup", SIGHUP, 128 + SIGHUP}),
-                         [](const ::testing::TestParamInfo<SignalCase>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<SignalCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 // The signal arrives as the run starts.  A disk file is first written when
 // its buffer is full, in the 20th page: the program ends at that write, and
@@ -108,8 +114,12 @@ TEST_P(SignalAtTheFirstWrite, RunEndsThereWithTheFirstBlockInTheFile) {
     const FirstBlockCase& c = GetParam();
     const std::string path = dir.path + "/notebook.txt";
     SignalAt source;
-    source.keys = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, c.driver_item), set_pages(9999),
-                        choose(MENU_PRINT), typed(path), {kb::ENTER}});
+    source.keys = keys({{kb::ENTER},
+                        setup_keys(ITEM_DISK_FILE, c.driver_item),
+                        set_pages(9999),
+                        choose(MENU_PRINT),
+                        typed(path),
+                        {kb::ENTER}});
     source.at = source.keys.size() - 1;  // the Enter on the file name
     source.signal = c.signal;
     source.at_key_wait = false;
@@ -119,11 +129,12 @@ TEST_P(SignalAtTheFirstWrite, RunEndsThereWithTheFirstBlockInTheFile) {
     EXPECT_EQ(names_in(dir.path), std::set<std::string>{"notebook.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drivers, SignalAtTheFirstWrite,
-    ::testing::Values(FirstBlockCase{"plain", ITEM_PLAIN, "plain", "", SIGTERM},
-                      FirstBlockCase{"hp", ITEM_HP, "hp", HP_START, SIGHUP}),
-    [](const ::testing::TestParamInfo<FirstBlockCase>& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Drivers, SignalAtTheFirstWrite,
+                         ::testing::Values(FirstBlockCase{"plain", ITEM_PLAIN, "plain", "", SIGTERM},
+                                           FirstBlockCase{"hp", ITEM_HP, "hp", HP_START, SIGHUP}),
+                         [](const ::testing::TestParamInfo<FirstBlockCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 }  // namespace
 }  // namespace casepad::test

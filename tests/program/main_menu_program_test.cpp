@@ -67,10 +67,13 @@ TEST_F(MainMenu, ArrowsMoveTheBarAndTheRowZeroBarGoesAtTheFirstKey) {
 
 TEST_F(MainMenu, PickingClueShowsItAndTheTypeMenuThenOpensOnClue) {
     const auto script_keys = keys({{kb::ENTER},
-                                   typed("2"), {kb::ENTER},   // 1, 2: main menu entry 2
-                                   typed("1"), {kb::ENTER},   // 3, 4: type menu, Clue
-                                   typed("2"), {kb::ENTER},   // 5, 6: main menu again
-                                   {kb::ESCAPE}});            // 7: type menu left alone
+                                   typed("2"),
+                                   {kb::ENTER},  // 1, 2: main menu entry 2
+                                   typed("1"),
+                                   {kb::ENTER},  // 3, 4: type menu, Clue
+                                   typed("2"),
+                                   {kb::ENTER},     // 5, 6: main menu again
+                                   {kb::ESCAPE}});  // 7: type menu left alone
     EXPECT_EQ(run(script_keys), 0);
 
     // The type menu at first opens on Master Clue, the default.
@@ -127,19 +130,16 @@ TEST_P(PageCount, EntryStoresTheDigitsOrLeavesTheCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PageCount,
-    ::testing::Values(
-        PageCountCase{keys({typed("0"), {kb::ENTER}}), {0, 0}, "Zero"},
-        PageCountCase{keys({typed("25"), {kb::ENTER}}), {25, 0}, "TwoDigits"},
-        PageCountCase{keys({typed("9999"), {kb::ENTER}}), {9999, 0}, "LargestCount"},
-        PageCountCase{keys({typed("12345"), {kb::ENTER}}), {1234, 1}, "FifthDigitOnlyBeeps"},
-        PageCountCase{keys({typed("0007"), {kb::ENTER}}), {7, 0}, "LeadingZeros"},
-        PageCountCase{{kb::CTRL_LEFT, kb::ENTER}, {1, 0}, "EmptiedWithCtrlLeft"},
-        PageCountCase{{kb::DELETE, kb::ENTER}, {1, 0}, "EmptiedWithDelete"},
-        PageCountCase{{kb::ESCAPE}, {1, 0}, "Escape"},
-        PageCountCase{keys({typed("42"), {kb::ESCAPE}}), {1, 0}, "TypedThenEscape"}),
-    [](const ::testing::TestParamInfo<PageCountCase>& param_info) {
-        return std::string(param_info.param.name);
-    });
+    ::testing::Values(PageCountCase{keys({typed("0"), {kb::ENTER}}), {0, 0}, "Zero"},
+                      PageCountCase{keys({typed("25"), {kb::ENTER}}), {25, 0}, "TwoDigits"},
+                      PageCountCase{keys({typed("9999"), {kb::ENTER}}), {9999, 0}, "LargestCount"},
+                      PageCountCase{keys({typed("12345"), {kb::ENTER}}), {1234, 1}, "FifthDigitOnlyBeeps"},
+                      PageCountCase{keys({typed("0007"), {kb::ENTER}}), {7, 0}, "LeadingZeros"},
+                      PageCountCase{{kb::CTRL_LEFT, kb::ENTER}, {1, 0}, "EmptiedWithCtrlLeft"},
+                      PageCountCase{{kb::DELETE, kb::ENTER}, {1, 0}, "EmptiedWithDelete"},
+                      PageCountCase{{kb::ESCAPE}, {1, 0}, "Escape"},
+                      PageCountCase{keys({typed("42"), {kb::ESCAPE}}), {1, 0}, "TypedThenEscape"}),
+    [](const ::testing::TestParamInfo<PageCountCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(MainMenu, NonDigitInThePageCountComplainsOnRowZeroWithABeep) {
     const std::string refused = "a-, .";
@@ -147,8 +147,8 @@ TEST_F(MainMenu, NonDigitInThePageCountComplainsOnRowZeroWithABeep) {
     for (std::size_t i = 0; i < refused.size(); ++i) {
         SCOPED_TRACE(std::string("after '") + refused[i] + "'");
         const ScreenModel& s = screen_at(4 + i);
-        EXPECT_EQ(row_text(s, 0, 0, 80), " " + WHOLE_NUMBER_COMPLAINT +
-                                             std::string(80 - 1 - WHOLE_NUMBER_COMPLAINT.size(), ' '));
+        EXPECT_EQ(row_text(s, 0, 0, 80),
+                  " " + WHOLE_NUMBER_COMPLAINT + std::string(80 - 1 - WHOLE_NUMBER_COMPLAINT.size(), ' '));
         EXPECT_EQ(attr_at(s, 0, 2), ATTR_NORMAL);
         EXPECT_EQ(s.bells, i + 1);
         EXPECT_EQ(row_text(s, 22, 28, 1), "1");

@@ -80,8 +80,12 @@ TEST_F(NotebookFiles, TheMenuListsTheFoundGamesAndTheStatusLineNamesTheChoice) {
     write(system + "/cafe.notebook", notebook("Caf\xc3\xa9 Game", {"Jos\xc3\xa9"}));
     write(system + "/bad.notebook", "Bad\n[Suspects]\nAnn\n[Motives]\n");
     const std::string file = dir.path + "/party.txt";
-    const auto script_keys = keys({{kb::ENTER}, choose(MENU_TYPE), choose(4), setup_keys(ITEM_DISK_FILE, ITEM_PLAIN),
-                                   choose(MENU_PRINT), file_name(file)});
+    const auto script_keys = keys({{kb::ENTER},
+                                   choose(MENU_TYPE),
+                                   choose(4),
+                                   setup_keys(ITEM_DISK_FILE, ITEM_PLAIN),
+                                   choose(MENU_PRINT),
+                                   file_name(file)});
     EXPECT_EQ(run(script_keys), 0);
 
     // The file left out, by name, on the first main menu only.
@@ -92,7 +96,10 @@ TEST_F(NotebookFiles, TheMenuListsTheFoundGamesAndTheStatusLineNamesTheChoice) {
 
     // Widened by one column for "Murder Party": rows 10 to 19, columns 30 to 53.
     const ScreenModel& menu = screen_at(3);
-    EXPECT_EQ(row_text(menu, 10, 30, 24), "\xc9\xcd\xcd\xcd" "NOTEBOOK TYPE" "\xcd\xcd\xcd\xcd\xcd\xcd\xbb");
+    EXPECT_EQ(row_text(menu, 10, 30, 24),
+              "\xc9\xcd\xcd\xcd"
+              "NOTEBOOK TYPE"
+              "\xcd\xcd\xcd\xcd\xcd\xcd\xbb");
     EXPECT_EQ(row_text(menu, 12, 32, 21), padded("  1  Clue", 21));
     EXPECT_EQ(row_text(menu, 13, 32, 21), padded("  2  Master Clue", 21));
     EXPECT_EQ(row_text(menu, 14, 32, 21), padded("  3  Caf\x82 Game", 21));
@@ -117,12 +124,16 @@ TEST_F(NotebookFiles, MoreGamesThanFitScrollAndAllAreReachable) {
         std::snprintf(name, sizeof name, "Game %02d", i);
         write(system + "/g" + std::to_string(i) + ".notebook", notebook(name, {"Ann"}));
     }
-    const auto script_keys = keys({{kb::ENTER}, choose(MENU_TYPE), {kb::UP, kb::UP, kb::DOWN},
-                                   {kb::ESCAPE}, choose(MENU_TYPE), {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN},
-                                   {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN},
-                                   {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN}, {kb::DOWN},
-                                   {kb::DOWN}, {kb::DOWN}, {kb::ENTER},  // bar past the last row: item 20
-                                   choose(MENU_TYPE), {kb::CTRL_LEFT}, typed("25"), {kb::ENTER}});
+    const auto script_keys = keys({{kb::ENTER},       choose(MENU_TYPE), {kb::UP, kb::UP, kb::DOWN},
+                                   {kb::ESCAPE},      choose(MENU_TYPE), {kb::DOWN},
+                                   {kb::DOWN},        {kb::DOWN},        {kb::DOWN},
+                                   {kb::DOWN},        {kb::DOWN},        {kb::DOWN},
+                                   {kb::DOWN},        {kb::DOWN},        {kb::DOWN},
+                                   {kb::DOWN},        {kb::DOWN},        {kb::DOWN},
+                                   {kb::DOWN},        {kb::DOWN},        {kb::DOWN},
+                                   {kb::DOWN},        {kb::DOWN},        {kb::ENTER},  // bar past the last row: item 20
+                                   choose(MENU_TYPE), {kb::CTRL_LEFT},   typed("25"),
+                                   {kb::ENTER}});
     EXPECT_EQ(run(script_keys), 0);
 
     // 32 games: the window from row 1 to 24, 19 items shown, the entry line on row 23.
@@ -134,8 +145,8 @@ TEST_F(NotebookFiles, MoreGamesThanFitScrollAndAllAreReachable) {
     EXPECT_EQ(row_text(opened, 22, 32, 14), std::string(14, ' '));
     EXPECT_EQ(row_text(opened, 23, 32, 16), "Number of Choice");
     EXPECT_EQ(attr_at(opened, 4, 31), ATTR_REVERSE);  // Master Clue
-    EXPECT_EQ(row_text(opened, 3, 52, 1), "\xba");     // nothing above
-    EXPECT_EQ(row_text(opened, 21, 52, 1), "\x19");    // more below
+    EXPECT_EQ(row_text(opened, 3, 52, 1), "\xba");    // nothing above
+    EXPECT_EQ(row_text(opened, 21, 52, 1), "\x19");   // more below
 
     // Up past the first item wraps to the last, scrolled into view.
     const ScreenModel& last = screen_at(5);
@@ -213,8 +224,9 @@ TEST_F(NotebookFiles, ACharacterOutsideCodePage437IsRefusedWithItsLine) {
     const std::string out = dir.path + "/never.txt";
     const Result r = command({"-g", path, "-o", out});
     EXPECT_EQ(r.status, EXIT_USAGE);
-    EXPECT_EQ(lines_of(r.err),
-              std::vector<std::string>{"casepad: " + path + ":4: character '\xe7\x8e\x8b' (U+738B) is not in code page 437"});
+    EXPECT_EQ(
+        lines_of(r.err),
+        std::vector<std::string>{"casepad: " + path + ":4: character '\xe7\x8e\x8b' (U+738B) is not in code page 437"});
     EXPECT_FALSE(std::filesystem::exists(out));
 
     // The same from the folder, by its word; the other files still work.
@@ -222,12 +234,14 @@ TEST_F(NotebookFiles, ACharacterOutsideCodePage437IsRefusedWithItsLine) {
     write(user + "/good.notebook", notebook("Good", {"Ann"}));
     const Result by_word = command({"--game", "cjk", "-o", out});
     EXPECT_EQ(by_word.status, EXIT_USAGE);
-    EXPECT_EQ(lines_of(by_word.err), std::vector<std::string>{"casepad: " + user +
-                                                              "/cjk.notebook:4: character '\xe7\x8e\x8b' (U+738B) is not in code page 437"});
+    EXPECT_EQ(lines_of(by_word.err),
+              std::vector<std::string>{"casepad: " + user +
+                                       "/cjk.notebook:4: character '\xe7\x8e\x8b' (U+738B) is not in code page 437"});
     const Result good = command({"-g", "good", "-o", out});
     EXPECT_EQ(good.status, EXIT_DONE);
-    EXPECT_EQ(lines_of(good.err), std::vector<std::string>{"casepad: " + user +
-                                                           "/cjk.notebook:4: character '\xe7\x8e\x8b' (U+738B) is not in code page 437"});
+    EXPECT_EQ(lines_of(good.err),
+              std::vector<std::string>{"casepad: " + user +
+                                       "/cjk.notebook:4: character '\xe7\x8e\x8b' (U+738B) is not in code page 437"});
 }
 
 TEST_F(NotebookFiles, ListGamesNamesEachGameAndWhereItWasFound) {
@@ -243,13 +257,14 @@ TEST_F(NotebookFiles, ListGamesNamesEachGameAndWhereItWasFound) {
                                    "cafe\tCaf\xc3\xa9 Game\t" + system + "/cafe.notebook",
                                    "party\tMurder Party\t" + user + "/party.notebook",
                                }));
-    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"casepad: " + system + "/empty.notebook:2: [Suspects] lists no name"});
+    EXPECT_EQ(lines_of(r.err),
+              std::vector<std::string>{"casepad: " + system + "/empty.notebook:2: [Suspects] lists no name"});
 
     const Result unknown = command({"-g", "chess", "-o", "x"});
-    EXPECT_EQ(lines_of(unknown.err), (std::vector<std::string>{
-                                         "casepad: " + system + "/empty.notebook:2: [Suspects] lists no name",
-                                         "casepad: unknown game 'chess' (clue, master-clue, cafe or party)",
-                                         "Try 'casepad --help'."}));
+    EXPECT_EQ(lines_of(unknown.err),
+              (std::vector<std::string>{"casepad: " + system + "/empty.notebook:2: [Suspects] lists no name",
+                                        "casepad: unknown game 'chess' (clue, master-clue, cafe or party)",
+                                        "Try 'casepad --help'."}));
 }
 
 }  // namespace

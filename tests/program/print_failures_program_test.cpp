@@ -51,8 +51,7 @@ TEST_P(PrinterNotReady, ShowsOnTheNextMainMenuScreenOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PrinterNotReady,
-                         ::testing::Values("escape", "escape_after_typing", "empty_name", "missing_folder",
-                                           "folder"),
+                         ::testing::Values("escape", "escape_after_typing", "empty_name", "missing_folder", "folder"),
                          [](const ::testing::TestParamInfo<const char*>& param_info) {
                              return std::string(param_info.param);
                          });
@@ -64,8 +63,8 @@ protected:
 
 TEST_F(PrintFailures, AfterAMissingFolderTheNextPrintWorks) {
     const std::string good = dir.path + "/notebook.txt";
-    const auto failed = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE), choose(MENU_PRINT),
-                              file_name(dir.path + "/missing/notebook.txt")});
+    const auto failed = keys(
+        {{kb::ENTER}, setup_keys(ITEM_DISK_FILE), choose(MENU_PRINT), file_name(dir.path + "/missing/notebook.txt")});
     const auto printed = keys({failed, choose(MENU_PRINT), file_name(good)});
     EXPECT_EQ(run(printed), 0);
     EXPECT_EQ(bar_message(screen_at(failed.size())), "Printer not ready");
@@ -106,8 +105,11 @@ TEST_P(FullDisk, RunReportsTheFailureAndTheNextRunWorks) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const FullDiskCase& c = GetParam();
     const std::string good = dir.path + "/notebook.txt";
-    const auto failed = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, c.driver_item), set_pages(3),
-                              choose(MENU_PRINT), file_name("/dev/full")});
+    const auto failed = keys({{kb::ENTER},
+                              setup_keys(ITEM_DISK_FILE, c.driver_item),
+                              set_pages(3),
+                              choose(MENU_PRINT),
+                              file_name("/dev/full")});
     const auto next = keys({failed, another_pass()});
     const auto printed = keys({next, choose(MENU_PRINT), file_name(good)});
     EXPECT_EQ(run(printed), 0);
@@ -120,14 +122,13 @@ TEST_P(FullDisk, RunReportsTheFailureAndTheNextRunWorks) {
     EXPECT_EQ(report_stream, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drivers, FullDisk,
-    ::testing::Values(FullDiskCase{"plain", ITEM_PLAIN, "", "Output error: report incomplete"},
-                      FullDiskCase{"hp", ITEM_HP, HP_START, "Output error: report incomplete"},
-                      FullDiskCase{"epson", ITEM_EPSON, EPSON_START, "Printer not ready"}),
-    [](const ::testing::TestParamInfo<FullDiskCase>& param_info) {
-        return std::string(param_info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Drivers, FullDisk,
+                         ::testing::Values(FullDiskCase{"plain", ITEM_PLAIN, "", "Output error: report incomplete"},
+                                           FullDiskCase{"hp", ITEM_HP, HP_START, "Output error: report incomplete"},
+                                           FullDiskCase{"epson", ITEM_EPSON, EPSON_START, "Printer not ready"}),
+                         [](const ::testing::TestParamInfo<FullDiskCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 // With the Screen driver nothing is flushed at a page end: the error shows
 // when the stream's buffer first goes out (on page 2), or only at the close.
@@ -148,8 +149,11 @@ TEST_P(FullDiskScreenDriver, RunStopsAtThePageEndAfterTheErrorOrReportsTheClose)
     ASSERT_LT(page, STREAM_BUFFER_SIZE);
     ASSERT_GT(2 * page, STREAM_BUFFER_SIZE);
 
-    const auto before = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_SCREEN), set_pages(c.pages),
-                              choose(MENU_PRINT), file_name("/dev/full")});
+    const auto before = keys({{kb::ENTER},
+                              setup_keys(ITEM_DISK_FILE, ITEM_SCREEN),
+                              set_pages(c.pages),
+                              choose(MENU_PRINT),
+                              file_name("/dev/full")});
     // A key for each prompt expected; a prompt more would get Escape.
     std::vector<std::uint16_t> prompts(static_cast<std::size_t>(c.prompts), kb::ENTER);
     EXPECT_EQ(run(keys({before, prompts})), 0);

@@ -57,9 +57,8 @@ protected:
         held = 0;
         peak = 0;
         counting = true;
-        const int status =
-            run_command(machine, {"casepad", "-n", std::to_string(pages), "-d", "epson", "-o", "/dev/null"},
-                        {out, out, -1, false});
+        const int status = run_command(
+            machine, {"casepad", "-n", std::to_string(pages), "-d", "epson", "-o", "/dev/null"}, {out, out, -1, false});
         counting = false;
         std::fclose(out);
         EXPECT_EQ(status, 0);

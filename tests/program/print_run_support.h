@@ -15,7 +15,7 @@ inline constexpr int MENU_TYPE = 2;
 inline constexpr int MENU_PAGES = 3;
 inline constexpr int MENU_SETUP = 4;
 inline constexpr int ITEM_CLUE = 1;
-inline constexpr int ITEM_SCREEN = 1;       // port and driver menus alike
+inline constexpr int ITEM_SCREEN = 1;  // port and driver menus alike
 inline constexpr int ITEM_LPT1 = 2;
 inline constexpr int ITEM_LPT2 = 3;
 inline constexpr int ITEM_DISK_FILE = 4;
@@ -24,9 +24,7 @@ inline constexpr int ITEM_HP = 3;
 inline constexpr int ITEM_PLAIN = 4;
 
 // Types an item number over the one a menu shows, and confirms it.
-inline std::vector<std::uint16_t> choose(int item) {
-    return keys({typed(std::to_string(item)), {kb::ENTER}});
-}
+inline std::vector<std::uint16_t> choose(int item) { return keys({typed(std::to_string(item)), {kb::ENTER}}); }
 
 // Printer Setup: the port, optionally the port's driver, back to the main menu.
 inline std::vector<std::uint16_t> setup_keys(int port_item, int driver_item = 0) {
@@ -41,9 +39,7 @@ inline std::vector<std::uint16_t> set_pages(int count) {
     return keys({choose(MENU_PAGES), {kb::CTRL_LEFT}, typed(std::to_string(count)), {kb::ENTER}});
 }
 
-inline std::vector<std::uint16_t> file_name(const std::string& path) {
-    return keys({typed(path), {kb::ENTER}});
-}
+inline std::vector<std::uint16_t> file_name(const std::string& path) { return keys({typed(path), {kb::ENTER}}); }
 
 inline std::string bytes(std::initializer_list<int> values) {
     std::string out;
@@ -56,16 +52,15 @@ inline const std::string EPSON_START = bytes({0x1B, 0x40,                       
                                               0x1B, 0x32,                                  // 1/6 inch
                                               0x1B, 0x44, 0x10, 0x27, 0x38, 0x4E, 0x00});  // tabs
 inline const std::string HP_START =
-    bytes({0x1B, 0x45,                                                     // reset
-           0x1B, 0x26, 0x6C, 0x32, 0x41, 0x1B, 0x26, 0x6C, 0x30, 0x4F,     // Letter, portrait
-           0x1B, 0x26, 0x6C, 0x36, 0x44, 0x1B, 0x26, 0x6C, 0x30, 0x45,     // 6 lpi, top 0
-           0x1B, 0x26, 0x6C, 0x36, 0x36, 0x46});                           // 66 lines
+    bytes({0x1B, 0x45,                                                  // reset
+           0x1B, 0x26, 0x6C, 0x32, 0x41, 0x1B, 0x26, 0x6C, 0x30, 0x4F,  // Letter, portrait
+           0x1B, 0x26, 0x6C, 0x36, 0x44, 0x1B, 0x26, 0x6C, 0x30, 0x45,  // 6 lpi, top 0
+           0x1B, 0x26, 0x6C, 0x36, 0x36, 0x46});                        // 66 lines
 
 // A golden page with its page end: driver "screen", "epson", "hp", "plain";
 // game "clue", "master_clue".
 inline std::string golden_page(const std::string& driver, const std::string& game) {
-    const std::string page =
-        read_file(std::string(CASEPAD_FIXTURES) + "/page_" + driver + "_" + game + ".bin");
+    const std::string page = read_file(std::string(CASEPAD_FIXTURES) + "/page_" + driver + "_" + game + ".bin");
     EXPECT_FALSE(page.empty()) << "no fixture for " << driver << " " << game;
     return page;
 }

@@ -12,9 +12,9 @@ namespace casepad::test {
 namespace {
 
 struct DriverCase {
-    const char* name;     // the fixtures' name of the driver
-    int item;             // its number in the driver menu
-    std::string start;    // bytes before the first page
+    const char* name;   // the fixtures' name of the driver
+    int item;           // its number in the driver menu
+    std::string start;  // bytes before the first page
 };
 
 struct GameCase {
@@ -30,8 +30,7 @@ const DriverCase EPSON{"epson", ITEM_EPSON, EPSON_START};
 const DriverCase HP{"hp", ITEM_HP, HP_START};
 const DriverCase PLAIN{"plain", ITEM_PLAIN, ""};
 
-class PrintToFile : public ProgramTest,
-                    public ::testing::WithParamInterface<std::tuple<DriverCase, GameCase, int>> {
+class PrintToFile : public ProgramTest, public ::testing::WithParamInterface<std::tuple<DriverCase, GameCase, int>> {
 protected:
     TempDir dir;
 };
@@ -67,8 +66,7 @@ std::string case_name(const ::testing::TestParamInfo<PrintToFile::ParamType>& in
 
 INSTANTIATE_TEST_SUITE_P(Runs, PrintToFile,
                          ::testing::Combine(::testing::Values(EPSON, HP, PLAIN),
-                                            ::testing::Values(GameCase{"clue", true},
-                                                              GameCase{"master_clue", false}),
+                                            ::testing::Values(GameCase{"clue", true}, GameCase{"master_clue", false}),
                                             ::testing::Values(0, 1, 3)),
                          case_name);
 
@@ -80,9 +78,14 @@ protected:
 TEST_F(PrintToFileRuns, EachRunStartsAfreshWithItsOwnDriver) {
     const std::string first = dir.path + "/epson.txt";
     const std::string second = dir.path + "/plain.txt";
-    const auto script_keys =
-        keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_EPSON), choose(MENU_PRINT), file_name(first),
-              setup_keys(ITEM_DISK_FILE, ITEM_PLAIN), set_pages(2), choose(MENU_PRINT), file_name(second)});
+    const auto script_keys = keys({{kb::ENTER},
+                                   setup_keys(ITEM_DISK_FILE, ITEM_EPSON),
+                                   choose(MENU_PRINT),
+                                   file_name(first),
+                                   setup_keys(ITEM_DISK_FILE, ITEM_PLAIN),
+                                   set_pages(2),
+                                   choose(MENU_PRINT),
+                                   file_name(second)});
     EXPECT_EQ(run(script_keys), 0);
     EXPECT_EQ(read_file(first), EPSON_START + golden_page("epson", "master_clue"));
     EXPECT_EQ(read_file(second), repeated(golden_page("plain", "master_clue"), 2));

@@ -104,7 +104,8 @@ std::vector<PdfPage> pdf_words(const std::string& path) {
         } else if (line.find("<word ") != std::string::npos && !pages.empty()) {
             const std::size_t start = line.find('>') + 1;
             pages.back().words.push_back(Word{attribute(line, "xMin"), attribute(line, "yMin"), attribute(line, "xMax"),
-                                              attribute(line, "yMax"), line.substr(start, line.rfind("</word>") - start)});
+                                              attribute(line, "yMax"),
+                                              line.substr(start, line.rfind("</word>") - start)});
         }
     }
     return pages;
@@ -129,7 +130,7 @@ bool qpdf_check(const std::string& path) {
 
 bool have_pdf_tools() { return have_tool("pdfinfo") && have_tool("pdftotext") && have_tool("qpdf"); }
 
-#define SKIP_WITHOUT_PDF()                                                                  \
+#define SKIP_WITHOUT_PDF()                                                                 \
     if (!pdf_output_available()) GTEST_SKIP() << "PDF output unavailable (cairo or font)"; \
     if (!have_pdf_tools()) GTEST_SKIP() << "poppler-utils or qpdf missing"
 
@@ -234,15 +235,13 @@ std::string case_name(const ::testing::TestParamInfo<PdfRuns::ParamType>& info) 
            std::to_string(std::get<2>(info.param)) + "_pages";
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, PdfRuns,
-                         ::testing::Combine(::testing::Values(DriverCase{"screen", ITEM_SCREEN},
-                                                              DriverCase{"epson", ITEM_EPSON},
-                                                              DriverCase{"hp", ITEM_HP},
-                                                              DriverCase{"plain", ITEM_PLAIN}),
-                                            ::testing::Values(GameCase{"clue", true, 36},
-                                                              GameCase{"master_clue", false, 45}),
-                                            ::testing::Values(1, 3)),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PdfRuns,
+    ::testing::Combine(::testing::Values(DriverCase{"screen", ITEM_SCREEN}, DriverCase{"epson", ITEM_EPSON},
+                                         DriverCase{"hp", ITEM_HP}, DriverCase{"plain", ITEM_PLAIN}),
+                       ::testing::Values(GameCase{"clue", true, 36}, GameCase{"master_clue", false, 45}),
+                       ::testing::Values(1, 3)),
+    case_name);
 
 TEST_F(PdfRun, TheSystemsLetterPaperForPlain) {
     SKIP_WITHOUT_PDF();

@@ -91,8 +91,8 @@ protected:
 TEST_P(ScreenDriverToFile, ProgressLineStandsOnRow22AboveEachPrompt) {
     const int count = GetParam();
     const std::string path = dir.path + "/screen.txt";
-    const auto before = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_SCREEN), set_pages(count),
-                              choose(MENU_PRINT), file_name(path)});
+    const auto before = keys(
+        {{kb::ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_SCREEN), set_pages(count), choose(MENU_PRINT), file_name(path)});
     std::vector<std::uint16_t> prompts(static_cast<std::size_t>(count), kb::ENTER);
     EXPECT_EQ(run(keys({before, prompts})), 0);
 

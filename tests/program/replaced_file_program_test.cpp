@@ -54,8 +54,11 @@ TEST_P(ReplacedNames, TheLinkStaysAndItsTargetIsOneWholeFile) {
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     std::filesystem::create_symlink(target_name, link);
 
-    auto k = keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, c.driver_item), set_pages(c.pages),
-                   choose(MENU_PRINT), file_name(link)});
+    auto k = keys({{kb::ENTER},
+                   setup_keys(ITEM_DISK_FILE, c.driver_item),
+                   set_pages(c.pages),
+                   choose(MENU_PRINT),
+                   file_name(link)});
     const std::size_t first_prompt = k.size();
     std::string held_by_rival;
     if (c.rival) {

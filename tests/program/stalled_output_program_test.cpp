@@ -123,8 +123,11 @@ TEST_P(StalledOutput, FirstSignalEndsTheProgramWithinASecond) {
     printer.path = fifo;
     std::vector<std::uint16_t> presses =
         c.printer ? keys({{kb::ENTER}, setup_keys(ITEM_LPT1, ITEM_PLAIN), set_pages(100), choose(MENU_PRINT)})
-                  : keys({{kb::ENTER}, setup_keys(ITEM_DISK_FILE, ITEM_PLAIN), set_pages(100),
-                          choose(MENU_PRINT), file_name(fifo)});
+                  : keys({{kb::ENTER},
+                          setup_keys(ITEM_DISK_FILE, ITEM_PLAIN),
+                          set_pages(100),
+                          choose(MENU_PRINT),
+                          file_name(fifo)});
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
     pipe_reader = reader;
@@ -161,14 +164,15 @@ TEST_P(StalledOutput, FirstSignalEndsTheProgramWithinASecond) {
     EXPECT_EQ(arrived, all.substr(0, arrived.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, StalledOutput,
-    ::testing::Values(StallCase{"fifo_ctrl_c", false, SIGINT, EXIT_BREAK},
-                      StallCase{"fifo_sigterm", false, SIGTERM, 128 + SIGTERM},
-                      StallCase{"fifo_sighup", false, SIGHUP, 128 + SIGHUP},
-                      StallCase{"printer_ctrl_c", true, SIGINT, EXIT_BREAK},
-                      StallCase{"printer_sigterm", true, SIGTERM, 128 + SIGTERM}),
-    [](const ::testing::TestParamInfo<StallCase>& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outputs, StalledOutput,
+                         ::testing::Values(StallCase{"fifo_ctrl_c", false, SIGINT, EXIT_BREAK},
+                                           StallCase{"fifo_sigterm", false, SIGTERM, 128 + SIGTERM},
+                                           StallCase{"fifo_sighup", false, SIGHUP, 128 + SIGHUP},
+                                           StallCase{"printer_ctrl_c", true, SIGINT, EXIT_BREAK},
+                                           StallCase{"printer_sigterm", true, SIGTERM, 128 + SIGTERM}),
+                         [](const ::testing::TestParamInfo<StallCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 }  // namespace
 }  // namespace casepad::test

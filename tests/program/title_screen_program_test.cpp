@@ -74,9 +74,8 @@ TEST_P(TitleScreenKey, AnyOtherKeyGoesOnToTheMainMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TitleScreenKey,
-                         ::testing::Values(kb::for_char('a'), kb::for_char(' '), kb::ENTER,
-                                           kb::UP, kb::LEFT, kb::F1, static_cast<std::uint16_t>(0x4400),
-                                           kb::UNKNOWN));
+                         ::testing::Values(kb::for_char('a'), kb::for_char(' '), kb::ENTER, kb::UP, kb::LEFT, kb::F1,
+                                           static_cast<std::uint16_t>(0x4400), kb::UNKNOWN));
 
 }  // namespace
 }  // namespace casepad::test

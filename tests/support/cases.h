@@ -50,21 +50,19 @@ inline std::ostream& operator<<(std::ostream& os, const Rect& r) {
 }  // namespace test
 
 inline bool operator==(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
-inline void PrintTo(const Cell& c, std::ostream* os) {
-    *os << "char " << int{c.ch} << " attr " << int{c.attr};
-}
+inline void PrintTo(const Cell& c, std::ostream* os) { *os << "char " << int{c.ch} << " attr " << int{c.attr}; }
 
 inline void PrintTo(ColourMode m, std::ostream* os) {
     *os << (m == ColourMode::SIXTEEN ? "16 colours" : m == ColourMode::EIGHT ? "8 colours" : "no colours");
 }
 
 inline bool operator==(const CellColours& a, const CellColours& b) {
-    return a.foreground == b.foreground && a.background == b.background && a.bold == b.bold &&
-           a.reverse == b.reverse && a.blink == b.blink;
+    return a.foreground == b.foreground && a.background == b.background && a.bold == b.bold && a.reverse == b.reverse &&
+           a.blink == b.blink;
 }
 inline void PrintTo(const CellColours& c, std::ostream* os) {
-    *os << "fg " << c.foreground << " bg " << c.background << (c.bold ? " bold" : "")
-        << (c.reverse ? " reverse" : "") << (c.blink ? " blink" : "");
+    *os << "fg " << c.foreground << " bg " << c.background << (c.bold ? " bold" : "") << (c.reverse ? " reverse" : "")
+        << (c.blink ? " blink" : "");
 }
 
 inline bool operator==(const NarrowGlyph& a, const NarrowGlyph& b) { return a.ascii == b.ascii && a.acs == b.acs; }

@@ -112,8 +112,8 @@ std::uint8_t attr_at(int row, int col) { return attr_at(screen_model(), row, col
 void fill_screen_pattern() {
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         for (int c = 0; c < SCREEN_COLS; ++c) {
-            cell_at(r, c) = Cell{static_cast<std::uint8_t>('A' + (r * 7 + c) % 26),
-                                 static_cast<std::uint8_t>(1 + (r + c) % 120)};
+            cell_at(r, c) =
+                Cell{static_cast<std::uint8_t>('A' + (r * 7 + c) % 26), static_cast<std::uint8_t>(1 + (r + c) % 120)};
         }
     }
 }
@@ -130,8 +130,7 @@ ScreenModel blank_screen() { return ScreenModel{}; }
 void put_text(ScreenModel& screen, int row, int col, std::string_view text, std::uint8_t attr) {
     for (const char c : text) {
         if (row < 0 || row >= SCREEN_ROWS || col < 0 || col >= SCREEN_COLS) return;
-        screen.cells[static_cast<std::size_t>(row * SCREEN_COLS + col)] =
-            Cell{static_cast<std::uint8_t>(c), attr};
+        screen.cells[static_cast<std::size_t>(row * SCREEN_COLS + col)] = Cell{static_cast<std::uint8_t>(c), attr};
         ++col;
     }
 }

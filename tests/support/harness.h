@@ -65,8 +65,7 @@ std::string read_file(const std::string& path);
 // A blank screen as a cleared display has it: spaces in attribute 7, cursor home.
 ScreenModel blank_screen();
 // Writes the bytes of text into the cells from (row, col) on, in attr.
-void put_text(ScreenModel& screen, int row, int col, std::string_view text,
-              std::uint8_t attr = ATTR_NORMAL);
+void put_text(ScreenModel& screen, int row, int col, std::string_view text, std::uint8_t attr = ATTR_NORMAL);
 // Gives count cells from (row, col) on the attribute attr, keeping their characters.
 void put_attr(ScreenModel& screen, int row, int col, int count, std::uint8_t attr);
 // The cells (and cursor) in which two screens differ, described for a failure

@@ -11,8 +11,7 @@ namespace casepad {
 namespace {
 
 // Terminal (curses) colour numbers.
-constexpr std::int16_t BLACK = 0, RED = 1, GREEN = 2, YELLOW = 3, BLUE = 4, MAGENTA = 5, CYAN = 6,
-                       WHITE = 7;
+constexpr std::int16_t BLACK = 0, RED = 1, GREEN = 2, YELLOW = 3, BLUE = 4, MAGENTA = 5, CYAN = 6, WHITE = 7;
 
 // An attribute in a colour mode, and the colours it shows as.
 using Row = test::Case<std::pair<std::uint8_t, ColourMode>, CellColours>;
@@ -21,7 +20,8 @@ void expect_row(const Row& r) { EXPECT_EQ(colours_for_attribute(r.in.first, r.in
 
 TEST(AttributeColours, CgaNumbersSwapRedAndBlue) {
     const std::array<std::int16_t, 8> expected{BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, YELLOW, WHITE};
-    for (int cga = 0; cga < 8; ++cga) EXPECT_EQ(terminal_colour_for_cga(cga), expected[static_cast<std::size_t>(cga)]) << cga;
+    for (int cga = 0; cga < 8; ++cga)
+        EXPECT_EQ(terminal_colour_for_cga(cga), expected[static_cast<std::size_t>(cga)]) << cga;
 }
 
 TEST(AttributeColours, NormalAndReverse) {
@@ -35,6 +35,7 @@ TEST(AttributeColours, NormalAndReverse) {
 }
 
 TEST(AttributeColours, SixteenColours) {
+    // clang-format off
     const std::array<Row, 6> rows{{
         {{0x01, ColourMode::SIXTEEN}, {BLUE, BLACK, false, false, false}},
         {{0x04, ColourMode::SIXTEEN}, {RED, BLACK, false, false, false}},
@@ -43,20 +44,24 @@ TEST(AttributeColours, SixteenColours) {
         {{0x1E, ColourMode::SIXTEEN}, {YELLOW + 8, BLUE, false, false, false}},  // yellow on blue
         {{0x3F, ColourMode::SIXTEEN}, {WHITE + 8, CYAN, false, false, false}},
     }};
+    // clang-format on
     for (const Row& r : rows) expect_row(r);
 }
 
 TEST(AttributeColours, EightColoursShowBrightAsBold) {
+    // clang-format off
     const std::array<Row, 4> rows{{
         {{0x0F, ColourMode::EIGHT}, {WHITE, BLACK, true, false, false}},
         {{0x1E, ColourMode::EIGHT}, {YELLOW, BLUE, true, false, false}},
         {{0x09, ColourMode::EIGHT}, {BLUE, BLACK, true, false, false}},
         {{0x26, ColourMode::EIGHT}, {YELLOW, GREEN, false, false, false}},
     }};
+    // clang-format on
     for (const Row& r : rows) expect_row(r);
 }
 
 TEST(AttributeColours, WithoutColoursABackgroundIsReverse) {
+    // clang-format off
     const std::array<Row, 5> rows{{
         {{0x00, ColourMode::NONE}, {-1, -1, false, false, false}},
         {{0x0F, ColourMode::NONE}, {-1, -1, true, false, false}},
@@ -64,6 +69,7 @@ TEST(AttributeColours, WithoutColoursABackgroundIsReverse) {
         {{0x40, ColourMode::NONE}, {-1, -1, false, true, false}},
         {{0x87, ColourMode::NONE}, {-1, -1, false, false, true}},
     }};
+    // clang-format on
     for (const Row& r : rows) expect_row(r);
 }
 

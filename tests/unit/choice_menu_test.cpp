@@ -19,8 +19,8 @@ constexpr std::array<const char*, 5> FOUR{"FOURTEEN CHARS", "Alpha", "Beta", "Ga
 
 class ChoiceMenu : public ProgramTest {
 protected:
-    std::int16_t choose(std::vector<std::uint16_t> k, std::int16_t def = 1,
-                        std::span<const char* const> items = FOUR, std::int16_t count = 4) {
+    std::int16_t choose(std::vector<std::uint16_t> k, std::int16_t def = 1, std::span<const char* const> items = FOUR,
+                        std::int16_t count = 4) {
         script.keys = std::move(k);
         script.next = 0;
         script.screens.clear();
@@ -43,8 +43,10 @@ void expect_bar_on(const ScreenModel& s, int k, int count = 4) {
 void expect_same_below_row0(const ScreenModel& before) {
     for (int r = 1; r < SCREEN_ROWS; ++r) {
         for (int c = 0; c < SCREEN_COLS; ++c) {
-            ASSERT_EQ(cell_at(r, c).ch, before.cells[static_cast<std::size_t>(r * SCREEN_COLS + c)].ch) << r << "," << c;
-            ASSERT_EQ(cell_at(r, c).attr, before.cells[static_cast<std::size_t>(r * SCREEN_COLS + c)].attr) << r << "," << c;
+            ASSERT_EQ(cell_at(r, c).ch, before.cells[static_cast<std::size_t>(r * SCREEN_COLS + c)].ch)
+                << r << "," << c;
+            ASSERT_EQ(cell_at(r, c).attr, before.cells[static_cast<std::size_t>(r * SCREEN_COLS + c)].attr)
+                << r << "," << c;
         }
     }
 }
@@ -56,7 +58,10 @@ TEST_F(ChoiceMenu, WorkedGeometry) {
     ASSERT_EQ(script.screens.size(), 1u);
     const ScreenModel& s = script.screens[0];
     // Title centred over the 27-column interior, on the top frame row.
-    EXPECT_EQ(row_text(s, 10, 26, 29), "\xC9\xCD\xCD\xCD\xCD\xCD" "FOURTEEN CHARS" "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB");
+    EXPECT_EQ(row_text(s, 10, 26, 29),
+              "\xC9\xCD\xCD\xCD\xCD\xCD"
+              "FOURTEEN CHARS"
+              "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB");
     for (int col = 32; col < 46; ++col) EXPECT_EQ(attr_at(s, 10, col), 7);
     EXPECT_EQ(row_text(s, 11, 27, 27), std::string(27, ' '));
     EXPECT_EQ(row_text(s, 12, 28, 10), "  1  Alpha");
@@ -286,6 +291,7 @@ TEST(MenuWindow, FollowsTheCountAndTheLongestName) {
         std::int16_t half;
         MenuWindow expected;
     };
+    // clang-format off
     const Row rows[] = {
         {"the port menu", {"DEVICE TO PRINT ON", "Screen", "Parallel Printer 1", "Parallel Printer 2", "Disk File"},
          14, {6, 26, 15, 54}},
@@ -293,6 +299,7 @@ TEST(MenuWindow, FollowsTheCountAndTheLongestName) {
         {"a fifth driver", {"PRINTER DRIVER", "Screen", "Epson", "HP Laserjet", "Plain", "IBM"}, 11, {6, 29, 16, 51}},
         {"a name that needs room", {"PRINTER DRIVER", "Screen", "A Printer With A Long Name"}, 11, {6, 23, 13, 57}},
     };
+    // clang-format on
     for (const Row& row : rows) {
         const MenuWindow w = menu_window(6, row.half, row.items);
         EXPECT_EQ(std::vector<int>({w.top, w.left, w.bottom, w.right}),

@@ -23,6 +23,7 @@ constexpr int IDLE = CUPS_STATE_IDLE;
 constexpr int BUSY = CUPS_STATE_PROCESSING;
 constexpr int STOPPED = CUPS_STATE_STOPPED;
 
+// clang-format off
 const StateCase CASES[] = {
     // No destination for the port, or no server.
     {{false, IDLE, true, "none"}, {0x00, PORT_NOT_DETECTED}, "no_destination"},
@@ -50,6 +51,7 @@ const StateCase CASES[] = {
     {{true, IDLE, true, "media-empty-error,offline-report"}, {0x38, PORT_BUSY}, "paper_and_offline"},
     {{true, STOPPED, true, "paused,media-needed-error"}, {0x30, PORT_BUSY}, "paused_out_of_paper"},
 };
+// clang-format on
 
 // A printer port that answers one status byte.
 struct OneByte final : PrinterPort {

@@ -120,6 +120,7 @@ TEST_F(DeviceOpening, PortsNoMenuOffersDoNotExist) {
 
 TEST_F(DeviceOpening, StatusByteDecidesTheParallelPortStatus) {
     using Case = Case<std::uint8_t, PortStatus>;  // a status byte, and the port's status
+    // clang-format off
     const Case cases[] = {
         {0x90, PORT_READY},         // not busy, selected
         {0xB0, PORT_READY},         // not busy, out of paper
@@ -135,6 +136,7 @@ TEST_F(DeviceOpening, StatusByteDecidesTheParallelPortStatus) {
         {0x01, PORT_NOT_DETECTED},
         {0x0F, PORT_NOT_DETECTED},  // below 16 whatever the low bits say
     };
+    // clang-format on
     for (const Case& c : cases) {
         printer1.statuses = {c.in};
         printer1.status_queries = 0;
@@ -212,25 +214,29 @@ const std::uint16_t X = 0x2D78;  // 'x'
 INSTANTIATE_TEST_SUITE_P(
     Statuses, ReadinessDialogue,
     ::testing::Values(
-        DialogueCase{"ready_0x90", {0x90}, {}, 1, {}},
-        DialogueCase{"ready_0xB0", {0xB0}, {}, 1, {}},
+        DialogueCase{"ready_0x90", {0x90}, {}, 1, {}}, DialogueCase{"ready_0xB0", {0xB0}, {}, 1, {}},
         DialogueCase{"busy_0x10", {0x10}, {ESC}, 0, {Shown::busy}},
         DialogueCase{"busy_0x30", {0x30}, {ESC}, 0, {Shown::busy}},
         DialogueCase{"off_0x00", {0x00}, {ESC}, 0, {Shown::not_detected}},
         DialogueCase{"off_0x08", {0x08}, {ESC}, 0, {Shown::not_detected}},
         // Queries: the first look, then one before each dialogue.
         DialogueCase{"switched_on", {0x00, 0x00, 0x90}, {ENTER}, 1, {Shown::not_detected}},
-        DialogueCase{"switched_on_busy", {0x00, 0x00, 0x10, 0x10, 0x90}, {X, ENTER}, 1,
-                     {Shown::not_detected, Shown::busy}},
-        DialogueCase{"switched_on_busy_then_escape", {0x00, 0x00, 0x30}, {ENTER, ESC}, 0,
-                     {Shown::not_detected, Shown::busy}},
-        DialogueCase{"off_until_escape", {0x08}, {ENTER, X, ESC}, 0,
+        DialogueCase{
+            "switched_on_busy", {0x00, 0x00, 0x10, 0x10, 0x90}, {X, ENTER}, 1, {Shown::not_detected, Shown::busy}},
+        DialogueCase{
+            "switched_on_busy_then_escape", {0x00, 0x00, 0x30}, {ENTER, ESC}, 0, {Shown::not_detected, Shown::busy}},
+        DialogueCase{"off_until_escape",
+                     {0x08},
+                     {ENTER, X, ESC},
+                     0,
                      {Shown::not_detected, Shown::not_detected, Shown::not_detected}},
-        DialogueCase{"busy_until_escape", {0x10}, {ENTER, X, ENTER, ESC}, 0,
+        DialogueCase{"busy_until_escape",
+                     {0x10},
+                     {ENTER, X, ENTER, ESC},
+                     0,
                      {Shown::busy, Shown::busy, Shown::busy, Shown::busy}},
         // Once busy was shown, a printer that drops out still gets the busy texts.
-        DialogueCase{"busy_then_off", {0x10, 0x10, 0x10, 0x00, 0x90}, {ENTER, ENTER}, 1,
-                     {Shown::busy, Shown::busy}},
+        DialogueCase{"busy_then_off", {0x10, 0x10, 0x10, 0x00, 0x90}, {ENTER, ENTER}, 1, {Shown::busy, Shown::busy}},
         // Ready by the time it is asked again: no dialogue at all.
         DialogueCase{"ready_on_second_look", {0x00, 0x90}, {}, 1, {}}),
     [](const ::testing::TestParamInfo<DialogueCase>& param_info) { return std::string(param_info.param.what); });
@@ -441,7 +447,10 @@ TEST_F(DeviceOpening, FileNameWindowAndField) {
     EXPECT_EQ(int{w.cells[9 * SCREEN_COLS + 75].ch}, 188);
     EXPECT_EQ(row_text(w, 4, 6, 69), std::string(69, '\xcd'));
     EXPECT_EQ(row_text(w, 5, 5, 71), std::string("\xba").append(69, ' ') + "\xba");
-    EXPECT_EQ(row_text(w, 6, 5, 71), std::string("\xba" " Name of file to receive printed report").append(30, ' ') + "\xba");
+    EXPECT_EQ(row_text(w, 6, 5, 71), std::string("\xba"
+                                                 " Name of file to receive printed report")
+                                             .append(30, ' ') +
+                                         "\xba");
     // The field: 63 shade cells in reverse video from column 7.
     EXPECT_EQ(row_text(w, 7, 5, 71), std::string("\xba ").append(63, '\xb1') + "     \xba");
     EXPECT_EQ(attr_at(w, 7, 6), ATTR_NORMAL);
@@ -466,8 +475,7 @@ TEST_F(DeviceOpening, FileNameWindowAndField) {
 
 TEST_F(DeviceOpening, EscapeOrEmptyNameOpensNothing) {
     const std::string path = dir.path + "/notes.txt";
-    const std::vector<std::vector<std::uint16_t>> ways{
-        {ESC}, {ENTER}, keys({typed(path), {ESC}})};
+    const std::vector<std::vector<std::uint16_t>> ways{{ESC}, {ENTER}, keys({typed(path), {ESC}})};
     for (const auto& way : ways) {
         mark_selection();
         printer1.statuses = {0x00};
@@ -549,8 +557,7 @@ TEST_F(DeviceOpening, NameOfSixtyThreeCharactersFitsTheField) {
 
 TEST_F(DeviceOpening, NamesThatCannotBeOpenedGiveNoStream) {
     std::filesystem::create_directory(dir.path + "/folder");
-    const std::vector<std::string> names{dir.path + "/missing/notes.txt", dir.path + "/folder",
-                                         dir.path + "/folder/"};
+    const std::vector<std::string> names{dir.path + "/missing/notes.txt", dir.path + "/folder", dir.path + "/folder/"};
     for (const std::string& name : names) {
         mark_selection();
         EXPECT_EQ(open(PORT_DISK_FILE, name_keys(name)), nullptr) << name;

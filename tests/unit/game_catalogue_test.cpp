@@ -19,9 +19,7 @@ std::string notebook(const std::string& name, const std::string& suspect) {
     return "# test\n" + name + "\n[Suspects]\n" + suspect + "\n[Rooms]\nAttic\n[Weapons]\nAxe\n";
 }
 
-void write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 class GameCatalogue : public ::testing::Test {
 protected:
@@ -61,11 +59,12 @@ TEST_F(GameCatalogue, FoldersGiveGamesInNameOrderTheUsersFileWinning) {
     write(system + "/.hidden.notebook", notebook("Hidden", "Nobody"));
     write(user + "/clue.notebook", notebook("My Clue", "Me"));
 
-    EXPECT_EQ(problem_lines(),
-              (std::vector<std::string>{
-                  user + "/clue.notebook: 'clue' is a built-in game's name: give the file another",
-                  system + "/bad.notebook:4: unknown heading [Motives]: the lists are [Suspects], [Rooms] and [Weapons]",
-              }));
+    EXPECT_EQ(
+        problem_lines(),
+        (std::vector<std::string>{
+            user + "/clue.notebook: 'clue' is a built-in game's name: give the file another",
+            system + "/bad.notebook:4: unknown heading [Motives]: the lists are [Suspects], [Rooms] and [Weapons]",
+        }));
     std::vector<std::string> names, words, origins;
     for (const Game& g : games()) {
         names.push_back(g.name);
@@ -190,6 +189,7 @@ TEST(NotebookFolders, FromTheEnvironmentAsTheBaseDirectoryRulesSay) {
         const char* data;
         std::vector<std::string> want;
     };
+    // clang-format off
     const Env cases[] = {
         {nullptr, "/home/ann", nullptr,
          {"/home/ann/.config/casepad/notebooks", "/usr/local/share/casepad/notebooks", "/usr/share/casepad/notebooks"}},
@@ -197,6 +197,7 @@ TEST(NotebookFolders, FromTheEnvironmentAsTheBaseDirectoryRulesSay) {
          {"/cfg/casepad/notebooks", "/opt/share/casepad/notebooks", "/usr/share/casepad/notebooks"}},
         {"relative", "", "", {"/usr/local/share/casepad/notebooks", "/usr/share/casepad/notebooks"}},
     };
+    // clang-format on
     const auto set = [](const char* name, const char* value) {
         if (value != nullptr) {
             ::setenv(name, value, 1);

@@ -17,8 +17,7 @@ namespace {
 
 DecodedKey decode(std::string_view bytes, bool complete = false, bool utf8 = true,
                   std::span<const KeySequence> own = {}) {
-    return decode_key({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, complete, utf8,
-                      own);
+    return decode_key({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, complete, utf8, own);
 }
 
 // Every key of a buffer, as the terminal takes them one after the other.
@@ -40,6 +39,7 @@ std::vector<std::uint16_t> decode_all(std::string_view bytes) {
 using Row = test::Case<std::string, std::uint16_t>;
 
 const std::vector<Row>& key_table() {
+    // clang-format off
     static const std::vector<Row> rows{
         {"\x1b[A", 0x4800, "Up CSI"},
         {"\x1b[B", 0x5000, "Down CSI"},
@@ -108,6 +108,7 @@ const std::vector<Row>& key_table() {
         {"\xc3\x9f", 0x00E1, "sharp s"},
         {"\xe2\x94\x80", 0x00C4, "typed box line"},
     };
+    // clang-format on
     return rows;
 }
 
@@ -157,6 +158,7 @@ TEST(KeyDecoder, LoneEscapeIsEscapeOnlyWhenNothingFollows) {
 }
 
 TEST(KeyDecoder, UnknownSequencesAreTakenWhole) {
+    // clang-format off
     const std::vector<Row> unknown{
         {"\x1bx", 0, "Alt+x"},
         {"\x1b\x7f", 0, "Alt+Backspace"},
@@ -178,6 +180,7 @@ TEST(KeyDecoder, UnknownSequencesAreTakenWhole) {
         {"\xf0\x9f\x98\x80", 0, "emoji"},
         {"\xe0\x80\xaf", 0, "overlong slash"},
     };
+    // clang-format on
     for (const Row& row : unknown) {
         EXPECT_EQ(decode(row.in + "a"), (DecodedKey{row.in.size(), kb::UNKNOWN})) << row;
     }
@@ -185,8 +188,7 @@ TEST(KeyDecoder, UnknownSequencesAreTakenWhole) {
 
 TEST(KeyDecoder, NothingOfAnUnknownSequenceComesOutAsCharacters) {
     EXPECT_EQ(decode_all("\x1b[1;5Dx\x1b[<0;12;3Mb\x1b[M #$\x1b[1;2Bc"),
-              (std::vector<std::uint16_t>{kb::CTRL_LEFT, 0x2D78, NOT_A_KEY, 0x3062, NOT_A_KEY,
-                                          kb::UNKNOWN, 0x2E63}));
+              (std::vector<std::uint16_t>{kb::CTRL_LEFT, 0x2D78, NOT_A_KEY, 0x3062, NOT_A_KEY, kb::UNKNOWN, 0x2E63}));
 }
 
 TEST(KeyDecoder, ASequenceBrokenByAnotherByteEndsBeforeIt) {
@@ -240,6 +242,7 @@ namespace {
 // What a terminal sends that is no key press: replies to queries, control
 // strings, reports, marks.  Each is taken whole and gives no key at all.
 TEST(KeyDecoder, TerminalRepliesAndControlStringsAreTakenWholeAndGiveNoKey) {
+    // clang-format off
     const std::vector<Row> rows{
         {"\x1b]0;hi\x07", 0, "OSC ended by BEL"},
         {"\x1b]11;rgb:0000/0000/0000\x1b\\", 0, "OSC ended by ST"},
@@ -270,6 +273,7 @@ TEST(KeyDecoder, TerminalRepliesAndControlStringsAreTakenWholeAndGiveNoKey) {
          }(),
          0, "CSI of 80 with separators"},
     };
+    // clang-format on
     for (const Row& row : rows) {
         const DecodedKey d = decode(row.in + "a");
         EXPECT_EQ(d.length, row.in.size()) << row;
@@ -279,8 +283,8 @@ TEST(KeyDecoder, TerminalRepliesAndControlStringsAreTakenWholeAndGiveNoKey) {
 
 // Numbers of any length are held, never overflowed; the key is unknown.
 TEST(KeyDecoder, HugeNumbersGiveAnUnknownKey) {
-    for (const std::string bytes : {"\x1b[99999999999~", "\x1b[1;99999999999999D", "\x1bO9999999999A",
-                                    "\x1b[2147483648;2147483648H"}) {
+    for (const std::string bytes :
+         {"\x1b[99999999999~", "\x1b[1;99999999999999D", "\x1bO9999999999A", "\x1b[2147483648;2147483648H"}) {
         const DecodedKey d = decode(bytes + "a");
         EXPECT_EQ(d.length, bytes.size()) << bytes.substr(1);
         EXPECT_EQ(d.key, kb::UNKNOWN) << bytes.substr(1);

@@ -30,7 +30,7 @@ struct EditCase {
     std::int16_t result;              // edit_number's answer
     std::int16_t pos;                 // cursor column - FIELD_COL when the last key was asked for
     unsigned bells;
-    const std::string* message;       // row 0 when the last key was asked for; nullptr: the status line
+    const std::string* message;  // row 0 when the last key was asked for; nullptr: the status line
     std::int16_t insert_after;
 };
 
@@ -66,8 +66,7 @@ TEST_P(EditNumber, KeysGiveTextLengthPositionAndResult) {
     EXPECT_EQ(screen_model().bells, c.bells);
     EXPECT_EQ(insert_mode, c.insert_after);
 
-    const std::string expected_row0 =
-        c.message != nullptr ? " " + *c.message : std::string(" ") + STATUS;
+    const std::string expected_row0 = c.message != nullptr ? " " + *c.message : std::string(" ") + STATUS;
     EXPECT_EQ(row_text(last, 0, 0, static_cast<int>(expected_row0.size())), expected_row0);
     EXPECT_EQ(attr_at(last, 0, 1), c.message != nullptr ? 7 : 112);
 
@@ -97,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                  keys({typed("5"), {kb::END}, typed("6"), {kb::LEFT}, typed("7"), ENTER}), "12", 2, 1, 3, nullptr, 1},
         EditCase{"FullFieldOvertypeInsideThenBeepAtEnd", "12", 2, 1, 0, keys({typed("987"), ENTER}), "98", 2, 2, 1,
                  nullptr, 0},
-        EditCase{"InsertAtEndAppends", "12", 4, 1, 1, keys({{kb::END}, typed("3"), ENTER}), "123", 3, 3, 0, nullptr,
-                 1},
+        EditCase{"InsertAtEndAppends", "12", 4, 1, 1, keys({{kb::END}, typed("3"), ENTER}), "123", 3, 3, 0, nullptr, 1},
         EditCase{"WholeNumberRefusesMinusCommaBlank", "12", 4, 1, 0, keys({typed("-, "), ENTER}), "12", 2, 0, 3,
                  &MSG_WHOLE, 0},
         EditCase{"WholeNumberRefusesPoint", "", 4, 1, 0, keys({typed("1.5"), ENTER}), "15", 2, 2, 1, &MSG_WHOLE, 0},
@@ -106,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                  &MSG_ONE_POINT, 0},
         EditCase{"DecimalRefusesLetter", "1.5", 5, 2, 0, keys({{kb::END}, typed("a"), ENTER}), "1.5", 3, 3, 1,
                  &MSG_DECIMAL, 0},
-        EditCase{"DecimalTakesOnePoint", "15", 5, 2, 0, keys({{kb::END}, typed(".2"), ENTER}), "15.2", 4, 4, 0,
-                 nullptr, 0},
+        EditCase{"DecimalTakesOnePoint", "15", 5, 2, 0, keys({{kb::END}, typed(".2"), ENTER}), "15.2", 4, 4, 0, nullptr,
+                 0},
         EditCase{"UnknownTypeTakesAnything", "", 10, 7, 0, keys({typed("x-1"), ENTER}), "x-1", 3, 3, 0, nullptr, 0},
         EditCase{"AnyTextTakesLettersBlanksPunctuation", "", 10, 0, 0, keys({typed("a B,-!"), ENTER}), "a B,-!", 6, 6,
                  0, nullptr, 0},
@@ -118,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                  keys({{kb::END, kb::CTRL_LEFT}, typed("x"), {kb::CTRL_RIGHT}, ENTER}), "abc", 3, 0, 0, nullptr, 0},
         EditCase{"CtrlLeftLeavesAnEmptyField", "abc", 5, 0, 0, keys({{kb::END, kb::CTRL_LEFT}, ENTER}), "", 0, 0, 0,
                  nullptr, 0},
-        EditCase{"CtrlRightBringsBackTheCutText", "12345", 3, 0, 0,
-                 keys({typed("9"), {kb::CTRL_RIGHT}, ENTER}), "123", 3, 0, 0, nullptr, 0},
+        EditCase{"CtrlRightBringsBackTheCutText", "12345", 3, 0, 0, keys({typed("9"), {kb::CTRL_RIGHT}, ENTER}), "123",
+                 3, 0, 0, nullptr, 0},
         EditCase{"HomeEndAndArrows", "abcd", 6, 0, 0,
                  keys({{kb::END, kb::HOME, kb::RIGHT, kb::RIGHT}, typed("X"), ENTER}), "abXd", 4, 3, 0, nullptr, 0},
         EditCase{"EndThenRightStays", "abcd", 6, 0, 0, keys({{kb::END, kb::RIGHT}, ENTER}), "abcd", 4, 4, 0, nullptr,
@@ -130,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "abc", 3, 3, 0, nullptr, 0},
         EditCase{"DeleteInside", "abc", 5, 0, 0, keys({{kb::RIGHT, kb::DELETE}, ENTER}), "ac", 2, 1, 0, nullptr, 0},
         EditCase{"BackspaceAtEnd", "abc", 5, 0, 0, keys({{kb::END, kb::BACKSPACE}, ENTER}), "ab", 2, 2, 0, nullptr, 0},
-        EditCase{"BackspaceInside", "abc", 5, 0, 0, keys({{kb::RIGHT, kb::RIGHT, kb::BACKSPACE}, ENTER}), "ac", 2, 1,
-                 0, nullptr, 0},
+        EditCase{"BackspaceInside", "abc", 5, 0, 0, keys({{kb::RIGHT, kb::RIGHT, kb::BACKSPACE}, ENTER}), "ac", 2, 1, 0,
+                 nullptr, 0},
         EditCase{"BackspaceThenOvertype", "abc", 5, 0, 0,
                  keys({{kb::END, kb::BACKSPACE, kb::BACKSPACE}, typed("yz"), ENTER}), "ayz", 3, 3, 0, nullptr, 0},
         EditCase{"InsertInsideAfterCursorMove", "ac", 4, 0, 1, keys({{kb::RIGHT}, typed("b"), ENTER}), "abc", 3, 2, 0,
@@ -189,7 +187,8 @@ TEST_F(LineEditor, ComplaintStaysUntilReplacedOrTheEditEnds) {
     // A good digit does not take the complaint away.
     EXPECT_EQ(row_text(script.screens.at(3), 0, 0, 1 + static_cast<int>(MSG_ONE_POINT.size())), " " + MSG_ONE_POINT);
     // The next complaint replaces it; nothing of the longer one is left.
-    EXPECT_EQ(row_text(script.screens.at(4), 0, 0, 79), " " + MSG_DECIMAL + std::string(79 - 1 - MSG_DECIMAL.size(), ' '));
+    EXPECT_EQ(row_text(script.screens.at(4), 0, 0, 79),
+              " " + MSG_DECIMAL + std::string(79 - 1 - MSG_DECIMAL.size(), ' '));
     for (int col = 0; col < 79; ++col) EXPECT_EQ(attr_at(script.screens.at(4), 0, col), 7);
     EXPECT_STREQ(text, "1.54");
     EXPECT_EQ(screen_model().bells, 2u);
@@ -258,7 +257,8 @@ void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 
 class EditField : public ProgramTest, public ::testing::WithParamInterface<FieldCase> {};
 
-constexpr const char UP_DOWN[] = {static_cast<char>(kb::scan_code(kb::UP)), static_cast<char>(kb::scan_code(kb::DOWN)), 0};
+constexpr const char UP_DOWN[] = {static_cast<char>(kb::scan_code(kb::UP)), static_cast<char>(kb::scan_code(kb::DOWN)),
+                                  0};
 
 TEST_P(EditField, EndsOnTheNamedKeys) {
     const FieldCase& c = GetParam();
@@ -284,8 +284,14 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"EnterEnds", {kb::ENTER}, UP_DOWN, "", kb::ENTER, 1, "45", 0},
         FieldCase{"EscapeEnds", {kb::ESCAPE}, UP_DOWN, "", kb::ESCAPE, 1, "45", 0},
         FieldCase{"NoEndScansMeansArrowsDoNotEnd", {kb::DOWN, kb::UP, kb::ENTER}, "", "", kb::ENTER, 3, "45", 0},
-        FieldCase{"ScanCodeZeroAndUnknownDoNotEnd", {0x0000, kb::UNKNOWN, kb::F1, kb::END, kb::ENTER}, UP_DOWN, "",
-                  kb::ENTER, 5, "45", 2},
+        FieldCase{"ScanCodeZeroAndUnknownDoNotEnd",
+                  {0x0000, kb::UNKNOWN, kb::F1, kb::END, kb::ENTER},
+                  UP_DOWN,
+                  "",
+                  kb::ENTER,
+                  5,
+                  "45",
+                  2},
         FieldCase{"EndCharacterEndsBeforeEntry", keys({typed("9q")}), "", "q", kb::for_char('q'), 2, "95", 1},
         FieldCase{"ExtendedKeyIsNoEndCharacter", {kb::RIGHT, kb::ENTER}, "", "q", kb::ENTER, 2, "45", 1},
         FieldCase{"AnyNamedScanCodeEnds", {kb::RIGHT, kb::RIGHT}, "\x4D", "", kb::RIGHT, 1, "45", 0}),

@@ -22,6 +22,7 @@ using Conversion = Case<int, std::uint8_t>;
 // Raw status register: bit 7 not busy, 6 /ACK, 5 paper out, 4 select,
 // 3 /ERROR; bits 0 to 2 are not status lines.
 TEST(LpStatus, ParallelRegisterBecomesTheBiosByte) {
+    // clang-format off
     const Conversion cases[] = {
         {0xDF, 0x90},   // idle and selected: ready
         {0xD8, 0x90},
@@ -36,6 +37,7 @@ TEST(LpStatus, ParallelRegisterBecomesTheBiosByte) {
         {0xFF, 0xB0},
         {0x1D8, 0x90},  // bits above the register are dropped
     };
+    // clang-format on
     for (const Conversion& c : cases) {
         EXPECT_EQ(int{bios_status_from_lp(LpDriver::parallel, c.in)}, int{c.want}) << "raw " << c.in;
     }
@@ -43,6 +45,7 @@ TEST(LpStatus, ParallelRegisterBecomesTheBiosByte) {
 
 // USB port status: bit 5 paper empty, 4 selected, 3 not error.
 TEST(LpStatus, UsbPortStatusBecomesTheBiosByte) {
+    // clang-format off
     const Conversion cases[] = {
         {0x18, 0x90},  // selected, no error: ready
         {0x38, 0xB0},  // paper empty but no error: ready, as a BIOS printer
@@ -55,6 +58,7 @@ TEST(LpStatus, UsbPortStatusBecomesTheBiosByte) {
         {0xC7, 0x08},  // bits the class does not define are dropped
         {0xFF, 0xB0},
     };
+    // clang-format on
     for (const Conversion& c : cases) {
         EXPECT_EQ(int{bios_status_from_lp(LpDriver::usb, c.in)}, int{c.want}) << "raw " << c.in;
     }
@@ -70,6 +74,7 @@ TEST(LpStatus, DriverFollowsTheMajorNumber) {
 using Answering = Case<std::pair<LpDriver, LpQuery>, LpAnswer>;
 
 TEST(LpStatus, OpenAndIoctlFailuresTable) {
+    // clang-format off
     const Answering cases[] = {
         {{LpDriver::parallel, {ENOENT, 0, 0}}, {true, 0x00}},
         {{LpDriver::usb, {ENOENT, 0, 0}}, {true, 0x00}},
@@ -93,6 +98,7 @@ TEST(LpStatus, OpenAndIoctlFailuresTable) {
         {{LpDriver::usb, {0, 0, 0x18}}, {true, 0x90}},
         {{LpDriver::usb, {0, 0, 0x10}}, {true, 0x18}},
     };
+    // clang-format on
     for (const Answering& c : cases) {
         const LpQuery& q = c.in.second;
         EXPECT_EQ(lp_answer(c.in.first, q), c.want)
@@ -115,6 +121,7 @@ class KernelAnswers : public ProgramTest {};
 
 // From the kernel's answer to the dialogue the user sees.
 TEST_F(KernelAnswers, GiveTheReadinessOfTheParallelPort) {
+    // clang-format off
     const Outcome cases[] = {
         {{LpDriver::usb, {0, 0, 0x18}}, PORT_READY, "usb selected, no error"},
         {{LpDriver::usb, {0, 0, 0x38}}, PORT_READY, "usb out of paper, no error"},
@@ -132,6 +139,7 @@ TEST_F(KernelAnswers, GiveTheReadinessOfTheParallelPort) {
         {{LpDriver::parallel, {0, ENOTTY, 0}}, PORT_NO_DEVICE, "not a printer"},
         {{LpDriver::usb, {0, EIO, 0}}, PORT_NOT_DETECTED, "cannot be asked"},
     };
+    // clang-format on
     KernelAnswerPort port;
     use_printer(0, port);
     for (const Outcome& c : cases) {
@@ -148,6 +156,7 @@ struct PathChoice {
 };
 
 TEST(PrinterPaths, FirstExistingPathIsChosen) {
+    // clang-format off
     const PathChoice cases[] = {
         {{"/dev/lp0", "/dev/usb/lp0"}, {"/dev/lp0"}, "/dev/lp0", {"/dev/lp0"}},
         {{"/dev/lp0", "/dev/usb/lp0"}, {"/dev/usb/lp0"}, "/dev/usb/lp0", {"/dev/lp0", "/dev/usb/lp0"}},
@@ -158,6 +167,7 @@ TEST(PrinterPaths, FirstExistingPathIsChosen) {
         {{"/a", "/b", "/c"}, {"/c", "/b"}, "/b", {"/a", "/b"}},
         {{}, {"/dev/lp0"}, nullptr, {}},
     };
+    // clang-format on
     for (const PathChoice& c : cases) {
         std::vector<std::string> asked;
         const char* chosen = first_existing_path(c.paths, [&](const char* path) {

@@ -20,6 +20,7 @@ struct Accepted {
 
 using AcceptCase = Case<std::string, Accepted>;
 
+// clang-format off
 const AcceptCase accepted[] = {
     {MINIMAL, {"House Game", {"Ann"}, {"Attic"}, {"Axe"}}, "minimal"},
     {"# a comment\n\n   # indented comment\n  House Game  \n\n[Suspects]\n\tAnn\t\n  Bob\n\n[Rooms]\nAttic\n"
@@ -36,6 +37,7 @@ const AcceptCase accepted[] = {
     {"House Game\n[Suspects]\nAnn\n[Rooms]\nAnn\n[Weapons]\nAnn\n", {"House Game", {"Ann"}, {"Ann"}, {"Ann"}},
      "same_name_in_two_lists"},
 };
+// clang-format on
 
 class NotebookFileAccepts : public ::testing::TestWithParam<AcceptCase> {};
 
@@ -71,6 +73,7 @@ std::string names(int n) {
     return out;
 }
 
+// clang-format off
 const RefuseCase refused[] = {
     {"", {0, "no game name: the first line of text names the game"}, "empty_file"},
     {"# only a comment\n\n", {0, "no game name: the first line of text names the game"}, "only_comments"},
@@ -116,6 +119,7 @@ const RefuseCase refused[] = {
     {std::string(NOTEBOOK_FILE_BYTES + 1, '#'), {0, "larger than 64 KiB: a notebook file is a few lines of text"},
      "too_large"},
 };
+// clang-format on
 
 class NotebookFileRefuses : public ::testing::TestWithParam<RefuseCase> {};
 

@@ -34,6 +34,7 @@ std::string line_ends(std::size_t n) {
     return out;
 }
 
+// clang-format off
 const PageCase page_cases[] = {
     {DRIVER_SCREEN, NOTEBOOK_CLUE, "page_screen_clue.bin", 2613, 2649, ""},
     {DRIVER_SCREEN, NOTEBOOK_MASTER_CLUE, "page_screen_master_clue.bin", 3333, 3378, ""},
@@ -44,6 +45,7 @@ const PageCase page_cases[] = {
     {DRIVER_EPSON, NOTEBOOK_CLUE, "page_epson_clue.bin", 1376, 1412, "\x0c"},
     {DRIVER_EPSON, NOTEBOOK_MASTER_CLUE, "page_epson_master_clue.bin", 1685, 1730, "\x0c"},
 };
+// clang-format on
 
 class NotebookPage : public ProgramTest {
 protected:
@@ -162,8 +164,8 @@ TEST_F(NotebookPage, LineGroupsByColumn) {
     stream->used = 0;
     print_section_heading(stream, "ROOMS");
     const std::string rule(79, '-');
-    EXPECT_EQ(buffered(stream), rule + "\r\nROOMS" + std::string(34, ' ') + "|ROOMS" + std::string(33, ' ') +
-                                    "|\r\n" + rule + "\r\n");
+    EXPECT_EQ(buffered(stream),
+              rule + "\r\nROOMS" + std::string(34, ' ') + "|ROOMS" + std::string(33, ' ') + "|\r\n" + rule + "\r\n");
     EXPECT_EQ(print_column, 0);
     EXPECT_EQ(page_line, 4);
 
@@ -194,9 +196,9 @@ TEST_F(NotebookPage, ScreenPagesScrollUpTheConsole) {
     const ScreenModel& shown = script.screens[0];
     // The last name row stands above the prompt, which covers the closing rule.
     const std::string bar("\xb3");
-    EXPECT_EQ(row_text(shown, 22, 0, 79), "Horseshoe" + std::string(7, ' ') + bar + "_" + bar +
-                                              std::string(20, ' ') + bar + "Horseshoe" + std::string(7, ' ') +
-                                              bar + "_" + bar + std::string(19, ' ') + bar);
+    EXPECT_EQ(row_text(shown, 22, 0, 79), "Horseshoe" + std::string(7, ' ') + bar + "_" + bar + std::string(20, ' ') +
+                                              bar + "Horseshoe" + std::string(7, ' ') + bar + "_" + bar +
+                                              std::string(19, ' ') + bar);
     EXPECT_EQ(row_text(shown, 21, 0, 6), "Poison");
     EXPECT_EQ(row_text(shown, 23, 18, 44), "Press ESC to stop, any other key to continue");
 }

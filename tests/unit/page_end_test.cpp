@@ -54,6 +54,7 @@ TEST_F(PageEnd, PadToColumn) {
     };
     const std::vector<std::int16_t> grid{0, 16, 39, 56, 78, -1};
     const std::string sp15(15, ' ');
+    // clang-format off
     const Case cases[] = {
         {DRIVER_EPSON, 12, 16, grid, "\t", 16},
         {DRIVER_HP_LASERJET, 12, 16, grid, "    ", 16},
@@ -83,14 +84,13 @@ TEST_F(PageEnd, PadToColumn) {
         {DRIVER_EPSON, -3, 2, grid, std::string(5, ' '), 2},
         {DRIVER_HP_LASERJET, 0, 78, grid, std::string(78, ' '), 78},
     };
+    // clang-format on
     for (const Case& c : cases) {
         stream->used = 0;
         print_column = c.from;
         pad_to_column(stream, c.target, c.stops.data(), driver_table[static_cast<std::size_t>(c.driver)]);
-        EXPECT_EQ(buffered(stream), c.bytes)
-            << "driver " << c.driver << " from " << c.from << " to " << c.target;
-        EXPECT_EQ(print_column, c.column)
-            << "driver " << c.driver << " from " << c.from << " to " << c.target;
+        EXPECT_EQ(buffered(stream), c.bytes) << "driver " << c.driver << " from " << c.from << " to " << c.target;
+        EXPECT_EQ(print_column, c.column) << "driver " << c.driver << " from " << c.from << " to " << c.target;
     }
 }
 
@@ -128,8 +128,8 @@ TEST_F(PageEnd, EjectWithFormFeedPutsTheCountersBackFromTheDriver) {
 
 TEST_F(PageEnd, EjectWithoutFormFeedFillsTheSheet) {
     using Case = Case<std::int16_t, std::size_t>;  // the page's line, and the line ends to its end
-    for (const Case c : {Case{45, 21}, Case{36, 30}, Case{0, 66}, Case{65, 1}, Case{66, 0}, Case{70, 0},
-                         Case{-2, 68}}) {
+    for (const Case c :
+         {Case{45, 21}, Case{36, 30}, Case{0, 66}, Case{65, 1}, Case{66, 0}, Case{70, 0}, Case{-2, 68}}) {
         stream->used = 0;
         lines_per_page = 66;
         page_line = c.in;
@@ -174,8 +174,7 @@ TEST_F(PageEnd, PlainPagesAreFilledTo66LinesAndFlushed) {
 
 TEST_F(PageEnd, ScreenPromptOnRow23) {
     using Case = Case<std::uint16_t, std::int16_t>;  // a key and the page end's answer
-    for (const Case c : {Case{kb::ESCAPE, 0}, Case{kb::for_char('x'), 1}, Case{kb::ENTER, 1},
-                         Case{kb::DOWN, 1}}) {
+    for (const Case c : {Case{kb::ESCAPE, 0}, Case{kb::for_char('x'), 1}, Case{kb::ENTER, 1}, Case{kb::DOWN, 1}}) {
         script.keys = {c.in};
         script.next = 0;
         script.screens.clear();
@@ -187,8 +186,8 @@ TEST_F(PageEnd, ScreenPromptOnRow23) {
         EXPECT_EQ(end_of_page(stream, *current_driver), c.want) << c;
         ASSERT_EQ(script.screens.size(), 1u);
         const ScreenModel& shown = script.screens[0];
-        EXPECT_EQ(row_text(shown, 23), std::string(18, ' ') + "Press ESC to stop, any other key to continue" +
-                                           std::string(18, ' '));
+        EXPECT_EQ(row_text(shown, 23),
+                  std::string(18, ' ') + "Press ESC to stop, any other key to continue" + std::string(18, ' '));
         for (int col = 0; col < SCREEN_COLS; ++col) EXPECT_EQ(attr_at(shown, 23, col), ATTR_REVERSE);
         // Nothing ejected or flushed, the counters left alone.
         EXPECT_EQ(buffered(stream), "p");
@@ -237,9 +236,9 @@ TEST_F(PageEnd, BeforeTheFirstPageNothingHappens) {
     pausing.pause_each_page = 1;
     fill_screen_pattern();
     const ScreenModel before = screen_model();
-    const std::initializer_list<const PrinterDriver*> drivers{
-        &driver_table[DRIVER_SCREEN], &driver_table[DRIVER_EPSON], &driver_table[DRIVER_HP_LASERJET],
-        &driver_table[DRIVER_PLAIN], &pausing};
+    const std::initializer_list<const PrinterDriver*> drivers{&driver_table[DRIVER_SCREEN], &driver_table[DRIVER_EPSON],
+                                                              &driver_table[DRIVER_HP_LASERJET],
+                                                              &driver_table[DRIVER_PLAIN], &pausing};
     for (const PrinterDriver* driver : drivers) {
         current_driver = &driver_table[static_cast<std::size_t>(driver->driver_type)];
         compute_page_geometry(*current_driver, page_layout, port_pitch_table[0], paper_sizes[0]);
@@ -293,9 +292,7 @@ TEST_F(PauseMenu, CancelReportStops) {
     EXPECT_EQ(watching.received_at_first_key, "page\x0c");
 }
 
-TEST_F(PauseMenu, TypedOneStops) {
-    EXPECT_EQ(page_end_with(keys({typed("1"), {kb::ENTER}})), 0);
-}
+TEST_F(PauseMenu, TypedOneStops) { EXPECT_EQ(page_end_with(keys({typed("1"), {kb::ENTER}})), 0); }
 
 TEST_F(PauseMenu, EscapeStops) {
     EXPECT_EQ(page_end_with({kb::ESCAPE}), 0);

@@ -18,8 +18,7 @@ protected:
     }
     // One run's geometry for a driver of the table, on the Screen port's pitch.
     void run_for(std::int16_t driver, const PaperSize& paper) {
-        compute_page_geometry(driver_table[static_cast<std::size_t>(driver)], page_layout,
-                              port_pitch_table[0], paper);
+        compute_page_geometry(driver_table[static_cast<std::size_t>(driver)], page_layout, port_pitch_table[0], paper);
     }
 };
 
@@ -32,12 +31,14 @@ struct Expected {
 };
 
 // The results for Letter paper at 6 lines and 10 columns to the inch.
+// clang-format off
 constexpr Expected letter_results[] = {
     {DRIVER_SCREEN, 0, 1, 0, 3, 25, 20, 0, 0, 0, 0},
     {DRIVER_EPSON, 0, 0, 0, 0, 66, 64, 0, 0, 2, 3},
     {DRIVER_HP_LASERJET, 0, 0, 0, 0, 66, 64, 0, 0, 2, 2},
     {DRIVER_PLAIN, 0, 0, 0, 0, 66, 64, 0, 0, 0, 0},
 };
+// clang-format on
 
 void expect_results(const Expected& e) {
     SCOPED_TRACE(testing::Message() << "driver " << e.driver);
@@ -106,6 +107,7 @@ TEST_F(PageGeometry, FourteenInchesGive84LinesExceptOnTheScreen) {
 
 TEST_F(PageGeometry, PageLengthIsTruncatedAndWrappedToSixteenBits) {
     using Case = Case<double, std::int16_t>;  // the paper's length, and the page's lines
+    // clang-format off
     const Case cases[] = {
         {3.875, 23},    // 2790 decipoints
         {4.125, 24},    // 2970
@@ -121,6 +123,7 @@ TEST_F(PageGeometry, PageLengthIsTruncatedAndWrappedToSixteenBits) {
         {std::numeric_limits<double>::infinity(), 66},
         {std::numeric_limits<double>::quiet_NaN(), 66},
     };
+    // clang-format on
     for (const Case& c : cases) {
         run_for(DRIVER_PLAIN, PaperSize{8.5, c.in, 1});
         EXPECT_EQ(lines_per_page, c.want) << c;
@@ -130,6 +133,7 @@ TEST_F(PageGeometry, PageLengthIsTruncatedAndWrappedToSixteenBits) {
 
 TEST_F(PageGeometry, TruncationToSixteenBits) {
     using Case = Case<double, std::int16_t>;
+    // clang-format off
     const Case cases[] = {
         {0.0, 0},          {32767.9, 32767},   {-1.5, -1},       {-32768.7, -32768},
         {32768.0, -32768}, {65535.0, -1},      {65536.0, 0},     {-32769.0, 32767},
@@ -137,6 +141,7 @@ TEST_F(PageGeometry, TruncationToSixteenBits) {
         {std::numeric_limits<double>::infinity(), 0},
         {std::numeric_limits<double>::quiet_NaN(), 0},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(truncate_to_int16(c.in), c.want) << c;
 }
 
@@ -180,12 +185,12 @@ TEST_F(PageGeometry, TheScreenIgnoresTheLayoutMargins) {
 
 TEST_F(PageGeometry, LengthsAreDividedUnsigned) {
     PrinterDriver& driver = driver_table[DRIVER_PLAIN];
-    driver.top_unprintable = 65535;    // 546 lines, not -1 / 120
-    driver.bottom_unprintable = 60000; // 500
-    driver.left_margin = 65000;        // 902 columns, not -536 / 72
+    driver.top_unprintable = 65535;     // 546 lines, not -1 / 120
+    driver.bottom_unprintable = 60000;  // 500
+    driver.left_margin = 65000;         // 902 columns, not -536 / 72
     driver.right_margin = 144;
-    driver.left_unprintable = 40000;   // 555
-    driver.right_unprintable = 71;     // under one column
+    driver.left_unprintable = 40000;  // 555
+    driver.right_unprintable = 71;    // under one column
     page_layout.margin_top = 65535;
     run_for(DRIVER_PLAIN, paper_sizes[0]);
     EXPECT_EQ(driver.top_margin_lines, 546);

@@ -29,6 +29,7 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const Case CASES[] = {
     // 7.9 inches of line on 8.5: 0.3 inch either side.
     {"letter_centred_true_size", sheet(LETTER_W, LETTER_H), MASTER_CLUE, {21.6, 0, 1}},
@@ -49,6 +50,7 @@ const Case CASES[] = {
      {(288 - BLOCK_WIDTH * 180.0 / 504) / 2, 18 - 36 * 180.0 / 504, 180.0 / 504}},
     {"no_ink_stands_at_the_top", sheet(LETTER_W, LETTER_H), NO_INK, {21.6, 0, 1}},
 };
+// clang-format on
 
 class Placements : public ::testing::TestWithParam<Case> {};
 
@@ -79,6 +81,7 @@ void PrintTo(const MarginCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr double NAN_MARGIN = std::numeric_limits<double>::quiet_NaN();
 
+// clang-format off
 const MarginCase MARGIN_CASES[] = {
     {"unknown_gives_a_laser_printers_edge", sheet(A4_W, A4_H), 12, 18},
     {"known_are_kept", sheet(A4_W, A4_H, 5, 5, 7, 7), 5, 7},
@@ -89,6 +92,7 @@ const MarginCase MARGIN_CASES[] = {
     {"not_a_number_gives_a_laser_printers_edge", sheet(A4_W, A4_H, NAN_MARGIN, 5, 7, 7), 12, 18},
     {"a_sheet_smaller_than_the_edges_gets_none", sheet(20, 30), 0, 0},
 };
+// clang-format on
 
 class Margins : public ::testing::TestWithParam<MarginCase> {};
 

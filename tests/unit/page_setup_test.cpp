@@ -42,9 +42,8 @@ const std::string HP_LETTER_SETUP(
     "\x1b&l66F");
 
 TEST_F(PageSetup, HpLetterIsThe26BytesAndIsNotFlushed) {
-    const std::string expected{0x1B, 0x26, 0x6C, 0x32, 0x41, 0x1B, 0x26, 0x6C, 0x30,
-                               0x4F, 0x1B, 0x26, 0x6C, 0x36, 0x44, 0x1B, 0x26, 0x6C,
-                               0x30, 0x45, 0x1B, 0x26, 0x6C, 0x36, 0x36, 0x46};
+    const std::string expected{0x1B, 0x26, 0x6C, 0x32, 0x41, 0x1B, 0x26, 0x6C, 0x30, 0x4F, 0x1B, 0x26, 0x6C,
+                               0x36, 0x44, 0x1B, 0x26, 0x6C, 0x30, 0x45, 0x1B, 0x26, 0x6C, 0x36, 0x36, 0x46};
     EXPECT_EQ(send_page_setup(stream, driver_table[DRIVER_HP_LASERJET], layout, paper_sizes[0]), 1);
     const std::string sent = buffered(stream);
     EXPECT_EQ(sent.size(), 26u);
@@ -57,6 +56,7 @@ TEST_F(PageSetup, HpLetterIsThe26BytesAndIsNotFlushed) {
 TEST_F(PageSetup, HpMarginsInWholeLines) {
     // The layout's top and bottom margins, and the margin and length commands.
     using Case = Case<std::pair<std::uint16_t, std::uint16_t>, std::string>;
+    // clang-format off
     const Case cases[] = {
         {{240, 0}, "\x1b&l2E" "\x1b&l64F"},
         {{250, 0}, "\x1b&l2E" "\x1b&l64F"},    // the remainder is dropped
@@ -65,6 +65,7 @@ TEST_F(PageSetup, HpMarginsInWholeLines) {
         {{600, 480}, "\x1b&l5E" "\x1b&l57F"},
         {{65535, 0}, "\x1b&l546E" "\x1b&l-480F"},  // longer than the page: a negative length
     };
+    // clang-format on
     for (const Case& c : cases) {
         delivered.clear();
         stream->used = 0;
@@ -81,6 +82,7 @@ TEST_F(PageSetup, HpPageSizeCodesForEachPaper) {
         std::string size_command;
         std::string length;
     };
+    // clang-format off
     const Case cases[] = {
         {0, "\x1b&l2A", "66"},   // Letter
         {1, "\x1b&l3A", "84"},   // Legal
@@ -89,6 +91,7 @@ TEST_F(PageSetup, HpPageSizeCodesForEachPaper) {
         {4, "\x1b&l81A", "24"},  // Com-10 envelope, 4.125 in: 24.75 lines
         {5, "\x1b&l6A", "66"},   // Ledger
     };
+    // clang-format on
     for (const Case& c : cases) {
         stream->used = 0;
         EXPECT_EQ(send_page_setup(stream, driver_table[DRIVER_HP_LASERJET], layout, paper_sizes[c.paper]), 1);
@@ -116,13 +119,17 @@ TEST_F(PageSetup, HpResultFollowsTheErrorIndicator) {
 
 TEST_F(PageSetup, EpsonLineSpacingWhateverTheStream) {
     EXPECT_EQ(send_page_setup(stream, driver_table[DRIVER_EPSON], layout, paper_sizes[0]), 1);
-    EXPECT_EQ(buffered(stream), "\x1b" "2");
+    EXPECT_EQ(buffered(stream),
+              "\x1b"
+              "2");
     EXPECT_EQ(delivered, "");
 
     ReportStream* const full = failed_stream();
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(send_page_setup(full, driver_table[DRIVER_EPSON], layout, paper_sizes[0]), 1);
-    EXPECT_EQ(buffered(full), "\x1b" "2");
+    EXPECT_EQ(buffered(full),
+              "\x1b"
+              "2");
 }
 
 TEST_F(PageSetup, ScreenAndPlainGetNothing) {
@@ -149,8 +156,11 @@ TEST_F(PageSetup, EpsonTabStopsAreTheSevenBytesAndFlushed) {
 
 TEST_F(PageSetup, TabStopListsOfOtherShapes) {
     using Case = Case<std::vector<std::int16_t>, std::string>;  // the stops, and the bytes sent
-    const std::string esc_d = "\x1b" "D";
+    const std::string esc_d =
+        "\x1b"
+        "D";
     const std::string nul(1, '\0');
+    // clang-format off
     const Case cases[] = {
         {{16, 39, -1}, esc_d + "\x10\x27" + nul},        // a positive first stop is sent
         {{0, 5, 0, 9, -1}, esc_d + "\x05" + nul},         // a later 0 ends the list
@@ -160,6 +170,7 @@ TEST_F(PageSetup, TabStopListsOfOtherShapes) {
         {{0, 0, 16, -1}, ""},                             // only one leading 0 is skipped
         {{-5, 16, -1}, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         delivered.clear();
         stream_putc(stream, 'R');

@@ -49,11 +49,14 @@ protected:
 TEST_F(PdfSink, PagesInPiecesMakeOneFinishedPdfAtClose) {
     std::string out;
     bool closed = false;
-    auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), PrintRequest{PrinterLanguage::PCL, "", ""});
+    auto sink =
+        make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), PrintRequest{PrinterLanguage::PCL, "", ""});
     ASSERT_NE(sink, nullptr);
     const std::string page = read_file(std::string(CASEPAD_FIXTURES) + "/page_hp_clue.bin");
     // Cut mid-sequence and mid-page.
-    ASSERT_TRUE(feed(*sink, "\x1b" "E\x1b&l2A\x1b&"));
+    ASSERT_TRUE(feed(*sink,
+                     "\x1b"
+                     "E\x1b&l2A\x1b&"));
     ASSERT_TRUE(feed(*sink, "l0O\x1b&l6D\x1b&l0E\x1b&l66F" + page.substr(0, 100)));
     ASSERT_TRUE(feed(*sink, page.substr(100) + page + page));
     EXPECT_EQ(out, "") << "nothing before the close";
@@ -68,9 +71,12 @@ TEST_F(PdfSink, PagesInPiecesMakeOneFinishedPdfAtClose) {
 TEST_F(PdfSink, NoPageNoPdf) {
     std::string out;
     bool closed = false;
-    auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), PrintRequest{PrinterLanguage::ESC_P, "", ""});
+    auto sink =
+        make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), PrintRequest{PrinterLanguage::ESC_P, "", ""});
     ASSERT_NE(sink, nullptr);
-    ASSERT_TRUE(feed(*sink, "\x1b@\x1b" "2"));
+    ASSERT_TRUE(feed(*sink,
+                     "\x1b@\x1b"
+                     "2"));
     EXPECT_TRUE(sink->close());
     EXPECT_TRUE(closed);
     EXPECT_EQ(out, "");
@@ -80,7 +86,8 @@ TEST_F(PdfSink, AFailedWriteMakesTheCloseFail) {
     for (const int fail_after : {0, 1}) {
         std::string out;
         bool closed = false;
-        auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, fail_after, &closed), PrintRequest{PrinterLanguage::PLAIN_TEXT, "", ""});
+        auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, fail_after, &closed),
+                                  PrintRequest{PrinterLanguage::PLAIN_TEXT, "", ""});
         ASSERT_NE(sink, nullptr);
         // Enough distinct pages for more than one 64 KiB block of PDF.
         std::string bytes;
@@ -146,6 +153,7 @@ struct DestinationCase {
 };
 void PrintTo(const DestinationCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const DestinationCase DESTINATION_CASES[] = {
     // 0.3 inch either side of the 7.9 inch line.
     {"letter_without_margins_centred", {"na_letter_8.5x11in", 612, 792}, 612, 21.6, 590.4, 18, false},
@@ -160,6 +168,7 @@ const DestinationCase DESTINATION_CASES[] = {
     // No sheet reported at all: the system's paper, at true size.
     {"no_sheet_reported", {}, 595.276, (595.276 - 568.8) / 2, (595.276 + 568.8) / 2, 18 - 2.2, false},
 };
+// clang-format on
 
 // With A4 as the system's paper.
 class DestinationPdf : public PdfSink, public ::testing::WithParamInterface<DestinationCase> {
@@ -215,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DestinationPdf, ::testing::ValuesIn(DESTINATION_
 TEST_F(PdfSink, APageEndWithoutAByteStartsASheet) {
     std::string out;
     bool closed = false;
-    auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed),
-                              PrintRequest{PrinterLanguage::SCREEN, "", ""});
+    auto sink =
+        make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), PrintRequest{PrinterLanguage::SCREEN, "", ""});
     ASSERT_NE(sink, nullptr);
     // Told ahead of the bytes, as a stream's buffer may hold them back.
     sink->end_page(6);
@@ -252,7 +261,10 @@ TEST_F(PdfSink, RepeatedPagesAndTheOnesThatDifferWhateverTheCuts) {
     early.replace(early.find("Mustard"), 7, "Mustaxd");
     std::string late = page;
     late.replace(late.rfind("Rope"), 4, "Rop3");
-    const std::string start = "\x1b@\x1b" "2\x1b" "D\x10\x27\x38\x4e";
+    const std::string start =
+        "\x1b@\x1b"
+        "2\x1b"
+        "D\x10\x27\x38\x4e";
     const std::string run = start + std::string(1, '\0') + page + page + page + early + page + page + late + page +
                             page.substr(0, page.size() / 2);
     const std::vector<const char*> expected{"", "", "", "Mustaxd", "", "", "Rop3", "", "half"};
@@ -341,8 +353,9 @@ TEST(RepeatPages, AFileNotLaidOutAsCairoLaysItOutIsLeftAlone) {
         emitted.append(bytes);
         return true;
     };
-    const std::string not_cairo = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-                                  "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n9\n%%EOF\n";
+    const std::string not_cairo =
+        "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+        "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n9\n%%EOF\n";
     EXPECT_EQ(repeat_pages(not_cairo, {0, 0}, emit), -1);
     EXPECT_EQ(repeat_pages("", {0}, emit), -1);
     EXPECT_EQ(emitted, "");

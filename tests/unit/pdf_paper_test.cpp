@@ -58,6 +58,7 @@ struct NameCase {
 };
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const NameCase NAME_CASES[] = {
     {"requested", nullptr, "a4", "legal", LEGAL, nullptr},
     {"requested_upper_case", nullptr, "a4", "LEGAL", LEGAL, nullptr},
@@ -78,6 +79,7 @@ const NameCase NAME_CASES[] = {
     {"paper_file_long_unknown_name_cut", nullptr, "abcdefghijklmnopqrstuvwxyz0123456789", "", {},
      "Unknown paper 'abcdefghijklmnopqrstuvwx...' in @"},
 };
+// clang-format on
 
 class PaperNames : public ::testing::TestWithParam<NameCase> {
 protected:
@@ -138,6 +140,7 @@ struct DestinationCase {
 };
 void PrintTo(const DestinationCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const DestinationCase DESTINATION_CASES[] = {
     {"its_size_and_margins", {"na_letter_8.5x11in", 612, 792, 13, 14, 15, 16, true}, "",
      {"", 612, 792, 13, 14, 15, 16, true}},
@@ -151,6 +154,7 @@ const DestinationCase DESTINATION_CASES[] = {
     {"requested_of_another_size_has_no_margins", {"iso_a4_210x297mm", A4.width, A4.height, 5, 6, 7, 8, true},
      "legal", {"", LEGAL.width, LEGAL.height, 0, 0, 0, 0, false}},
 };
+// clang-format on
 
 class DestinationPaper : public ::testing::TestWithParam<DestinationCase> {
 protected:

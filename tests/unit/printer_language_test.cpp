@@ -51,6 +51,7 @@ std::string lines(int n) {
     return s;
 }
 
+// clang-format off
 const Case cases[] = {
     {"lines_and_columns", PrinterLanguage::PLAIN_TEXT, {"AB\r\n C"}, {{at(0, 0, 'A'), at(0, 1, 'B'), at(1, 1, 'C')}}},
     {"cr_without_lf_prints_over_the_line", PrinterLanguage::PLAIN_TEXT, {"ABC\rxy"},
@@ -100,6 +101,7 @@ const Case cases[] = {
      {{at(1, 0, 'B')}}},
     {"nothing_printed_no_page", PrinterLanguage::PLAIN_TEXT, {"\r\n   \r\n"}, {}},
 };
+// clang-format on
 
 class Interpreter : public ::testing::TestWithParam<Case> {};
 
@@ -109,7 +111,9 @@ TEST_P(Interpreter, BytesGiveThesePages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Interpreter, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<Case>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST(InterpreterPages, HpPaperSizeGoesWithThePage) {
     PrinterState state = printer_start(PrinterLanguage::PCL);

@@ -89,7 +89,8 @@ TEST_F(PrinterNode, OpenedNodeTakesBlockingWrites) {
     const std::uint8_t bytes[] = {27, 69, 'a', 10};
     EXPECT_TRUE(sink->write(bytes, sizeof bytes));
     EXPECT_TRUE(sink->close());
-    EXPECT_EQ(read_file(path), std::string("\x1b" "Ea\n"));
+    EXPECT_EQ(read_file(path), std::string("\x1b"
+                                           "Ea\n"));
 }
 
 TEST_F(PrinterNode, FileInPlaceOfThePrinterGivesTheNoDeviceStatus) {

@@ -134,8 +134,8 @@ TEST_F(PrinterSetup, OneSittingThroughBothSubMenus) {
     // Back on Parallel Printer 1, its own driver comes back.
     expect_status_lines(screen(last), "Parallel Printer 1", "Epson", "back on LPT1");
 
-    EXPECT_EQ(port_driver_map, (std::array<std::int16_t, PORT_COUNT>{DRIVER_SCREEN, DRIVER_EPSON,
-                                                                     DRIVER_HP_LASERJET, DRIVER_PLAIN}));
+    EXPECT_EQ(port_driver_map,
+              (std::array<std::int16_t, PORT_COUNT>{DRIVER_SCREEN, DRIVER_EPSON, DRIVER_HP_LASERJET, DRIVER_PLAIN}));
     EXPECT_EQ(current_driver, &driver_table[DRIVER_EPSON]);
 }
 
@@ -207,10 +207,12 @@ TEST_F(PrinterSetup, NoMemoryForASubMenuChangesNothing) {
 
 // The whole program: the chosen port is where the next run prints.
 TEST_F(PrinterSetup, MainMenuPrintsToTheChosenPort) {
-    const auto k = keys({{kb::ENTER},                       // title screen
-                         choose(4), choose(1), choose(2),   // Printer Setup, port, Parallel Printer 1
-                         {kb::ESCAPE},                      // back to the main menu
-                         choose(1)});                       // Print Notebook
+    const auto k = keys({{kb::ENTER},  // title screen
+                         choose(4),
+                         choose(1),
+                         choose(2),     // Printer Setup, port, Parallel Printer 1
+                         {kb::ESCAPE},  // back to the main menu
+                         choose(1)});   // Print Notebook
     EXPECT_EQ(run(k), 0);
     EXPECT_EQ(printer1.opens, 1u);
     EXPECT_EQ(printer2.opens, 0u);

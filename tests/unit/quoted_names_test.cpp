@@ -13,6 +13,7 @@ namespace {
 using test::Case;
 
 TEST(QuotedNames, ControlCharactersAndStrayBytesAreEscapedAsLsDoes) {
+    // clang-format off
     const std::array<Case<std::string, std::string>, 13> cases{{
         {"notes.prn", "'notes.prn'"},
         {"", "''"},
@@ -28,16 +29,19 @@ TEST(QuotedNames, ControlCharactersAndStrayBytesAreEscapedAsLsDoes) {
         {"over\xc0\xaf", "'over'$'\\300\\257'"},
         {"cut\xe2\x82", "'cut'$'\\342\\202'"},
     }};
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(quoted_name(c.in), c.want) << c.in;
 }
 
 TEST(QuotedNames, PrintableKeepsHarmlessNamesAsTheyAre) {
+    // clang-format off
     const std::array<Case<std::string, std::string>, 4> cases{{
         {"/dev/full", "/dev/full"},
         {"my notes.pdf", "my notes.pdf"},
         {"\xe2\x82\xac.prn", "\xe2\x82\xac.prn"},
         {"x\x1b]0;owned\x07", "'x'$'\\033'']0;owned'$'\\a'"},
     }};
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(printable_name(c.in), c.want) << c.in;
 }
 

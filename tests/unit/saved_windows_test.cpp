@@ -119,13 +119,11 @@ TEST_F(SavedWindows, GotoIsRelativeAndTestsOnlyTheBottomAndRightEdges) {
         bool moves;
         int abs_row, abs_col;
     };
-    for (const Case c : {Case{9, 0, false, 0, 0},    // row 20 is below the viewport
-                         Case{8, 26, true, 19, 53},  // the last interior cell
-                         Case{8, 27, false, 0, 0},   // column 54 is past its right edge
-                         Case{0, 0, true, 11, 27},
-                         Case{-1, -1, true, 10, 26},  // above and left, still on the screen
-                         Case{-11, -27, true, 0, 0},
-                         Case{-12, 0, false, 0, 0},   // above row 0: wraps and is refused
+    for (const Case c : {Case{9, 0, false, 0, 0},                                // row 20 is below the viewport
+                         Case{8, 26, true, 19, 53},                              // the last interior cell
+                         Case{8, 27, false, 0, 0},                               // column 54 is past its right edge
+                         Case{0, 0, true, 11, 27}, Case{-1, -1, true, 10, 26},   // above and left, still on the screen
+                         Case{-11, -27, true, 0, 0}, Case{-12, 0, false, 0, 0},  // above row 0: wraps and is refused
                          Case{0, -28, false, 0, 0}}) {
         move_cursor(5, 5);
         window_goto(c.row, c.col);

@@ -40,7 +40,8 @@ TEST(SharedLibrary, SaysWhyItCannotLoad) {
     EXPECT_EQ(fault, LibraryFault::missing);
 
     Cosine missing = nullptr;
-    EXPECT_EQ(library_load("libm.so.6", [&missing](void* handle) { return library_bind(handle, "casepad_nowhere", missing); }),
+    EXPECT_EQ(library_load("libm.so.6",
+                           [&missing](void* handle) { return library_bind(handle, "casepad_nowhere", missing); }),
               LibraryFault::incomplete);
     EXPECT_EQ(missing, nullptr);
 }
@@ -79,7 +80,8 @@ TEST(SharedLibrary, TooLittleMemoryIsNotAMissingLibrary) {
     GTEST_SKIP() << "the address sanitizer's shadow memory needs the address space";
 #endif
     const char* const library = "libcairo.so.2";
-    if (fault_in_child(library, 0) != static_cast<int>(LibraryFault::none)) GTEST_SKIP() << library << " is not installed";
+    if (fault_in_child(library, 0) != static_cast<int>(LibraryFault::none))
+        GTEST_SKIP() << library << " is not installed";
     EXPECT_EQ(fault_in_child(library, 256 * 1024), static_cast<int>(LibraryFault::no_memory));
 }
 

@@ -45,8 +45,8 @@ TEST_F(Signals, AnEndingSignalIsNotedUnlessTheParentIgnoredIt) {
         int sig;
         bool ignored_before;
     };
-    for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGHUP, true},
-                         Case{SIGINT, true}}) {
+    for (const Case c :
+         {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGHUP, true}, Case{SIGINT, true}}) {
         SCOPED_TRACE(c.sig);
         std::signal(c.sig, c.ignored_before ? SIG_IGN : SIG_DFL);
         install_signal_handlers(SignalMode::command_line);
@@ -76,7 +76,7 @@ TEST_F(Signals, ABrokenPipeAndAFileSizeLimitAreWriteErrors) {
     // Past a file size limit the write fails, and the process lives on.
     struct rlimit before {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const struct rlimit small {4096, before.rlim_max};
+    const struct rlimit small { 4096, before.rlim_max };
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);

@@ -35,8 +35,8 @@ TEST_F(Terminfo, NoneForAbsentCancelledOrNotAString) {
     ASSERT_TRUE(load("vt100"));
     EXPECT_EQ(terminfo_string("smcup"), nullptr);  // vt100 has no alternate screen
     EXPECT_FALSE(terminfo_has("smcup"));
-    EXPECT_EQ(terminfo_string("cols"), nullptr);   // a number, not a string
-    EXPECT_EQ(terminfo_string("am"), nullptr);     // a flag
+    EXPECT_EQ(terminfo_string("cols"), nullptr);  // a number, not a string
+    EXPECT_EQ(terminfo_string("am"), nullptr);    // a flag
     EXPECT_EQ(terminfo_string("no-such-capability"), nullptr);
     EXPECT_FALSE(terminfo_has("no-such-capability"));
 }

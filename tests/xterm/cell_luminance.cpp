@@ -42,7 +42,9 @@ double linear(unsigned char c) {
     return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 
-double luminance(const unsigned char* px) { return 0.2126 * linear(px[0]) + 0.7152 * linear(px[1]) + 0.0722 * linear(px[2]); }
+double luminance(const unsigned char* px) {
+    return 0.2126 * linear(px[0]) + 0.7152 * linear(px[1]) + 0.0722 * linear(px[2]);
+}
 
 }  // namespace
 
@@ -76,7 +78,8 @@ int main(int argc, char* argv[]) {
         for (int y = top + row * ch; y < top + (row + 1) * ch; ++y) {
             for (int x = left + col * cw; x < left + (col + 1) * cw; ++x) {
                 const unsigned char* px = &p.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
-                                                  static_cast<std::size_t>(x)) * 3];
+                                                  static_cast<std::size_t>(x)) *
+                                                 3];
                 sum += luminance(px);
                 for (int i = 0; i < 3; ++i) checksum = (checksum ^ px[i]) * 16777619u;
                 const int count = ++colours[static_cast<std::uint32_t>(px[0] << 16 | px[1] << 8 | px[2])];
