@@ -138,8 +138,7 @@ std::string refused_option(std::string_view word, int short_option) {
             return "option " + quoted_name(std::string("--") + o.name) + " takes no value";
         }
         if (long_name.starts_with(name)) {
-            fits += ' ';  // not " " + ...: g++ 12 warns falsely at -O3
-            fits += quoted_name(std::string("--") + o.name);
+            fits += " " + quoted_name(std::string("--") + o.name);
             ++count;
         }
     }

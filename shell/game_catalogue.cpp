@@ -92,14 +92,8 @@ std::string current_game_name() { return utf8_from_cp437(current_game().name); }
 // where they hold control characters.
 std::string problem_line(const NotebookProblem& problem) {
     std::string line = printable_name(problem.path);
-    // Appended piece by piece: a literal added to a string warns falsely in g++ 12 at -O3.
-    if (problem.refusal.line > 0) {
-        line += ':';
-        line += std::to_string(problem.refusal.line);
-    }
-    line += ": ";
-    line += printable_name(problem.refusal.reason);
-    return line;
+    if (problem.refusal.line > 0) line += ":" + std::to_string(problem.refusal.line);
+    return line + ": " + printable_name(problem.refusal.reason);
 }
 
 void use_notebook_folders(std::vector<std::string> folders) { catalogue().folders = std::move(folders); }

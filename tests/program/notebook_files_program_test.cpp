@@ -211,9 +211,7 @@ TEST_F(NotebookFiles, NamesOutsideAsciiReachThePrintersInCodePage437) {
         SCOPED_TRACE(driver);
         const std::string page = printed("accents", driver);
         for (const std::string name : {"Jos\x82", "Ba\xa4o", "Stra\xe1\x65"}) {
-            std::string line(1, '\n');  // not "\n" + ...: g++ 12 warns falsely at -O3
-            line += row(name, driver == "epson");
-            EXPECT_NE(page.find(line), std::string::npos) << name;
+            EXPECT_NE(page.find("\n" + row(name, driver == "epson")), std::string::npos) << name;
         }
     }
 }

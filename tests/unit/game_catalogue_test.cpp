@@ -166,7 +166,7 @@ TEST_F(GameCatalogue, NoMoreGamesThanAMenuNumbers) {
     for (int i = 0; i < 9998; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "/g%04d.notebook", i);
-        write(system + name, notebook(name + 2, "Ann"));  // "g0001.notebook" names the game
+        write(system + name, notebook("G" + std::to_string(i), "Ann"));
     }
     EXPECT_EQ(problem_lines(),
               std::vector<std::string>{system + "/g9997.notebook: more games than a menu holds (9999)"});
