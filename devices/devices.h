@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/print_request.h"
 #include "platform/report_stream.h"
@@ -94,6 +95,8 @@ extern ReportStream* report_stream;
 // notebook's title and the paper the user chose (empty: none).
 extern std::string report_title;
 extern std::string report_paper;
+// The fields of a fillable PDF's page (empty: a PDF that is only printed).
+extern std::vector<FormField> report_form;
 // The request of a run on `port` with the port's driver.
 PrintRequest port_request(std::int16_t port);
 

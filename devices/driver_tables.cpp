@@ -112,9 +112,11 @@ PrinterDriver* current_driver = &driver_table[DRIVER_SCREEN];
 ReportStream* report_stream = nullptr;
 std::string report_title;
 std::string report_paper;
+std::vector<FormField> report_form;
 
 PrintRequest port_request(std::int16_t port) {
-    PrintRequest request{.language = PrinterLanguage::PLAIN_TEXT, .title = report_title, .paper = report_paper};
+    PrintRequest request{
+        .language = PrinterLanguage::PLAIN_TEXT, .title = report_title, .paper = report_paper, .form = report_form};
     if (port >= 0 && port < PORT_COUNT) {
         request.language =
             driver_table[static_cast<std::size_t>(port_driver_map[static_cast<std::size_t>(port)])].language;
@@ -136,6 +138,7 @@ void reset_devices() {
     report_stream = nullptr;
     report_title.clear();
     report_paper.clear();
+    report_form.clear();
 }
 
 }  // namespace casepad

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace casepad {
 
@@ -26,10 +27,28 @@ struct Paper {
     bool margins_known = false;  // false: the four margins say nothing
 };
 
+// One field of a fillable PDF page, on the page's character grid: line 0 is
+// the line the page's first byte is written on, column 0 the line's first
+// column.  Every page of a run has the same fields.
+enum class FormFieldKind : std::uint8_t {
+    CHECK_BOX,  // one cell of `columns` characters on `line`, ticked by a tap
+    TEXT,       // a one-line text field over `columns` characters
+    NOTES,      // a multi-line text field, `lines` lines from `line` down
+};
+struct FormField {
+    FormFieldKind kind = FormFieldKind::CHECK_BOX;
+    std::string name;  // unique on its page, parts joined by '.'; the PDF puts the page's part before it
+    int line = 0;
+    int column = 0;
+    int columns = 1;
+    int lines = 1;
+};
+
 struct PrintRequest {
     PrinterLanguage language = PrinterLanguage::PLAIN_TEXT;
-    std::string title;  // what names the notebook (a PDF's Title); empty: none
-    std::string paper;  // a paper name the user chose; empty: the destination's, else the system's
+    std::string title;            // what names the notebook (a PDF's Title); empty: none
+    std::string paper;            // a paper name the user chose; empty: the destination's, else the system's
+    std::vector<FormField> form;  // not empty: a PDF made of the bytes is a form with these fields on every page
 };
 
 }  // namespace casepad

@@ -13,6 +13,7 @@ namespace casepad {
 
 std::int16_t notebook_type = NOTEBOOK_MASTER_CLUE;
 std::int16_t page_count = 1;
+std::int16_t player_count = 0;
 std::array<char, STATUS_MESSAGE_SIZE> status_message{};
 
 const std::array<const char*, 5> main_menu_items{"PRINT CASEPAD", "Print Notebook", "Pick Notebook Type",
@@ -119,6 +120,7 @@ void reset_notebook() {
     reset_games();
     notebook_type = NOTEBOOK_MASTER_CLUE;
     page_count = 1;
+    player_count = 0;
     status_message.fill('\0');
 }
 

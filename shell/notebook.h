@@ -20,6 +20,11 @@ inline constexpr std::int16_t NOTEBOOK_MASTER_CLUE = 2;
 
 extern std::int16_t notebook_type;
 extern std::int16_t page_count;
+// 0: each name's one box per game; MIN_PLAYERS to MAX_PLAYERS: a cell per
+// player on each name's line, under the players' initials.
+extern std::int16_t player_count;
+inline constexpr std::int16_t MIN_PLAYERS = 2;
+inline constexpr std::int16_t MAX_PLAYERS = 6;
 inline constexpr int STATUS_MESSAGE_SIZE = 81;
 extern std::array<char, STATUS_MESSAGE_SIZE> status_message;
 

@@ -29,6 +29,13 @@
 namespace casepad::test {
 namespace {
 
+// A request of the language alone, as a port that knows nothing more asks.
+PrintRequest request_in(PrinterLanguage language) {
+    PrintRequest request;
+    request.language = language;
+    return request;
+}
+
 bool have_tool(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -365,7 +372,7 @@ TEST_F(PdfRun, ZeroPagesLeaveNoFile) {
 TEST_F(PdfRun, WithoutPdfOutputTheBarSaysWhyAndNoFileIsMade) {
     if (pdf_output_available()) GTEST_SKIP() << "PDF output is available here";
     const char* why = nullptr;
-    EXPECT_EQ(make_pdf_sink(nullptr, PrintRequest{PrinterLanguage::PLAIN_TEXT, "", ""}, nullptr, &why), nullptr);
+    EXPECT_EQ(make_pdf_sink(nullptr, request_in(PrinterLanguage::PLAIN_TEXT), nullptr, &why), nullptr);
     ASSERT_NE(why, nullptr);
     const std::string path = dir.path + "/none.pdf";
     auto script_keys = run_keys(ITEM_PLAIN, false, 1, path);

@@ -19,6 +19,13 @@
 namespace casepad::test {
 namespace {
 
+// A request of the language alone, as a port that knows nothing more asks.
+PrintRequest request_in(PrinterLanguage language) {
+    PrintRequest request;
+    request.language = language;
+    return request;
+}
+
 // Keeps what it is given; fails every write after `fail_after` writes.
 struct CountingSink final : StreamSink {
     std::string& bytes;
@@ -50,7 +57,7 @@ TEST_F(PdfSink, PagesInPiecesMakeOneFinishedPdfAtClose) {
     std::string out;
     bool closed = false;
     auto sink =
-        make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), PrintRequest{PrinterLanguage::PCL, "", ""});
+        make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), request_in(PrinterLanguage::PCL));
     ASSERT_NE(sink, nullptr);
     const std::string page = read_file(std::string(CASEPAD_FIXTURES) + "/page_hp_clue.bin");
     // Cut mid-sequence and mid-page.
@@ -72,7 +79,7 @@ TEST_F(PdfSink, NoPageNoPdf) {
     std::string out;
     bool closed = false;
     auto sink =
-        make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), PrintRequest{PrinterLanguage::ESC_P, "", ""});
+        make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), request_in(PrinterLanguage::ESC_P));
     ASSERT_NE(sink, nullptr);
     ASSERT_TRUE(feed(*sink,
                      "\x1b@\x1b"
@@ -87,7 +94,7 @@ TEST_F(PdfSink, AFailedWriteMakesTheCloseFail) {
         std::string out;
         bool closed = false;
         auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, fail_after, &closed),
-                                  PrintRequest{PrinterLanguage::PLAIN_TEXT, "", ""});
+                                  request_in(PrinterLanguage::PLAIN_TEXT));
         ASSERT_NE(sink, nullptr);
         // Enough distinct pages for more than one 64 KiB block of PDF.
         std::string bytes;
@@ -100,7 +107,7 @@ TEST_F(PdfSink, AFailedWriteMakesTheCloseFail) {
 
 TEST_F(PdfSink, NoSinkNoPdfAndAReason) {
     const char* why = nullptr;
-    EXPECT_EQ(make_pdf_sink(nullptr, PrintRequest{PrinterLanguage::PLAIN_TEXT, "", ""}, nullptr, &why), nullptr);
+    EXPECT_EQ(make_pdf_sink(nullptr, request_in(PrinterLanguage::PLAIN_TEXT), nullptr, &why), nullptr);
     ASSERT_NE(why, nullptr);
     EXPECT_NE(std::string(why), "");
 }
@@ -197,7 +204,7 @@ TEST_P(DestinationPdf, InkInsideTheSheetsMargins) {
     std::string out;
     bool closed = false;
     auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed),
-                              PrintRequest{PrinterLanguage::PLAIN_TEXT, "", ""}, &c.paper);
+                              request_in(PrinterLanguage::PLAIN_TEXT), &c.paper);
     ASSERT_NE(sink, nullptr);
     const std::string page = read_file(std::string(CASEPAD_FIXTURES) + "/page_plain_master_clue.bin");
     ASSERT_TRUE(feed(*sink, page + page));
@@ -225,7 +232,7 @@ TEST_F(PdfSink, APageEndWithoutAByteStartsASheet) {
     std::string out;
     bool closed = false;
     auto sink =
-        make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), PrintRequest{PrinterLanguage::SCREEN, "", ""});
+        make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), request_in(PrinterLanguage::SCREEN));
     ASSERT_NE(sink, nullptr);
     // Told ahead of the bytes, as a stream's buffer may hold them back.
     sink->end_page(6);
@@ -273,7 +280,7 @@ TEST_F(PdfSink, RepeatedPagesAndTheOnesThatDifferWhateverTheCuts) {
         std::string out;
         bool closed = false;
         auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed),
-                                  PrintRequest{PrinterLanguage::ESC_P, "", ""});
+                                  request_in(PrinterLanguage::ESC_P));
         ASSERT_NE(sink, nullptr);
         for (std::size_t at = 0; at < run.size(); at += cut) ASSERT_TRUE(feed(*sink, run.substr(at, cut)));
         ASSERT_TRUE(sink->close());
@@ -309,7 +316,7 @@ TEST_F(PdfSink, RepeatedScreenPagesEndWhereTheyAreTold) {
             std::string out;
             bool closed = false;
             auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed),
-                                      PrintRequest{PrinterLanguage::SCREEN, "", ""});
+                                      request_in(PrinterLanguage::SCREEN));
             ASSERT_NE(sink, nullptr);
             std::string bytes;
             std::vector<std::uint64_t> ends;
