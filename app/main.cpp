@@ -1,6 +1,8 @@
 // CASEPAD in the terminal it was started from, or as a command.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/machine.h"
@@ -14,8 +16,27 @@
 #include "shell/notebook.h"
 #include "terminal/terminal.h"
 
+namespace {
+
+// A standard descriptor the parent left closed is /dev/null before anything
+// else opens a file: otherwise the next pipe or file takes its number, and
+// what is meant for standard error (or read as the keys) lands there.
+void open_closed_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     using namespace casepad;
+    open_closed_standard_descriptors();
     Machine machine{.printers = {&system_printer_port(0), &system_printer_port(1)},
                     .disk_files = open_disk_file,
                     .pdf = pdf_rendition()};
