@@ -104,12 +104,13 @@ public:
 private:
     bool start_job() {
         // The PDF is laid out on the destination's paper, or the one the user
-        // chose: the job asks for that sheet and for no scaling, so that every
-        // character lands at its true size.
+        // chose, or the system's: the job asks for that sheet where it has a
+        // name, and always for no scaling, so that every character lands at
+        // its true size (CUPS would fit a page it cannot match to a media).
         std::array<cups_option_t, 2> options{};
         int count = 0;
-        if (!media_.empty()) {
-            options[count++] = {const_cast<char*>("media"), media_.data()};
+        if (!media_.empty()) options[count++] = {const_cast<char*>("media"), media_.data()};
+        if (form_ == CupsJobForm::pdf) {
             options[count++] = {const_cast<char*>("print-scaling"), const_cast<char*>("none")};
         }
         // Its number must come back even when a signal comes meanwhile, or

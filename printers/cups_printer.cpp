@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/pdf_rendition.h"
 #include "platform/signals.h"
@@ -11,6 +13,7 @@
 #include "printers/cups_destination.h"
 #include "printers/cups_job_sink.h"
 #include "printers/cups_library.h"
+#include "printers/cups_paper.h"
 #include "printers/cups_status.h"
 #include "printers/cups_wait.h"
 #endif
@@ -68,6 +71,8 @@ private:
         }
         // The queue cannot print the bytes: without a PDF there is no job.
         if (!pdf_available(&complaint_)) return nullptr;
+        // A sheet the destination lacks would print cut, or on another sheet.
+        if (!request.paper.empty() && !has_paper(http, dest->name, request.paper)) return nullptr;
         // The user's paper wins (with the destination's margins where the
         // sheets agree); else the destination's, when it has one.
         const std::optional<Paper> paper = cups_destination_paper(http, dest->name);
@@ -82,9 +87,24 @@ private:
         return pdf_sink(std::move(job), request, &sheet, &complaint_);
     }
 
+    // Whether the destination lists the paper the user named; when not, the
+    // complaint names it and what the destination has.
+    bool has_paper(CupsConnection& http, const std::string& destination, const std::string& paper) {
+        const std::vector<std::string> supported = cups_destination_media(http, destination);
+        if (cups_media_listed(cups_media_name(paper), supported)) return true;
+        std::string_view named = paper;
+        while (!named.empty() && named.front() == ' ') named.remove_prefix(1);
+        while (!named.empty() && named.back() == ' ') named.remove_suffix(1);
+        complaint_text_ = "no " + std::string(named) + " paper on " + destination + " (it has " +
+                          cups_media_list_shown(supported) + ")";
+        complaint_ = complaint_text_.c_str();
+        return false;
+    }
+
     int printer_;
     std::string name_;
     const char* complaint_ = nullptr;
+    std::string complaint_text_;
 };
 
 }  // namespace

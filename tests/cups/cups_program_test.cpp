@@ -281,5 +281,103 @@ INSTANTIATE_TEST_SUITE_P(
                                 841.89}),
     [](const ::testing::TestParamInfo<PaperCase>& param_info) { return std::string(param_info.param.name); });
 
+// ---- A class's paper ---------------------------------------------------------
+
+// A class of two driverless printers, the system's paper the other one: the
+// job is laid out on the members' common default sheet, asks for it, and for
+// no scaling; members of different sheets leave the system's paper, still
+// unscaled.
+struct ClassPaperCase {
+    const char* name;
+    const char* second_member_paper;     // PageSize of the second member's queue (empty: Letter)
+    double second_width, second_height;  // its sheet
+    const char* system_paper;
+    const char* media;  // what the job asks for
+};
+void PrintTo(const ClassPaperCase& c, std::ostream* os) { *os << c.name; }
+
+class CupsClassPaper : public CupsProgram, public ::testing::WithParamInterface<ClassPaperCase> {};
+
+TEST_P(CupsClassPaper, JobIsLaidOutOnTheMembersPaperUnscaled) {
+    CASEPAD_NEED_PDF();
+    const ClassPaperCase& c = GetParam();
+    const DriverlessPrinter first("Eve", "application/pdf,image/pwg-raster");
+    const DriverlessPrinter second("Ada", "application/pdf,image/pwg-raster");
+    add_driverless(first, "eve");
+    if (IsSkipped() || HasFatalFailure()) return;
+    add_driverless(second, "ada");
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (*c.second_member_paper != '\0') {
+        ASSERT_EQ(server.command({"lpadmin", "-p", "ada", "-o", std::string("PageSize=") + c.second_member_paper}), 0);
+    }
+    for (const char* member : {"eve", "ada"}) ASSERT_EQ(server.command({"lpadmin", "-p", member, "-c", "team"}), 0);
+    ASSERT_EQ(server.command({"cupsenable", "team"}), 0);
+    ASSERT_EQ(server.command({"cupsaccept", "team"}), 0);
+
+    const ProgramRun run =
+        run_casepad({"-P", "team", "-d", "plain", "-n", "1"}, {std::string("PAPERSIZE=") + c.system_paper});
+    ASSERT_EQ(run.status, 0) << run.err << log();
+    const std::vector<CupsJob> jobs = jobs_of("team", 60);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(server.job_attribute(jobs[0].id, "media"), c.media);
+    EXPECT_EQ(server.job_attribute(jobs[0].id, "print-scaling"), "none");
+
+    // The member that printed it kept the PDF on its own sheet, unscaled.
+    std::vector<std::string> kept = first.documents(1, 2);
+    double width = 612;
+    double height = 792;
+    if (kept.empty()) {
+        kept = second.documents(1, 2);
+        width = c.second_width;
+        height = c.second_height;
+    }
+    ASSERT_EQ(kept.size(), 1u) << "no member kept a document" << log();
+    const std::string info = command_output("pdfinfo '" + kept[0] + "' 2>/dev/null");
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(info, size, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) << info;
+    EXPECT_NEAR(std::stod(size[1]), width, 0.5);
+    EXPECT_NEAR(std::stod(size[2]), height, 0.5);
+    // 10 characters and 6 lines to the inch.
+    const std::vector<Word> words = words_of(kept[0]);
+    ASSERT_GT(words.size(), 20u);
+    double left = width;
+    double right = 0;
+    for (const Word& w : words) {
+        EXPECT_TRUE(multiple_of(w.x - words[0].x, 7.2)) << "word at x " << w.x;
+        EXPECT_TRUE(multiple_of(w.y - words[0].y, 12.0)) << "word at y " << w.y;
+        left = std::min(left, w.x);
+        right = std::max(right, w.right);
+    }
+    EXPECT_NEAR(right - left, 79 * 7.2, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, CupsClassPaper,
+    ::testing::Values(ClassPaperCase{"common_letter_on_an_a4_system", "", 612, 792, "a4", "na_letter_8.5x11in"},
+                      ClassPaperCase{"letter_and_a4_on_a_letter_system", "A4", 595.28, 841.89, "letter", ""}),
+    [](const ::testing::TestParamInfo<ClassPaperCase>& param_info) { return std::string(param_info.param.name); });
+
+// ---- A paper the destination lacks ------------------------------------------
+
+// A queue with a PPD of US Letter only: --paper legal is refused before any
+// job, naming the paper and what the queue has; its own Letter prints.
+TEST_F(CupsProgram, PaperTheQueueLacksIsRefusedBeforeAnyJob) {
+    CASEPAD_NEED_PDF();
+    RawPrinter device;
+    ASSERT_EQ(
+        server.command({"lpadmin", "-p", "lo", "-E", "-v", device.uri(), "-P",
+                        std::string(CASEPAD_CUPS_TEST_DATA) + "/letter_only.ppd", "-o", "printer-is-shared=false"}),
+        0);
+    const ProgramRun refused = run_casepad({"-P", "lo", "-n", "1", "--paper", "legal"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "casepad: lo: cannot open: no legal paper on lo (it has letter)\n");
+    EXPECT_TRUE(server.jobs().empty());
+
+    const ProgramRun letter = run_casepad({"-P", "lo", "-n", "1", "--paper", "Letter"});
+    EXPECT_EQ(letter.status, 0) << letter.err << log();
+    ASSERT_TRUE(device.wait_for_jobs(1));
+    EXPECT_EQ(device.jobs()[0].compare(0, 5, "%PDF-"), 0);
+}
+
 }  // namespace
 }  // namespace casepad::test
