@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -35,6 +36,8 @@ constexpr double BASELINE = LINE_HEIGHT * 0.75;
 constexpr double COLUMN_WIDTH = COLUMN_PITCH * POINTS_PER_DECIPOINT;  // 7.2 points: 10 per inch
 constexpr double FONT_SIZE = 12.0;                                    // its advance is 7.2 points: 10 per inch
 constexpr double FULL_SIZE = 0.9999;
+// Below this the notebook's characters are too small to write in.
+constexpr double SMALLEST_SCALE = 0.5;
 constexpr std::size_t OUTPUT_BLOCK = 64 * 1024;
 
 // The font, found once: a monospaced face with every glyph of the PC's
@@ -305,9 +308,24 @@ private:
         return printable_paper(asked ? *asked : own_sheet.paper);
     }
 
+    // The page's sheet and its place there.  A printable area that holds
+    // the ink only below half its size is no room to print in: the system's
+    // paper with a laser printer's edges instead, and the notice says so.
+    std::pair<Paper, Placement> sheet_of(const PrintedPage& page) {
+        Paper paper = paper_of(page);
+        Placement place = place_page(paper, ink_of(page));
+        if (place.scale >= SMALLEST_SCALE) return {paper, place};
+        const Paper roomy = printable_paper(system_paper(&lib));
+        if (notice.empty()) {
+            notice = "the printable area of " + paper_display_name(paper) + " is too small for the page: printed on " +
+                     paper_display_name(roomy) + " with margins of its own";
+        }
+        return {roomy, place_page(roomy, ink_of(page))};
+    }
+
     // cairo's document of the given pages, in memory.
     bool render(const std::vector<std::uint32_t>& pages, std::string& document) {
-        const Paper first = paper_of(pages.empty() ? PrintedPage{} : distinct[pages.front()]);
+        const Paper first = sheet_of(pages.empty() ? PrintedPage{} : distinct[pages.front()]).first;
         cairo_surface_t* surface =
             lib.cairo_pdf_surface_create_for_stream(append_output, &document, first.width, first.height);
         if (!title.empty()) lib.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
@@ -316,8 +334,7 @@ private:
         std::vector<cairo_glyph_t> glyphs;
         for (const std::uint32_t index : pages) {
             const PrintedPage& page = distinct[index];
-            const Paper paper = paper_of(page);
-            const Placement place = place_page(paper, ink_of(page));
+            const auto [paper, place] = sheet_of(page);
             if (place.scale < FULL_SIZE && notice.empty()) notice = "page scaled to fit " + paper_display_name(paper);
             lib.cairo_pdf_surface_set_size(surface, paper.width, paper.height);
             lib.cairo_save(cr);

@@ -201,6 +201,12 @@ std::optional<SheetChoice> choose_sheet(const PdfLibrary* lib, const PrintReques
     return choice;
 }
 
+Paper system_paper(const PdfLibrary* lib) {
+    std::string source;
+    const auto system = named_paper(lib, system_paper_name(lib, source));
+    return system ? *system : default_paper(lib);
+}
+
 std::string paper_display_name(const Paper& paper) {
     std::string name = paper.name;
     // A PWG self-describing name ("iso_a5_148x210mm"): its middle part.

@@ -23,6 +23,7 @@
 #include "printers/cups_printer.h"
 #include "printers/printer_paths.h"
 #include "support/command_output.h"
+#include "support/harness.h"
 
 namespace casepad::test {
 namespace {
@@ -377,6 +378,36 @@ TEST_F(CupsProgram, PaperTheQueueLacksIsRefusedBeforeAnyJob) {
     EXPECT_EQ(letter.status, 0) << letter.err << log();
     ASSERT_TRUE(device.wait_for_jobs(1));
     EXPECT_EQ(device.jobs()[0].compare(0, 5, "%PDF-"), 0);
+}
+
+// A queue whose PPD leaves one point to print in: no room, so the system's
+// paper with a laser printer's edges, at true size, and the notice says why.
+TEST_F(CupsProgram, OnePointPrintableAreaIsNoRoom) {
+    CASEPAD_NEED_PDF();
+    RawPrinter device;
+    ASSERT_EQ(
+        server.command({"lpadmin", "-p", "op", "-E", "-v", device.uri(), "-P",
+                        std::string(CASEPAD_CUPS_TEST_DATA) + "/one_point_area.ppd", "-o", "printer-is-shared=false"}),
+        0);
+    const ProgramRun run = run_casepad({"-P", "op", "-d", "plain", "-n", "1"}, {"PAPERSIZE=a4"});
+    EXPECT_EQ(run.status, 0) << run.err << log();
+    EXPECT_EQ(run.err,
+              "casepad: op: the printable area of Letter is too small for the page: printed on A4 with margins of "
+              "its own\n");
+    ASSERT_TRUE(device.wait_for_jobs(1));
+    TempDir dir;
+    const std::string pdf = dir.path + "/kept.pdf";
+    std::ofstream(pdf) << device.jobs()[0];
+    const std::vector<Word> words = words_of(pdf);
+    ASSERT_GT(words.size(), 20u);
+    double left = 1e9;
+    double right = 0;
+    for (const Word& w : words) {
+        left = std::min(left, w.x);
+        right = std::max(right, w.right);
+    }
+    EXPECT_NEAR(right - left, 79 * 7.2, 0.5);
+    EXPECT_NEAR(left, 595.276 - right, 0.5);
 }
 
 }  // namespace
