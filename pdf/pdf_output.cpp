@@ -310,17 +310,21 @@ private:
 
     // The page's sheet and its place there.  A printable area that holds
     // the ink only below half its size is no room to print in: the system's
-    // paper with a laser printer's edges instead, and the notice says so.
+    // paper with a laser printer's edges instead, where that holds it larger,
+    // and the notice says so.
     std::pair<Paper, Placement> sheet_of(const PrintedPage& page) {
         Paper paper = paper_of(page);
         Placement place = place_page(paper, ink_of(page));
         if (place.scale >= SMALLEST_SCALE) return {paper, place};
         const Paper roomy = printable_paper(system_paper(&lib));
+        const Placement roomy_place = place_page(roomy, ink_of(page));
+        // A small system paper is no better: the page scaled to fit it.
+        if (roomy_place.scale <= place.scale + 0.01) return {paper, place};
         if (notice.empty()) {
             notice = "the printable area of " + paper_display_name(paper) + " is too small for the page: printed on " +
                      paper_display_name(roomy) + " with margins of its own";
         }
-        return {roomy, place_page(roomy, ink_of(page))};
+        return {roomy, roomy_place};
     }
 
     // cairo's document of the given pages, in memory.

@@ -159,6 +159,17 @@ int stream_close(ReportStream* stream, OutputKept* kept) {
     return flushed && closed && !failed_before ? 0 : STREAM_EOF;
 }
 
+namespace {
+std::string& failure_text() {
+    static std::string text;
+    return text;
+}
+}  // namespace
+
+void set_output_failure(std::string_view reason) { failure_text() = reason; }
+
+const std::string& output_failure() { return failure_text(); }
+
 void streams_close_all() {
     while (!open_streams().empty()) stream_close(open_streams().back().get());
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -119,5 +120,10 @@ void stream_end_page(ReportStream* stream);
 
 // At exit: flush and close every stream still open.
 void streams_close_all();
+
+// Why the last output failed in its receiver's own words (a print server's
+// message), set by a sink when it knows more than errno; empty otherwise.
+void set_output_failure(std::string_view reason);
+const std::string& output_failure();
 
 }  // namespace casepad

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/report_stream.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
 #include "printers/cups_job_follow.h"
@@ -20,6 +21,14 @@ namespace {
 // The job's data may wait longer than a query: that is the spooler taking
 // its time.
 constexpr double JOB_SECONDS = 10.0;
+
+constexpr const char* CUPS_SERVER_GONE = "the CUPS server stopped answering";
+
+// CUPS ends some messages with a full stop; the user's line goes on after it.
+std::string without_full_stop(std::string_view said) {
+    while (!said.empty() && (said.back() == '.' || said.back() == ' ')) said.remove_suffix(1);
+    return std::string(said);
+}
 
 // Only reached through code that has found the library.
 const CupsLibrary& cups() { return *cups_library(); }
@@ -74,10 +83,16 @@ public:
         // (the exit then cancels the job), never from inside it.
         display_present_throttled();
         if (job_id_ == 0 && !start_job()) return fail();
-        if (http_.within(JOB_SECONDS, [&](http_t* h) {
-                return cups().cupsWriteRequestData(h, reinterpret_cast<const char*>(data), n);
-            }) != HTTP_STATUS_CONTINUE) {
-            return fail();
+        const http_status_t status = http_.within(JOB_SECONDS, [&](http_t* h) {
+            return cups().cupsWriteRequestData(h, reinterpret_cast<const char*>(data), n);
+        });
+        if (status != HTTP_STATUS_CONTINUE) {
+            // A refusal in HTTP's words (a request too large), else as CUPS says.
+            if (status >= HTTP_STATUS_BAD_REQUEST && pending_signal == 0 && !program_exiting()) {
+                set_output_failure(cups().httpStatus(status));
+                return fail();
+            }
+            return fail_with_cups_reason();
         }
         return true;
     }
@@ -88,10 +103,12 @@ public:
         if (program_exiting()) return fail();
         if (http_.within(JOB_SECONDS, [&](http_t* h) { return cups().cupsFinishDocument(h, destination_.c_str()); }) >
             IPP_STATUS_OK_EVENTS_COMPLETE) {
-            return fail();
+            return fail_with_cups_reason();
         }
         handed_over_ = true;
-        if (!cups_job_followed(http_, job_id_, CUPS_FOLLOW_SECONDS)) {
+        std::string why;
+        if (!cups_job_followed(http_, job_id_, CUPS_FOLLOW_SECONDS, &why)) {
+            if (pending_signal == 0) set_output_failure(without_full_stop(why));
             failed_ = true;
             return false;
         }
@@ -120,11 +137,35 @@ private:
             return cups().cupsCreateJob(h, destination_.c_str(), CUPS_JOB_TITLE, count, options.data());
         });
         http_.watch(true);
-        if (job_id_ == 0) return false;
+        if (job_id_ == 0) {
+            note_cups_reason();
+            return false;
+        }
         const char* format = form_ == CupsJobForm::pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW;
-        return http_.within(JOB_SECONDS, [&](http_t* h) {
-            return cups().cupsStartDocument(h, destination_.c_str(), job_id_, CUPS_JOB_TITLE, format, 1);
-        }) == HTTP_STATUS_CONTINUE;
+        if (http_.within(JOB_SECONDS, [&](http_t* h) {
+                return cups().cupsStartDocument(h, destination_.c_str(), job_id_, CUPS_JOB_TITLE, format, 1);
+            }) != HTTP_STATUS_CONTINUE) {
+            note_cups_reason();
+            return false;
+        }
+        return true;
+    }
+
+    // What CUPS said of the last call, for the user: its own message, or
+    // that the server went (the connection's error, not the descriptor's).
+    void note_cups_reason() {
+        if (pending_signal != 0 || program_exiting()) return;
+        const char* said = cups().cupsLastErrorString();
+        if (http_.error() != 0) {
+            set_output_failure(CUPS_SERVER_GONE);
+        } else if (said != nullptr && *said != '\0') {
+            set_output_failure(without_full_stop(said));
+        }
+    }
+
+    bool fail_with_cups_reason() {
+        note_cups_reason();
+        return fail();
     }
 
     bool fail() {

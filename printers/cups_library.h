@@ -21,6 +21,7 @@ namespace casepad {
     X(cupsFinishDocument)         \
     X(cupsFreeOptions)            \
     X(cupsGetOption)              \
+    X(cupsLastErrorString)        \
     X(cupsParseOptions)           \
     X(cupsServer)                 \
     X(cupsSetPasswordCB2)         \
@@ -33,6 +34,7 @@ namespace casepad {
     X(httpError)                  \
     X(httpGetFd)                  \
     X(httpSetTimeout)             \
+    X(httpStatus)                 \
     X(ippAddString)               \
     X(ippAddStrings)              \
     X(ippDelete)                  \

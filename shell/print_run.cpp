@@ -52,6 +52,7 @@ void print_notebooks() {
 PrintOutcome write_notebooks(PageProgress progress) {
     PrintOutcome outcome;
     set_pdf_notice({});
+    set_output_failure({});
     page_layout.output_stream = report_stream;
     compute_page_geometry(*current_driver, page_layout, port_pitch_table[static_cast<std::size_t>(current_port)],
                           paper_sizes[0]);
@@ -114,6 +115,7 @@ PrintOutcome write_notebooks(PageProgress progress) {
     }
     outcome.complete = outcome.got_to_print && !output_failed;
     outcome.notice = pdf_notice();
+    if (!outcome.complete) outcome.failure = output_failure();
     take_pages_up_to(delivered);
     outcome.pages_written = taken_pages;
     return outcome;

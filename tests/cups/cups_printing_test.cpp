@@ -587,10 +587,7 @@ TEST_F(CupsCommandLineSmallRequests, RefusedJobCountsNoPageWritten) {
     add_queue("bravo", bravo_printer);
     std::string err;
     EXPECT_EQ(command({"-P", "bravo", "-n", "4"}, err), 1);
-    EXPECT_EQ(err.rfind("casepad: bravo: output error: ", 0), 0u) << err;
-    const std::string counted = "; 0 of 4 pages written\n";
-    ASSERT_GE(err.size(), counted.size());
-    EXPECT_EQ(err.substr(err.size() - counted.size()), counted) << err;
+    EXPECT_EQ(err, "casepad: bravo: output error: Request Entity Too Large; 0 of 4 pages written\n");
     const std::vector<CupsJob> jobs = jobs_of("bravo");
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);

@@ -91,7 +91,7 @@ TEST_F(CupsProgram, FailingFilterIsAnError) {
               0);
     const ProgramRun run = run_casepad({"-P", "ff", "-n", "1"});
     EXPECT_EQ(run.status, 1) << run.err << log();
-    EXPECT_NE(run.err.find("casepad: ff: output error: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "casepad: ff: output error: Filter failed; 1 of 1 pages written\n") << run.err;
     EXPECT_EQ(device.bytes_received(), 0u);
 }
 
@@ -121,7 +121,8 @@ TEST_F(CupsProgram, ServerGoneDuringTheFollowUpIsAnError) {
     killer.join();
     ASSERT_TRUE(stopped);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("casepad: raw: output error: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "casepad: raw: output error: the CUPS server stopped answering; 0 of 1 pages written\n")
+        << run.err;
 }
 
 // Ctrl+C as a job starts: whatever the program had created is cancelled, so
@@ -190,7 +191,8 @@ TEST_F(CupsProgram, SlowPrinterReturnsAtOnceARefusingOneIsAnError) {
     add_driverless(refusing, "pdf");
     const ProgramRun refused = run_casepad({"-P", "pdf", "-n", "1"}, {"CASEPAD_CUPS_FORMAT=raw"});
     EXPECT_EQ(refused.status, 1) << refused.err;
-    EXPECT_NE(refused.err.find("casepad: pdf: output error: "), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err, "casepad: pdf: output error: Unable to add document to print job; 0 of 1 pages written\n")
+        << refused.err;
 }
 
 // ---- The destination's paper ------------------------------------------------
