@@ -36,6 +36,7 @@ struct CommandLine {
     std::string paper;         // --paper NAME for a PDF; empty: the destination's or the system's
     std::string complaint;
     bool usage_hint = true;  // the complaint is about the words, not a file
+    bool failed = false;     // the complaint is the run's failure (exit 1), not the words'
 };
 
 // Exit statuses of the command line.

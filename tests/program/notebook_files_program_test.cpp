@@ -88,10 +88,10 @@ TEST_F(NotebookFiles, TheMenuListsTheFoundGamesAndTheStatusLineNamesTheChoice) {
                                    file_name(file)});
     EXPECT_EQ(run(script_keys), 0);
 
-    // The file left out, by name, on the first main menu only.
+    // The file left out, by name, on the first main menu only; cut at a
+    // word, with where to read the whole of it.
     EXPECT_EQ(bar_message(screen_at(1)),
-              std::string("bad.notebook:4: unknown heading [Motives]: the lists are [Suspects], [Rooms] and [Weapons]")
-                  .substr(0, 78));
+              "bad.notebook:4: unknown heading [Motives]: the lists... (casepad --list-games)");
     EXPECT_EQ(row_text(screen_at(1), 23), status_line("Master Clue", 1));
 
     // Widened by one column for "Murder Party": rows 10 to 19, columns 30 to 53.
@@ -259,9 +259,10 @@ TEST_F(NotebookFiles, ListGamesNamesEachGameAndWhereItWasFound) {
               std::vector<std::string>{"casepad: " + system + "/empty.notebook:2: [Suspects] lists no name"});
 
     const Result unknown = command({"-g", "chess", "-o", "x"});
+    // The files left out have nothing to do with it: only their number.
     EXPECT_EQ(lines_of(unknown.err),
-              (std::vector<std::string>{"casepad: " + system + "/empty.notebook:2: [Suspects] lists no name",
-                                        "casepad: unknown game 'chess' (clue, master-clue, cafe or party)",
+              (std::vector<std::string>{"casepad: unknown game 'chess' (clue, master-clue, cafe or party)",
+                                        "casepad: 1 notebook file left out (casepad --list-games names it)",
                                         "Try 'casepad --help'."}));
 }
 
