@@ -108,13 +108,17 @@ std::string problem_line(const NotebookProblem& problem) {
 }
 
 std::string game_label(const Game& game, std::size_t columns) {
-    if (!game.shares_name) return game.name.substr(0, columns);
+    if (!game.shares_name || columns < 6) return game.name.substr(0, columns);
     std::string word = cp437_text(game.word);
-    const std::size_t word_room = columns / 2 > 3 ? columns / 2 - 3 : 0;
-    if (word.size() > word_room) word.resize(word_room);
-    const std::string beside = " (" + word + ")";
-    if (beside.size() >= columns) return game.name.substr(0, columns);
-    return game.name.substr(0, columns - beside.size()) + beside;
+    // The name gives way first, down to a third of the room; then the
+    // word's start, as words of one game differ most at their ends.
+    const std::size_t whole = word.size() + 3;
+    const std::size_t name_room =
+        std::max(columns > whole ? columns - whole : 0, std::min(game.name.size(), columns / 3));
+    std::string label = game.name.substr(0, name_room);
+    const std::size_t word_room = columns - label.size() - 3;
+    if (word.size() > word_room) word.erase(0, word.size() - word_room);
+    return label + " (" + word + ")";
 }
 
 void use_notebook_folders(std::vector<std::string> folders) { catalogue().folders = std::move(folders); }

@@ -24,6 +24,7 @@ game 'Tick Game' '`touch PWNED`'
 game 'Tab Game' $'tab\tgame'
 game 'Line Game' $'line\ngame'
 game 'Quote Game' "it's"
+game 'Title Game' $'esc\e]0;PWNED\a\e[2J'
 
 cat >"$dir/bin/lpstat" <<'FAKE'
 #!/bin/sh
@@ -70,7 +71,9 @@ check "" -P nothing
 
 # Every listed word is one line: the word, the name, the path between tabs.
 lines=$("$casepad" --list-games 2>/dev/null | wc -l)
-[ "$lines" = 7 ] || fail "--list-games wrote $lines lines for 7 games"
+[ "$lines" = 8 ] || fail "--list-games wrote $lines lines for 8 games"
+"$casepad" --list-games 2>/dev/null | LC_ALL=C grep -q $'[\001-\010\013-\037\177]' &&
+    fail "--list-games wrote a control character"
 while IFS=$'\t' read -r word name path; do
     [ -n "$word" ] && [ -n "$name" ] && [ -n "$path" ] || fail "--list-games line [$word|$name|$path]"
     # Each word, read back by the shell, is a game -g takes.
