@@ -118,6 +118,16 @@ TEST_F(NotebookFiles, TheMenuListsTheFoundGamesAndTheStatusLineNamesTheChoice) {
     EXPECT_EQ(page.find("Guest"), std::string::npos);
 }
 
+TEST_F(NotebookFiles, GamesOfOneNameShowTheirWordsInTheMenuAndTheStatusLine) {
+    write(user + "/knife.notebook", notebook("Knife", {"Ann"}));
+    write(system + "/knife-2.notebook", notebook("Knife\xc2\xa0", {"Bob"}));
+    EXPECT_EQ(run(keys({{kb::ENTER}, choose(MENU_TYPE), choose(4)})), 0);
+    const ScreenModel& menu = screen_at(3);
+    EXPECT_EQ(row_text(menu, 14, 32, 21), padded("  3  Knife (knife)", 21));
+    EXPECT_EQ(row_text(menu, 15, 32, 21), padded("  4  Knife (knife-2)", 21));
+    EXPECT_EQ(row_text(screen_at(5), 23), status_line("Knife (knife-2)", 1));
+}
+
 TEST_F(NotebookFiles, MoreGamesThanFitScrollAndAllAreReachable) {
     for (int i = 1; i <= 30; ++i) {
         char name[16];
@@ -242,6 +252,23 @@ TEST_F(NotebookFiles, ACharacterOutsideCodePage437IsRefusedWithItsLine) {
                                        "/cjk.notebook:4: character '\xe7\x8e\x8b' (U+738B) is not in code page 437"});
 }
 
+TEST_F(NotebookFiles, ListGamesAndTheUnknownGameQuoteTheWordsAndTellGamesOfOneNameApart) {
+    write(user + "/my game.notebook", notebook("Knife", {"Ann"}));
+    write(system + "/$(x).notebook", notebook("Knife", {"Bob"}));
+    const Result r = command({"--list-games"});
+    EXPECT_EQ(r.status, EXIT_DONE);
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
+                                   "clue\tClue\tbuilt in",
+                                   "master-clue\tMaster Clue\tbuilt in",
+                                   "'$(x)'\tKnife ($(x))\t'" + system + "/$(x).notebook'",
+                                   "'my game'\tKnife (my game)\t'" + user + "/my game.notebook'",
+                               }));
+    const Result unknown = command({"-g", "chess", "-o", "x"});
+    EXPECT_EQ(lines_of(unknown.err),
+              (std::vector<std::string>{"casepad: unknown game 'chess' (clue, master-clue, '$(x)' or 'my game')",
+                                        "Try 'casepad --help'."}));
+}
+
 TEST_F(NotebookFiles, ListGamesNamesEachGameAndWhereItWasFound) {
     write(user + "/party.notebook", notebook("Murder Party", {"Host"}));
     write(system + "/party.notebook", notebook("System Party", {"Guest"}));
@@ -260,6 +287,7 @@ TEST_F(NotebookFiles, ListGamesNamesEachGameAndWhereItWasFound) {
 
     const Result unknown = command({"-g", "chess", "-o", "x"});
     // The files left out have nothing to do with it: only their number.
+    // The words as a shell takes them.
     EXPECT_EQ(lines_of(unknown.err),
               (std::vector<std::string>{"casepad: unknown game 'chess' (clue, master-clue, cafe or party)",
                                         "casepad: 1 notebook file left out (casepad --list-games names it)",

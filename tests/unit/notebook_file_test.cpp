@@ -38,10 +38,8 @@ const AcceptCase accepted[] = {
      "same_name_in_two_lists"},
     {"House Game\r[Suspects]\rAnn\r[Rooms]\rAttic\r[Weapons]\rAxe\r",
      {"House Game", {"Ann"}, {"Attic"}, {"Axe"}}, "cr_only_line_ends"},
-    {"\xc2\xa0House Game\xe3\x80\x80\n[\xe2\x80\x83Suspects]\nAnn\xc2\xa0\n[Rooms]\n\xe2\x80\xaf" "Attic\n[Weapons]\nAxe\n",
-     {"House Game", {"Ann"}, {"Attic"}, {"Axe"}}, "unicode_spaces_at_the_ends_trimmed"},
-    {"House Game\n[Suspects]\nAnn\xc2\xa0" "Bo\n[Rooms]\nAttic\n[Weapons]\nAxe\n",
-     {"House Game", {"Ann\xff" "Bo"}, {"Attic"}, {"Axe"}}, "no_break_space_inside_a_name_kept"},
+    {"\xc2\xa0House Game\xe3\x80\x80\n[\xe2\x80\x83Suspects]\n\xc2\xa0" "Ann\xc2\xa0" "Bo\xc2\xa0\n[Rooms]\n\xe2\x80\xaf" "Attic\n[Weapons]\nAxe\n",
+     {"House Game", {"Ann\xff" "Bo"}, {"Attic"}, {"Axe"}}, "unicode_spaces_at_the_ends_trimmed"},
 };
 // clang-format on
 
