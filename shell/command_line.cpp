@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/pdf_rendition.h"
+#include "platform/text.h"
 #include "shell/quoted_names.h"
 
 namespace casepad {
@@ -185,7 +186,7 @@ int list_games(const CommandIo& io) {
 }  // namespace
 
 std::string lower_first(std::string text) {
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    if (!text.empty()) text[0] = ascii_lower(text[0]);
     return text;
 }
 
