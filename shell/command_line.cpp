@@ -38,6 +38,8 @@ constexpr const char* USAGE =
     "  -P, --printer=PRINTER  print on lpt1, lpt2 or the CUPS destination PRINTER\n"
     "      --paper=NAME       lay a PDF (a .pdf file, a CUPS job in PDF) out on\n"
     "                         paper NAME: a4, letter, legal or another libpaper name\n"
+    "      --players=N        a cell for each of N players (2 to 6) on each name's\n"
+    "                         line, under their initials; the game named on top\n"
     "      --list-games       list every game and where it was found\n"
     "      --show-game=GAME   write GAME as a notebook file, to start a new one\n"
     "  -h, --help             show this help and exit\n"
@@ -75,6 +77,22 @@ bool read_page_count(std::string_view word, std::int16_t& value) {
     return true;
 }
 
+// MIN_PLAYERS to MAX_PLAYERS, in digits as a page count takes them.
+bool read_player_count(std::string_view word, std::int16_t& value) {
+    std::int16_t n = 0;
+    if (!read_page_count(word, n) || n < MIN_PLAYERS || n > MAX_PLAYERS) return false;
+    value = n;
+    return true;
+}
+
+// The option word of a value getopt_long has just taken, as it was typed:
+// "--play" of "--play=7" or of "--play 7".
+std::string_view typed_option(char* const argv[], int index) {
+    if (optarg == argv[index - 1]) return argv[index - 2];
+    const std::string_view last = argv[index - 1];
+    return last.substr(0, last.find('='));
+}
+
 CommandLine refuse(std::string complaint, bool usage_hint = true) {
     CommandLine line;
     line.action = CommandAction::refuse;
@@ -100,9 +118,10 @@ std::string game_words() {
 constexpr int LIST_GAMES = 256;
 constexpr int SHOW_GAME = 257;
 constexpr int PAPER = 258;
+constexpr int PLAYERS = 259;
 
 // clang-format off
-constexpr std::array<option, 11> OPTIONS{{
+constexpr std::array<option, 12> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
     {"pages", required_argument, nullptr, 'n'},
     {"driver", required_argument, nullptr, 'd'},
@@ -113,6 +132,7 @@ constexpr std::array<option, 11> OPTIONS{{
     {"list-games", no_argument, nullptr, LIST_GAMES},
     {"show-game", required_argument, nullptr, SHOW_GAME},
     {"paper", required_argument, nullptr, PAPER},
+    {"players", required_argument, nullptr, PLAYERS},
     {nullptr, 0, nullptr, 0},
 }};
 // clang-format on
@@ -243,6 +263,14 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 print_option = true;
                 break;
             }
+            case PLAYERS:
+                if (!read_player_count(value, line.players)) {
+                    return refuse("option " + quoted_name(typed_option(argv, optind)) + " takes a player count from " +
+                                  std::to_string(MIN_PLAYERS) + " to " + std::to_string(MAX_PLAYERS) + ", not " +
+                                  quoted_name(value));
+                }
+                print_option = true;
+                break;
             case ':': return refuse("option " + quoted_name(word) + " needs a value");
             default: return refuse(refused_option(word, optopt));
         }
@@ -251,6 +279,16 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
     if (line.output.empty() && line.printer.empty()) {
         if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
         return refuse("nothing to do");
+    }
+    if (line.players > 0) {
+        const Game& game = games()[static_cast<std::size_t>(line.game - 1)];
+        if (const int lines = page_lines(game, line.players); lines > PAGE_LINES) {
+            // A file's game, not the words: no usage hint.
+            return refuse(quoted_name(utf8_from_cp437(game.name)) + " is too long for --players: its page takes " +
+                              std::to_string(lines) + " lines of " + std::to_string(PAGE_LINES) + " (at most " +
+                              std::to_string(PAGE_LINES - page_lines(Game{}, line.players)) + " names)",
+                          false);
+        }
     }
     line.action = CommandAction::print;
     return line;
