@@ -1,0 +1,165 @@
+// The players' layout from the command line: what --players refuses, the
+// bytes it prints on every driver, and the heading that names the game.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "program/print_run_support.h"
+#include "shell/command_line.h"
+#include "shell/notebook.h"
+#include "support/cases.h"
+
+namespace casepad::test {
+namespace {
+
+std::string fixture(const std::string& name) {
+    const std::string bytes = read_file(std::string(CASEPAD_FIXTURES) + "/" + name);
+    EXPECT_FALSE(bytes.empty()) << "missing fixture " << name;
+    return bytes;
+}
+
+// A game of `names` names in all, its suspects, rooms and weapons about even.
+std::string notebook_of(const std::string& title, int names) {
+    std::string text = title + "\n";
+    const char* lists[] = {"Suspects", "Rooms", "Weapons"};
+    for (int list = 0; list < 3; ++list) {
+        text += std::string("[") + lists[list] + "]\n";
+        for (int i = list; i < names; i += 3)
+            text += std::string(lists[list]).substr(0, 4) + " " + std::to_string(i) + "\n";
+    }
+    return text;
+}
+
+class Players : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        write(long_game, notebook_of("Long Game", 50));
+        write(fitting_game, notebook_of("Fitting Game", 49));
+    }
+    static void write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    CommandRun command(std::vector<std::string> args) {
+        reset_program_state();
+        std::vector<std::string> words{"casepad"};
+        for (const std::string& a : args) {
+            words.push_back(a == "@" ? output : a == "%long" ? long_game : a == "%fits" ? fitting_game : a);
+        }
+        return run_command_kept(machine, words, STDOUT_FILENO);
+    }
+    // The bytes of a print to the output file.
+    std::string printed(std::vector<std::string> args) {
+        std::filesystem::remove(output);
+        args.insert(args.end(), {"-o", output});
+        const CommandRun r = command(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return read_file(output);
+    }
+    TempDir dir;
+    std::string output = dir.path + "/pages.out";
+    std::string long_game = dir.path + "/long.notebook";
+    std::string fitting_game = dir.path + "/fitting.notebook";
+};
+
+// "@": the output file, "%long": a game of 50 names, one page of 65 lines.
+// clang-format off
+const Case<std::vector<std::string>, std::vector<std::string>> REFUSALS[] = {
+    {{"--players", "0", "-o", "@"},
+     {"casepad: option '--players' takes a player count from 2 to 6, not '0'", "Try 'casepad --help'."}, "zero"},
+    {{"--players=1", "-o", "@"},
+     {"casepad: option '--players' takes a player count from 2 to 6, not '1'", "Try 'casepad --help'."}, "one"},
+    {{"-o", "@", "--play", "7"},
+     {"casepad: option '--play' takes a player count from 2 to 6, not '7'", "Try 'casepad --help'."}, "seven_abbreviated"},
+    {{"--players", "six", "-P", "lpt1"},
+     {"casepad: option '--players' takes a player count from 2 to 6, not 'six'", "Try 'casepad --help'."}, "word"},
+    {{"--players=", "-o", "@"},
+     {"casepad: option '--players' takes a player count from 2 to 6, not ''", "Try 'casepad --help'."}, "empty"},
+    {{"-o", "@", "--players"},
+     {"casepad: option '--players' needs a value", "Try 'casepad --help'."}, "nothing"},
+    {{"-g", "%long", "--players", "2", "-o", "@"},
+     {"casepad: 'Long Game' is too long for --players: its page takes 67 lines of 66 (at most 49 names)"},
+     "game_too_long"},
+    {{"--players", "6", "-P", "lpt1", "--game", "%long"},
+     {"casepad: 'Long Game' is too long for --players: its page takes 67 lines of 66 (at most 49 names)"},
+     "game_too_long_named_after"},
+};
+// clang-format on
+
+TEST_F(Players, RefusedWithOneLineAndNothingOpened) {
+    for (const auto& c : REFUSALS) {
+        SCOPED_TRACE(c.name);
+        const CommandRun r = command(c.in);
+        EXPECT_EQ(r.status, EXIT_USAGE);
+        std::vector<std::string> err;
+        for (std::size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1) {
+            err.push_back(r.err.substr(at, end - at));
+        }
+        EXPECT_EQ(err, c.want);
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_EQ(printer1.status_queries + printer1.opens, 0u);
+    }
+}
+
+TEST_F(Players, TheLongestGameThatFitsFillsThePlainSheet) {
+    // Without players the long game prints: the refusal is the players' rows'.
+    EXPECT_NE(printed({"-g", "%long", "-d", "plain"}), "");
+    const std::string page = printed({"-g", "%fits", "--players", "6", "-d", "plain"});
+    EXPECT_EQ(std::count(page.begin(), page.end(), '\n'), PAGE_LINES);
+    // The last line is the closing rule: the lists came out whole.
+    EXPECT_TRUE(page.ends_with(std::string(RULE_LENGTH, '-') + "\r\n")) << page.substr(page.size() - 200);
+}
+
+TEST_F(Players, EveryDriverPrintsThePlayersPages) {
+    const std::pair<const char*, const char*> drivers[] = {
+        {"screen", "screen"}, {"epson", "epson"}, {"hp", "hp"}, {"plain", "plain"}};
+    const std::pair<const char*, const char*> games[] = {{"clue", "clue"}, {"master-clue", "master_clue"}};
+    for (const auto& [driver, driver_file] : drivers) {
+        for (const auto& [game, game_file] : games) {
+            for (const char* players : {"2", "6"}) {
+                const std::string prefix = std::string("page_") + driver_file + "_" + game_file;
+                SCOPED_TRACE(prefix + " players " + players);
+                // The run as without players, each page the players' page.
+                std::string expected = printed({"-g", game, "-d", driver, "-n", "2"});
+                const std::string plain_page = fixture(prefix + ".bin");
+                const std::string players_page = fixture(prefix + "_players" + players + ".bin");
+                int pages = 0;
+                for (std::size_t at = 0; (at = expected.find(plain_page, at)) != std::string::npos; ++pages) {
+                    expected.replace(at, plain_page.size(), players_page);
+                    at += players_page.size();
+                }
+                EXPECT_EQ(pages, 2);
+                EXPECT_EQ(printed({"-g", game, "-d", driver, "-n", "2", "--players", players}), expected);
+            }
+        }
+    }
+}
+
+TEST_F(Players, TheHeadingNamesTheGameCentredOnTheRule) {
+    const std::string longest(GAME_NAME_COLUMNS, 'x');
+    // clang-format off
+    const Case<std::string, std::string> cases[] = {
+        {"Orchid Mystery", "ORCHID MYSTERY DETECTIVE NOTEBOOK", "short"},
+        {"Caf\xc3\xa9 night", "CAF\x82 NIGHT DETECTIVE NOTEBOOK", "past ASCII"},
+        {longest, std::string(GAME_NAME_COLUMNS, 'X') + " DETECTIVE NOTEBOOK", "longest"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(fitting_game, c.in + "\n[Suspects]\nHost\n[Rooms]\nAttic\n[Weapons]\nAxe\n");
+        const std::string page = printed({"-g", "%fits", "--players", "3", "-d", "plain"});
+        const std::size_t left = (RULE_LENGTH - c.want.size()) / 2;
+        const std::string rule(RULE_LENGTH, '-');
+        EXPECT_EQ(page.substr(0, 6 + RULE_LENGTH + 2), "\r\n\r\n\r\n" + rule + "\r\n");
+        const std::size_t heading = 6 + RULE_LENGTH + 2;
+        EXPECT_EQ(page.substr(heading, page.find("\r\n", heading) - heading), std::string(left, ' ') + c.want);
+    }
+}
+
+}  // namespace
+}  // namespace casepad::test
