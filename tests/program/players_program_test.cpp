@@ -7,18 +7,39 @@
 #include <string>
 #include <vector>
 
+#include "pdf/pdf_output.h"
 #include "program/print_run_support.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
 #include "support/cases.h"
+#include "support/command_output.h"
 
 namespace casepad::test {
 namespace {
 
-std::string fixture(const std::string& name) {
-    const std::string bytes = read_file(std::string(CASEPAD_FIXTURES) + "/" + name);
-    EXPECT_FALSE(bytes.empty()) << "missing fixture " << name;
-    return bytes;
+std::vector<std::string> split(const std::string& text, const std::string& end) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0, next; at < text.size(); at = next + end.size()) {
+        next = std::min(text.find(end, at), text.size());
+        parts.push_back(text.substr(at, next - at));
+    }
+    return parts;
+}
+
+// Lines without trailing spaces, blank lines above and below and the indent
+// they share.
+std::vector<std::string> tidy(std::vector<std::string> lines) {
+    for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+    std::size_t indent = std::string::npos;
+    for (const std::string& l : lines) {
+        if (!l.empty()) indent = std::min(indent, l.find_first_not_of(' '));
+    }
+    for (std::string& l : lines) {
+        if (!l.empty()) l.erase(0, indent);
+    }
+    return lines;
 }
 
 // A game of `names` names in all, its suspects, rooms and weapons about even.
@@ -122,12 +143,12 @@ TEST_F(Players, EveryDriverPrintsThePlayersPages) {
     for (const auto& [driver, driver_file] : drivers) {
         for (const auto& [game, game_file] : games) {
             for (const char* players : {"2", "6"}) {
-                const std::string prefix = std::string("page_") + driver_file + "_" + game_file;
-                SCOPED_TRACE(prefix + " players " + players);
+                SCOPED_TRACE(std::string(driver) + " " + game + " players " + players);
                 // The run as without players, each page the players' page.
                 std::string expected = printed({"-g", game, "-d", driver, "-n", "2"});
-                const std::string plain_page = fixture(prefix + ".bin");
-                const std::string players_page = fixture(prefix + "_players" + players + ".bin");
+                const std::string plain_page = golden_page(driver_file, game_file);
+                const std::string players_page =
+                    golden_page(driver_file, std::string(game_file) + "_players" + players);
                 int pages = 0;
                 for (std::size_t at = 0; (at = expected.find(plain_page, at)) != std::string::npos; ++pages) {
                     expected.replace(at, plain_page.size(), players_page);
@@ -137,6 +158,35 @@ TEST_F(Players, EveryDriverPrintsThePlayersPages) {
                 EXPECT_EQ(printed({"-g", game, "-d", driver, "-n", "2", "--players", players}), expected);
             }
         }
+    }
+}
+
+TEST_F(Players, ThePdfOfEveryDriverShowsThePlayersPage) {
+    if (!pdf_output_available()) GTEST_SKIP() << "PDF output unavailable (cairo or font)";
+    if (std::system("command -v pdftotext >/dev/null && command -v qpdf >/dev/null") != 0) {
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    }
+    const std::string pdf = dir.path + "/notebook.pdf";
+    for (const char* driver : {"screen", "epson", "hp", "plain"}) {
+        SCOPED_TRACE(driver);
+        std::filesystem::remove(pdf);
+        const CommandRun r = command({"--players", "6", "-d", driver, "-n", "2", "--paper", "letter", "-o", pdf});
+        ASSERT_EQ(r.status, 0) << r.err;
+        bool valid = false;
+        command_output("qpdf --check '" + pdf + "' 2>&1", &valid);
+        EXPECT_TRUE(valid);
+        std::vector<std::string> expected = tidy(split(golden_page("plain", "master_clue_players6"), "\r\n"));
+        if (std::string(driver) == "screen") {
+            for (std::string& line : expected) {
+                for (std::size_t at = line.find('|'); at != std::string::npos; at = line.find('|', at + 3)) {
+                    line.replace(at, 1, "\u2502");
+                }
+            }
+        }
+        const std::vector<std::string> pages =
+            split(command_output("pdftotext -layout -fixed 7.2 '" + pdf + "' - 2>/dev/null"), "\f");
+        ASSERT_EQ(pages.size(), 2u);
+        for (const std::string& page : pages) EXPECT_EQ(tidy(split(page, "\n")), expected);
     }
 }
 
