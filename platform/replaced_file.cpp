@@ -153,10 +153,13 @@ bool with_free_name(const std::string& target, std::string& name, Make make) {
 // folder takes none.
 int open_temporary(const std::string& target, mode_t mode, std::string& name) {
     name.clear();
-    const int fd = ::open(folder_of(target).c_str(), TEMPORARY_FLAGS | O_TMPFILE, mode);
-    if (fd >= 0) return fd;
-    // These say the filesystem makes no nameless file; a named one may still do.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+    // Without /proc only a process that may read any file could name it.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        const int fd = ::open(folder_of(target).c_str(), TEMPORARY_FLAGS | O_TMPFILE, mode);
+        if (fd >= 0) return fd;
+        // These say the filesystem makes no nameless file; a named one may still do.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+    }
     int made = -1;
     with_free_name(target, name, [&](const std::string& free) {
         made = ::open(free.c_str(), TEMPORARY_FLAGS | O_CREAT | O_EXCL, mode);
@@ -169,9 +172,8 @@ int open_temporary(const std::string& target, mode_t mode, std::string& name) {
 bool link_in(int fd, const std::string& target, std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     return with_free_name(target, name, [&](const std::string& free) {
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, free.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        // Without /proc, as a process that may read any file.
-        return errno == ENOENT && ::linkat(fd, "", AT_FDCWD, free.c_str(), AT_EMPTY_PATH) == 0;
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, free.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+               (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, free.c_str(), AT_EMPTY_PATH) == 0);
     });
 }
 
