@@ -1,10 +1,8 @@
 #include "printers/cups_destination.h"
 
 #if CASEPAD_HAVE_CUPS
-#include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -14,6 +12,7 @@
 
 #include "printers/cups_library.h"
 #include "printers/cups_paper.h"
+#include "platform/text.h"
 
 namespace casepad {
 
@@ -147,8 +146,8 @@ std::vector<LpoptionsLine> lpoptions_lines() {
             std::string keyword;
             std::string name;
             if (!(words >> keyword >> name)) continue;
-            const bool is_default = strcasecmp(keyword.c_str(), "Default") == 0;
-            if (!is_default && strcasecmp(keyword.c_str(), "Dest") != 0) continue;
+            const bool is_default = same_ascii_word(keyword, "Default");
+            if (!is_default && !same_ascii_word(keyword, "Dest")) continue;
             std::string options;
             std::getline(words, options);
             out.push_back({is_default, split_name(name), options});
@@ -200,9 +199,8 @@ std::string lpoption(const std::string& name, const char* option) {
     for (const bool of_instance : {false, true}) {
         if (of_instance && wanted.instance.empty()) break;
         for (const LpoptionsLine& line : lpoptions_lines()) {
-            if (strcasecmp(line.name.queue.c_str(), wanted.queue.c_str()) != 0) continue;
-            if (of_instance ? strcasecmp(line.name.instance.c_str(), wanted.instance.c_str()) != 0
-                            : !line.name.instance.empty()) {
+            if (!same_ascii_word(line.name.queue, wanted.queue)) continue;
+            if (of_instance ? !same_ascii_word(line.name.instance, wanted.instance) : !line.name.instance.empty()) {
                 continue;
             }
             take(line);
@@ -293,7 +291,7 @@ std::optional<CupsDestination> cups_port_destination(CupsConnection& http, int p
     // No default is an answer; a server that failed to answer gets no second wait.
     if (!default_dest && http.error() != 0) return std::nullopt;
     for (CupsDestination& dest : server_destinations(http)) {
-        if (!default_dest || strcasecmp(dest.name.c_str(), default_dest->name.c_str()) != 0) {
+        if (!default_dest || !same_ascii_word(dest.name, default_dest->name)) {
             return std::move(dest);
         }
     }
@@ -389,14 +387,14 @@ std::string cups_media_name(const std::string& paper) {
     std::string name = paper;
     while (!name.empty() && name.front() == ' ') name.erase(name.begin());
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    name = ascii_lowered(name);
     for (const char* prefix : {"iso-", "na-", ""}) {
         if (const pwg_media_t* media = cups().pwgMediaForLegacy((prefix + name).c_str()); media && media->pwg) {
             return media->pwg;
         }
     }
     std::string ppd = name;
-    if (!ppd.empty()) ppd[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(ppd[0])));
+    if (!ppd.empty()) ppd[0] = ascii_upper(ppd[0]);
     const pwg_media_t* media = cups().pwgMediaForPPD(ppd.c_str());
     return media != nullptr && media->pwg != nullptr ? media->pwg : name;
 }
