@@ -23,6 +23,7 @@ namespace {
 constexpr double JOB_SECONDS = 10.0;
 
 constexpr const char* CUPS_SERVER_GONE = "the CUPS server stopped answering";
+constexpr const char* CUPS_SERVER_CLOSED = "the CUPS server broke off the job";
 
 // CUPS ends some messages with a full stop; the user's line goes on after it.
 std::string without_full_stop(std::string_view said) {
@@ -87,12 +88,26 @@ public:
             return cups().cupsWriteRequestData(h, reinterpret_cast<const char*>(data), n);
         });
         if (status != HTTP_STATUS_CONTINUE) {
+            if (pending_signal != 0 || program_exiting()) return fail();
+            // A server that refused the data and closed may have said why
+            // before the write failed: its status line is still to be read.
+            const http_status_t refusal =
+                status >= HTTP_STATUS_BAD_REQUEST
+                    ? status
+                    : http_.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().httpUpdate(h); });
             // A refusal in HTTP's words (a request too large), else as CUPS says.
-            if (status >= HTTP_STATUS_BAD_REQUEST && pending_signal == 0 && !program_exiting()) {
-                set_output_failure(cups().httpStatus(status));
+            if (refusal >= HTTP_STATUS_BAD_REQUEST) {
+                set_output_failure(cups().httpStatus(refusal));
                 return fail();
             }
-            return fail_with_cups_reason();
+            note_cups_reason();
+            failed_ = true;
+            // The connection broke, but a fresh one reached the server: it
+            // closed this one rather than going.
+            if (cancel() && (output_failure().empty() || output_failure() == CUPS_SERVER_GONE)) {
+                set_output_failure(CUPS_SERVER_CLOSED);
+            }
+            return false;
         }
         return true;
     }
@@ -177,20 +192,22 @@ private:
     // The connection may be stuck in the middle of the document, so the
     // cancel goes over a fresh one, which a signal does not cut short (it
     // has its own short time then); a server that has gone gets it later.
-    void cancel() {
+    // True when the cancel reached the server.
+    bool cancel() {
         http_ = CupsConnection();
+        bool reached = false;
         if (job_id_ != 0) {
             const CupsWait wait = cups_wait_for(CUPS_QUERY_SECONDS, false);
             CupsConnection http = CupsConnection::open(wait, false);
-            if (!http || (http.within(wait,
-                                      [&](http_t* h) {
-                                          return cups().cupsCancelJob2(h, destination_.c_str(), job_id_, 0);
-                                      }) != IPP_STATUS_OK &&
-                          http.error() != 0)) {
-                unfinished_jobs.push_back({destination_, job_id_});
-            }
+            reached = http && (http.within(wait,
+                                           [&](http_t* h) {
+                                               return cups().cupsCancelJob2(h, destination_.c_str(), job_id_, 0);
+                                           }) == IPP_STATUS_OK ||
+                               http.error() == 0);
+            if (!reached) unfinished_jobs.push_back({destination_, job_id_});
         }
         job_id_ = 0;
+        return reached;
     }
 
     CupsConnection http_;

@@ -35,6 +35,7 @@ namespace casepad {
     X(httpGetFd)                  \
     X(httpSetTimeout)             \
     X(httpStatus)                 \
+    X(httpUpdate)                 \
     X(ippAddString)               \
     X(ippAddStrings)              \
     X(ippDelete)                  \

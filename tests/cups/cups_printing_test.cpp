@@ -587,7 +587,11 @@ TEST_F(CupsCommandLineSmallRequests, RefusedJobCountsNoPageWritten) {
     add_queue("bravo", bravo_printer);
     std::string err;
     EXPECT_EQ(command({"-P", "bravo", "-n", "4"}, err), 1);
-    EXPECT_EQ(err, "casepad: bravo: output error: Request Entity Too Large; 0 of 4 pages written\n");
+    // The server's refusal, or (when the write met the closed connection
+    // before its answer could be read) that it broke the job off.
+    EXPECT_TRUE(err == "casepad: bravo: output error: Request Entity Too Large; 0 of 4 pages written\n" ||
+                err == "casepad: bravo: output error: the CUPS server broke off the job; 0 of 4 pages written\n")
+        << err;
     const std::vector<CupsJob> jobs = jobs_of("bravo");
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);
