@@ -42,6 +42,39 @@ struct UnfinishedJob {
 };
 std::vector<UnfinishedJob> unfinished_jobs;
 
+// Cancel-Job for `id`, written whole before any answer is awaited: libcups
+// would first wait for the server's "100 Continue", so a server frozen
+// meanwhile would never get the request; this way it lies in the socket and
+// the server acts on it when it goes on, even after the program has ended.
+ipp_status_t cancel_job(http_t* http, int id) {
+    const CupsLibrary& lib = cups();
+    char uri[HTTP_MAX_URI];
+    lib.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
+    const Ipp request(lib.ippNewRequest(IPP_OP_CANCEL_JOB));
+    lib.ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    lib.ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, lib.cupsUser());
+    lib.httpClearFields(http);
+    lib.httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+    lib.httpSetLength(http, lib.ippLength(request.get()));
+    if (lib.httpPost(http, "/jobs") != 0) return IPP_STATUS_ERROR_INTERNAL;
+    ipp_state_t state;
+    while ((state = lib.ippWrite(http, request.get())) != IPP_STATE_DATA) {
+        if (state == IPP_STATE_ERROR) return IPP_STATUS_ERROR_INTERNAL;
+    }
+    http_status_t status;
+    while ((status = lib.httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
+    }
+    if (status != HTTP_STATUS_OK) {
+        lib.httpFlush(http);
+        return IPP_STATUS_ERROR_INTERNAL;
+    }
+    const Ipp response(lib.ippNew());
+    while ((state = lib.ippRead(http, response.get())) != IPP_STATE_DATA) {
+        if (state == IPP_STATE_ERROR) return IPP_STATUS_ERROR_INTERNAL;
+    }
+    return lib.ippGetStatusCode(response.get());
+}
+
 // Only a job that is still our empty one: after a restart from an empty
 // spool the number may belong to someone else's job.
 bool still_our_waiting_job(CupsConnection& http, int id) {
@@ -199,10 +232,7 @@ private:
         if (job_id_ != 0) {
             const CupsWait wait = cups_wait_for(CUPS_QUERY_SECONDS, false);
             CupsConnection http = CupsConnection::open(wait, false);
-            reached = http && (http.within(wait,
-                                           [&](http_t* h) {
-                                               return cups().cupsCancelJob2(h, destination_.c_str(), job_id_, 0);
-                                           }) == IPP_STATUS_OK ||
+            reached = http && (http.within(wait, [&](http_t* h) { return cancel_job(h, job_id_); }) == IPP_STATUS_OK ||
                                http.error() == 0);
             if (!reached) unfinished_jobs.push_back({destination_, job_id_});
         }
@@ -225,8 +255,7 @@ void cups_cancel_unfinished_jobs(CupsConnection& http) {
     while (!unfinished_jobs.empty()) {
         const UnfinishedJob& job = unfinished_jobs.back();
         if (still_our_waiting_job(http, job.id)) {
-            http.within(CUPS_QUERY_SECONDS,
-                        [&](http_t* h) { return cups().cupsCancelJob2(h, job.destination.c_str(), job.id, 0); });
+            http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cancel_job(h, job.id); });
         }
         if (http.error() != 0) return;  // the server went again: keep it for next time
         unfinished_jobs.pop_back();

@@ -14,7 +14,6 @@ namespace casepad {
 
 // Every libcups function the CUPS ports call, one table entry each.
 #define CASEPAD_CUPS_FUNCTIONS(X) \
-    X(cupsCancelJob2)             \
     X(cupsCreateJob)              \
     X(cupsDoRequest)              \
     X(cupsEncryption)             \
@@ -29,10 +28,15 @@ namespace casepad {
     X(cupsUser)                   \
     X(cupsWriteRequestData)       \
     X(httpAssembleURIf)           \
+    X(httpClearFields)            \
     X(httpClose)                  \
     X(httpConnect2)               \
     X(httpError)                  \
+    X(httpFlush)                  \
     X(httpGetFd)                  \
+    X(httpPost)                   \
+    X(httpSetField)               \
+    X(httpSetLength)              \
     X(httpSetTimeout)             \
     X(httpStatus)                 \
     X(httpUpdate)                 \
@@ -49,9 +53,13 @@ namespace casepad {
     X(ippGetName)                 \
     X(ippGetStatusCode)           \
     X(ippGetString)               \
+    X(ippLength)                  \
+    X(ippNew)                     \
     X(ippNewRequest)              \
     X(ippNextAttribute)           \
     X(ippPort)                    \
+    X(ippRead)                    \
+    X(ippWrite)                   \
     X(pwgMediaForLegacy)          \
     X(pwgMediaForPPD)
 

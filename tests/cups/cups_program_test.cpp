@@ -145,6 +145,35 @@ TEST_F(CupsProgram, CtrlCAtTheStartLeavesNoJobWaiting) {
     EXPECT_EQ(device.bytes_received(), 0u);
 }
 
+// The scheduler freezes (SIGSTOP) while a job's document is on its way, and
+// Ctrl+C comes meanwhile: once the scheduler goes on, the job is cancelled,
+// not left waiting for the rest of its document.
+TEST_F(CupsProgram, CtrlCWhileTheSchedulerIsFrozenLeavesNoJobWaiting) {
+    RawPrinter device;
+    ASSERT_TRUE(server.add_queue("raw", device));
+    std::ifstream pid_file(server.dir() + "/cupsd.pid");
+    pid_t cupsd = 0;
+    ASSERT_TRUE(pid_file >> cupsd) << "no cupsd.pid";
+    std::thread freezer([&] {
+        // Once the job exists and its document flows.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline && server.jobs().empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(cupsd, SIGSTOP);
+    });
+    const ProgramRun run = run_casepad({"-P", "raw", "-n", "9999"}, {}, 1500);
+    freezer.join();
+    ::kill(cupsd, SIGCONT);
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_LT(run.seconds, 1500 / 1000.0 + 1.0) << "the frozen server held the program";
+    const std::vector<CupsJob> jobs = jobs_of("raw", 20);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED) << log();
+    EXPECT_EQ(device.bytes_received(), 0u);
+}
+
 // The same in the menus: Ctrl+C as the run on Parallel Printer 1 (the
 // default destination) starts.
 TEST_F(CupsProgram, CtrlCAtTheStartInTheMenusLeavesNoJobWaiting) {
