@@ -69,17 +69,16 @@ struct FdSink final : StreamSink {
     bool close() override {
         // The end: nothing is kept back any more.
         const bool sent = send_held();
-        if (cut_at && written > *cut_at) {
-            // Only a regular file can take it back; what it cannot stays.
-            struct stat st {};
-            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, static_cast<off_t>(*cut_at)) == 0)
-                written = *cut_at;
-        }
+        if (cut_at && written > *cut_at && ::ftruncate(fd, static_cast<off_t>(*cut_at)) == 0) written = *cut_at;
         const int result = ::close(fd);
         fd = -1;
         return sent && (result == 0 || errno == EINTR);
     }
+    // Only a regular file can take back what it has; a device or a pipe
+    // gets all it was given.
     bool cut(std::uint64_t at) override {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
         cut_at = at;
         return true;
     }
@@ -240,10 +239,11 @@ std::unique_ptr<StreamSink> make_disk_file_sink(std::unique_ptr<StreamSink> outp
 
 namespace {
 
-// A regular file's stream takes its bytes in blocks.
+// A regular file's or a pipe's stream takes its bytes in blocks.
 ReportStream* stream_over(std::unique_ptr<StreamSink> sink, int fd) {
     struct stat st {};
-    const bool disk_file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A pipe's reader gains nothing from a write per page either.
+    const bool disk_file = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
     ReportStream* stream = stream_open(std::move(sink));
     if (disk_file) {
         stream->buffer.resize(DISK_FILE_BUFFER_SIZE);
