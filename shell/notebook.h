@@ -115,6 +115,8 @@ inline constexpr std::int16_t RULE_LENGTH = 79;
 inline constexpr std::int16_t HEADING_COLUMN = 31;
 
 std::int16_t print_notebook_page(ReportStream* stream);
+// Whether the game's page prints a byte outside ASCII.
+bool page_leaves_ascii(const Game& game);
 void print_page_heading(ReportStream* stream);
 void print_section_heading(ReportStream* stream, const char* title);
 void print_name_row(ReportStream* stream, const char* name);

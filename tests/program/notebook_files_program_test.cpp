@@ -265,7 +265,17 @@ TEST_F(NotebookFiles, NamesOutsideAsciiReachThePrintersInCodePage437) {
         for (const std::string name : {"Jos\x82", "Ba\xa4o", "Stra\xe1\x65"}) {
             EXPECT_NE(page.find("\n" + row(name, driver == "epson")), std::string::npos) << name;
         }
+        // The Epson is set to its PC table first, whatever table it was set to.
+        const std::size_t table =
+            page.find(std::string("\x1b"
+                                  "2"
+                                  "\x1bt\x01",
+                                  5));
+        EXPECT_EQ(table != std::string::npos && table < page.find("Jos"), driver == "epson");
     }
+    const std::string ascii_only = dir.path + "/plain.notebook";
+    write(ascii_only, notebook("Plain", {"Ann"}));
+    EXPECT_EQ(printed(ascii_only, "epson").find("\x1bt"), std::string::npos);
 }
 
 TEST_F(NotebookFiles, ACharacterOutsideCodePage437IsRefusedWithItsLine) {
