@@ -38,6 +38,8 @@ constexpr const char* USAGE =
     "  -P, --printer=PRINTER  print on lpt1, lpt2 or the CUPS destination PRINTER\n"
     "      --paper=NAME       lay a PDF (a .pdf file, a CUPS job in PDF) out on\n"
     "                         paper NAME: a4, letter, legal or another libpaper name\n"
+    "      --players=N        a cell for each of N players (2 to 6) on each name's\n"
+    "                         line, under their initials; the game named on top\n"
     "      --list-games       list every game and where it was found\n"
     "      --show-game=GAME   write GAME as a notebook file, to start a new one\n"
     "  -h, --help             show this help and exit\n"
@@ -75,6 +77,22 @@ bool read_page_count(std::string_view word, std::int16_t& value) {
     return true;
 }
 
+// MIN_PLAYERS to MAX_PLAYERS, in digits as a page count takes them.
+bool read_player_count(std::string_view word, std::int16_t& value) {
+    std::int16_t n = 0;
+    if (!read_page_count(word, n) || n < MIN_PLAYERS || n > MAX_PLAYERS) return false;
+    value = n;
+    return true;
+}
+
+// The option word of a value getopt_long has just taken, as it was typed:
+// "--play" of "--play=7" or of "--play 7".
+std::string_view typed_option(char* const argv[], int index) {
+    if (optarg == argv[index - 1]) return argv[index - 2];
+    const std::string_view last = argv[index - 1];
+    return last.substr(0, last.find('='));
+}
+
 CommandLine refuse(std::string complaint, bool usage_hint = true) {
     CommandLine line;
     line.action = CommandAction::refuse;
@@ -100,9 +118,10 @@ std::string game_words() {
 constexpr int LIST_GAMES = 256;
 constexpr int SHOW_GAME = 257;
 constexpr int PAPER = 258;
+constexpr int PLAYERS = 259;
 
 // clang-format off
-constexpr std::array<option, 11> OPTIONS{{
+constexpr std::array<option, 12> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
     {"pages", required_argument, nullptr, 'n'},
     {"driver", required_argument, nullptr, 'd'},
@@ -113,6 +132,7 @@ constexpr std::array<option, 11> OPTIONS{{
     {"list-games", no_argument, nullptr, LIST_GAMES},
     {"show-game", required_argument, nullptr, SHOW_GAME},
     {"paper", required_argument, nullptr, PAPER},
+    {"players", required_argument, nullptr, PLAYERS},
     {nullptr, 0, nullptr, 0},
 }};
 // clang-format on
@@ -169,6 +189,107 @@ int list_games(const CommandIo& io) {
     return EXIT_FAILED;
 }
 
+// Options that shape the pages, which alone leave open where they go.
+bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER || c == PLAYERS; }
+
+// --game or --show-game: a game by word or file; true when the parse ends.
+bool read_game(int c, std::string_view value, CommandLine& line) {
+    NotebookProblem problem;
+    line.game = game_number(value, problem);
+    if (line.game == 0) {
+        if (!problem.path.empty()) {
+            line = refuse(problem_line(problem), false);
+        } else {
+            line = refuse("unknown game " + quoted_name(value) + " (" + game_words() + ")");
+        }
+        return true;
+    }
+    if (c != SHOW_GAME) return false;
+    line.action = CommandAction::show_game;
+    return true;
+}
+
+// --paper: a name the PDF rendition knows; true when refused.
+bool read_paper(std::string_view value, CommandLine& line) {
+    const char* why = nullptr;
+    if (value.find_first_not_of(" \t") == std::string_view::npos) {
+        line = refuse("--paper needs a paper name");
+        return true;
+    }
+    if (!pdf_paper_known(value, &why)) {
+        line = refuse(lower_first(why != nullptr ? why : "unknown paper") +
+                      " (a libpaper name such as a4, letter or legal)");
+        return true;
+    }
+    line.paper = value;
+    return false;
+}
+
+// One option getopt_long returned, with its value, into line; true when the
+// parse ends there (an action that needs no more words, or a refusal).
+bool read_option(int c, std::string_view value, std::string_view word, CommandLine& line) {
+    switch (c) {
+        case 'h': line.action = CommandAction::help; return true;
+        case 'V': line.action = CommandAction::version; return true;
+        case 'g':
+        case SHOW_GAME: return read_game(c, value, line);
+        case LIST_GAMES: line.action = CommandAction::list_games; return true;
+        case 'n':
+            if (read_page_count(value, line.pages)) return false;
+            line = refuse("invalid page count " + quoted_name(value) + " (a whole number from 0 to 9999)");
+            return true;
+        case 'd':
+            line.driver = driver_of_word(value);
+            if (line.driver >= 0) return false;
+            line = refuse("unknown driver " + quoted_name(value) + " (" + driver_words() + ")");
+            return true;
+        case 'o':
+            if (value.empty()) {
+                line = refuse("--output needs a file name");
+                return true;
+            }
+            line.output = value;
+            line.printer.clear();
+            return false;
+        case 'P':
+            if (value.empty()) {
+                line = refuse("--printer needs a printer name");
+                return true;
+            }
+            line.printer = value;
+            line.output.clear();
+            return false;
+        case PAPER: return read_paper(value, line);
+        case PLAYERS:
+            if (read_player_count(value, line.players)) return false;
+            line = refuse("option " + quoted_name(word) + " takes a player count from " + std::to_string(MIN_PLAYERS) +
+                          " to " + std::to_string(MAX_PLAYERS) + ", not " + quoted_name(value));
+            return true;
+        case ':': line = refuse("option " + quoted_name(word) + " needs a value"); return true;
+        default: line = refuse(refused_option(word, optopt)); return true;
+    }
+}
+
+// The words read: a print where they say where the pages go.
+CommandLine print_or_refuse(CommandLine line, bool print_option) {
+    if (line.output.empty() && line.printer.empty()) {
+        if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
+        return refuse("nothing to do");
+    }
+    if (line.players > 0) {
+        const Game& game = games()[static_cast<std::size_t>(line.game - 1)];
+        if (const int lines = page_lines(game, line.players); lines > PAGE_LINES) {
+            // A file's game, not the words: no usage hint.
+            return refuse(quoted_name(utf8_from_cp437(game.name)) + " is too long for --players: its page takes " +
+                              std::to_string(lines) + " lines of " + std::to_string(PAGE_LINES) + " (at most " +
+                              std::to_string(PAGE_LINES - page_lines(Game{}, line.players)) + " names)",
+                          false);
+        }
+    }
+    line.action = CommandAction::print;
+    return line;
+}
+
 }  // namespace
 
 std::string lower_first(std::string text) {
@@ -187,73 +308,15 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
         const int c = getopt_long(argc, argv, SHORT_OPTIONS, OPTIONS.data(), nullptr);
         if (c == -1) break;
         const std::string_view value = optarg != nullptr ? optarg : "";
-        // The word getopt stopped at, for its complaints.
-        const std::string_view word = argv[optind > previous ? optind - 1 : previous];
-        switch (c) {
-            case 'h': line.action = CommandAction::help; return line;
-            case 'V': line.action = CommandAction::version; return line;
-            case 'g':
-            case SHOW_GAME: {
-                NotebookProblem problem;
-                line.game = game_number(value, problem);
-                if (line.game == 0) {
-                    if (!problem.path.empty()) return refuse(problem_line(problem), false);
-                    return refuse("unknown game " + quoted_name(value) + " (" + game_words() + ")");
-                }
-                if (c == SHOW_GAME) {
-                    line.action = CommandAction::show_game;
-                    return line;
-                }
-                print_option = true;
-                break;
-            }
-            case LIST_GAMES: line.action = CommandAction::list_games; return line;
-            case 'n':
-                if (!read_page_count(value, line.pages)) {
-                    return refuse("invalid page count " + quoted_name(value) + " (a whole number from 0 to 9999)");
-                }
-                print_option = true;
-                break;
-            case 'd':
-                line.driver = driver_of_word(value);
-                if (line.driver < 0) {
-                    return refuse("unknown driver " + quoted_name(value) + " (" + driver_words() + ")");
-                }
-                print_option = true;
-                break;
-            case 'o':
-                if (value.empty()) return refuse("--output needs a file name");
-                line.output = value;
-                line.printer.clear();
-                break;
-            case 'P':
-                if (value.empty()) return refuse("--printer needs a printer name");
-                line.printer = value;
-                line.output.clear();
-                break;
-            case PAPER: {
-                const char* why = nullptr;
-                if (value.find_first_not_of(" \t") == std::string_view::npos)
-                    return refuse("--paper needs a paper name");
-                if (!pdf_paper_known(value, &why)) {
-                    return refuse(lower_first(why != nullptr ? why : "unknown paper") +
-                                  " (a libpaper name such as a4, letter or legal)");
-                }
-                line.paper = value;
-                print_option = true;
-                break;
-            }
-            case ':': return refuse("option " + quoted_name(word) + " needs a value");
-            default: return refuse(refused_option(word, optopt));
-        }
+        // The word getopt stopped at, for its complaints; a player count's
+        // complaint names its option.
+        const std::string_view word =
+            c == PLAYERS ? typed_option(argv, optind) : argv[optind > previous ? optind - 1 : previous];
+        if (read_option(c, value, word, line)) return line;
+        print_option = print_option || shapes_the_print(c);
     }
     if (optind < argc) return refuse("unexpected argument " + quoted_name(argv[optind]));
-    if (line.output.empty() && line.printer.empty()) {
-        if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
-        return refuse("nothing to do");
-    }
-    line.action = CommandAction::print;
-    return line;
+    return print_or_refuse(std::move(line), print_option);
 }
 
 std::vector<std::string> command_line_words() {

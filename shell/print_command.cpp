@@ -109,6 +109,7 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     init_drivers();
     notebook_type = command.game;
     page_count = command.pages;
+    player_count = command.players;
     report_title = notebook_title();
     report_paper = command.paper;
     // A PDF file on the system's paper: a paper name it does not know is a
