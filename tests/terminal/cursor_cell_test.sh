@@ -8,11 +8,14 @@
 # forbids underline with colours), with colours and with NO_COLOR.
 . "$(dirname "$0")/tmux_lib.sh" "$1"
 
-# look ROW COL: what the cell shows, from the pane with its attributes.
+# look ROW COL...: what each cell shows, a line each, from one capture of
+# the pane with its attributes.
 look() {
     tm capture-pane -p -e -t "$PANE" | python3 -c '
 import re, sys
-row, col = int(sys.argv[1]), int(sys.argv[2])
+row = int(sys.argv[1])
+cols = [int(c) for c in sys.argv[2:]]
+found = {}
 state = {"fg": "D", "bg": "d", "bold": 0, "ul": 0, "rev": 0}
 def sgr(params):
     codes = [int(p) if p else 0 for p in params.split(";")] if params else [0]
@@ -44,26 +47,24 @@ for m in re.finditer(r"\x1b\[([0-9;]*)m|\n|(.)", text, re.S):
     elif m.group(0) == "\n":
         r, c = r + 1, 0
     elif m.group(2) is not None:
-        if (r, c) == (row, col):
+        if r == row and c in cols:
             ch = m.group(2)
             fg, bg = (state["bg"], state["fg"]) if state["rev"] else (state["fg"], state["bg"])
             blank = ch in " \u2591\u2592\u2593"
             mark = "\u2580" <= ch <= "\u259f" and ch not in "\u2591\u2592\u2593"
             bold = state["bold"] if not blank else 0
-            print("fg=%s bg=%s bold=%d underline=%d mark=%d" % (fg, bg, bold, state["ul"], mark))
-            sys.exit(0)
+            found[c] = "fg=%s bg=%s bold=%d underline=%d mark=%d" % (fg, bg, bold, state["ul"], mark)
         c += 1
-print("none")
-' "$1" "$2"
+for col in cols:
+    print(found.get(col, "none"))
+' "$@"
 }
 
 # apart WHAT: the cursor's cell at 17,45 against 17,44 and 17,46.
 apart() {
     local cursor before after
     sleep 0.3
-    cursor=$(look 17 45)
-    before=$(look 17 44)
-    after=$(look 17 46)
+    { read -r cursor; read -r before; read -r after; } < <(look 17 45 44 46)
     echo "$TAG, $1: cursor [$cursor] before [$before] after [$after]"
     [ -n "$cursor" ] && [ "$cursor" != none ] || fail "$TAG, $1: no cursor cell"
     case $cursor in *"mark=1"*) return 0 ;; esac
