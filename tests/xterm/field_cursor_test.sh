@@ -139,28 +139,28 @@ shoot() {
 # measure NAME FRAME ROW COL: the cell's background luminance (its mean
 # luminance with WHOLE=1) and checksum.
 measure() {
-    "$MEASURE" "$WORK/$1.$2.ppm" "$GEOMETRY" "$3,$4" | awk -v whole="${WHOLE:-}" '{ print whole ? $2 : $1, $3 }'
+    local background mean sum
+    read -r background mean sum < <("$MEASURE" "$WORK/$1.$2.ppm" "$GEOMETRY" "$3,$4")
+    if [ -n "${WHOLE:-}" ]; then echo "$mean $sum"; else echo "$background $sum"; fi
 }
-
-# The contrast of two luminances, the lighter over the darker (WCAG).
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a < b) { t = a; a = b; b = t } printf "%.2f", (a + 0.05) / (b + 0.05) }'; }
-
 # check WHAT SHOTS ROW COL REFERENCE: in every frame of SHOTS the cursor's
-# cell at ROW,COL stands off REFERENCE (a background luminance) by MIN_RATIO.
+# cell at ROW,COL stands off REFERENCE (a luminance) by MIN_RATIO, the
+# contrast of the lighter over the darker (WCAG).
 check() {
-    local what=$1 shots=$2 row=$3 col=$4 reference=$5 i worst=999 r lum sum phases=""
-    for i in $(seq 1 "$FRAMES"); do
-        read -r lum sum < <(measure "$shots" "$i" "$row" "$col")
-        r=$(ratio "$lum" "$reference")
-        awk -v r="$r" -v w="$worst" 'BEGIN { exit !(r < w) }' && worst=$r
-        case " $phases " in *" $sum "*) ;; *) phases="$phases $sum" ;; esac
-    done
-    set -- $phases
-    echo "$what: worst contrast $worst:1 in $FRAMES frames ($# different)"
+    local what=$1 shots=$2 row=$3 col=$4 reference=$5 i worst phases verdict
+    read -r worst phases verdict < <(
+        for i in $(seq 1 "$FRAMES"); do measure "$shots" "$i" "$row" "$col"; done |
+            awk -v b0="$5" -v m="$MIN_RATIO" '{
+                a = $1; b = b0
+                if (a < b) { t = a; a = b; b = t }
+                r = (a + 0.05) / (b + 0.05)
+                if (NR == 1 || r < worst) worst = r
+                if (!($2 in seen)) { seen[$2] = 1; n++ }
+            } END { printf "%.2f %d %s\n", worst, n, ((worst + 0) >= (m + 0)) ? "ok" : "low" }')
+    echo "$what: worst contrast $worst:1 in $FRAMES frames ($phases different)"
     # The terminal's cursor blinks over the cell: both phases were seen.
-    [ "$#" -ge 2 ] || fail "$what: one picture in all frames; the blink cycle was not sampled"
-    awk -v w="$worst" -v m="$MIN_RATIO" 'BEGIN { exit !(w >= m) }' ||
-        fail "$what: the cursor's cell stands off the field by only $worst:1 in some frame"
+    [ "$phases" -ge 2 ] || fail "$what: one picture in all frames; the blink cycle was not sampled"
+    [ "$verdict" = ok ] || fail "$what: the cursor's cell stands off the field by only $worst:1 in some frame"
 }
 
 # field WHAT ROW COL INSIDE: the cursor on the field's character at COL,
