@@ -140,7 +140,11 @@ bool cups_job_followed(CupsConnection& http, int job_id, double seconds, std::st
         const CupsJobOutcome outcome =
             cups_job_outcome({answer.state, answer.reasons, answer.printer_message, answer.printer_reasons});
         if (outcome == CupsJobOutcome::failed) {
-            if (why != nullptr) *why = !answer.printer_message.empty() ? answer.printer_message : answer.reasons;
+            if (why != nullptr) {
+                *why = !answer.printer_message.empty() ? answer.printer_message
+                       : !answer.reasons.empty()       ? answer.reasons
+                                                       : "CUPS ended the job";
+            }
             return false;
         }
         if (outcome != CupsJobOutcome::going) return true;

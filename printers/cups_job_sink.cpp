@@ -116,7 +116,7 @@ public:
         // a wait short; the stream ends the program once this write is over
         // (the exit then cancels the job), never from inside it.
         display_present_throttled();
-        if (job_id_ == 0 && !start_job()) return fail();
+        if (job_id_ == 0 && !start_job()) return fail_with_cups_reason();
         const http_status_t status = http_.within(JOB_SECONDS, [&](http_t* h) {
             return cups().cupsWriteRequestData(h, reinterpret_cast<const char*>(data), n);
         });
@@ -133,14 +133,7 @@ public:
                 set_output_failure(cups().httpStatus(refusal));
                 return fail();
             }
-            note_cups_reason();
-            failed_ = true;
-            // The connection broke, but a fresh one reached the server: it
-            // closed this one rather than going.
-            if (cancel() && (output_failure().empty() || output_failure() == CUPS_SERVER_GONE)) {
-                set_output_failure(CUPS_SERVER_CLOSED);
-            }
-            return false;
+            return fail_with_cups_reason();
         }
         return true;
     }
@@ -204,7 +197,9 @@ private:
     void note_cups_reason() {
         if (pending_signal != 0 || program_exiting()) return;
         const char* said = cups().cupsLastErrorString();
-        if (http_.error() != 0) {
+        // libcups's own failures of the connection come as an internal error
+        // worded as errno ("Broken pipe"): the server's side of it counts.
+        if (http_.error() != 0 || cups().cupsLastError() == IPP_STATUS_ERROR_INTERNAL) {
             set_output_failure(CUPS_SERVER_GONE);
         } else if (said != nullptr && *said != '\0') {
             set_output_failure(without_full_stop(said));
@@ -213,7 +208,15 @@ private:
 
     bool fail_with_cups_reason() {
         note_cups_reason();
-        return fail();
+        failed_ = true;
+        const bool reached = cancel();
+        if (pending_signal != 0 || program_exiting()) return false;
+        // CUPS said nothing, or the connection broke: a fresh one that
+        // reached the server shows it closed this one rather than going.
+        if (output_failure().empty() || output_failure() == CUPS_SERVER_GONE) {
+            set_output_failure(reached ? CUPS_SERVER_CLOSED : CUPS_SERVER_GONE);
+        }
+        return false;
     }
 
     bool fail() {

@@ -20,6 +20,7 @@ namespace casepad {
     X(cupsFinishDocument)         \
     X(cupsFreeOptions)            \
     X(cupsGetOption)              \
+    X(cupsLastError)              \
     X(cupsLastErrorString)        \
     X(cupsParseOptions)           \
     X(cupsServer)                 \
