@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/print_request.h"
 #include "platform/report_stream.h"
 
 namespace casepad {
@@ -111,7 +112,7 @@ bool notebooks_searched();  // whether find_notebooks has read the folders
 std::int16_t game_number(std::string_view word, NotebookProblem& problem);
 
 // ---- Notebook page ---------------------------------------------------------
-inline constexpr std::int16_t RULE_LENGTH = 79;
+inline constexpr std::int16_t RULE_LENGTH = NOTEBOOK_LINE_COLUMNS;
 inline constexpr std::int16_t HEADING_COLUMN = 31;
 
 std::int16_t print_notebook_page(ReportStream* stream);
