@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/pdf_rendition.h"
+#include "platform/text.h"
 #include "shell/quoted_names.h"
 
 namespace casepad {
@@ -38,6 +39,8 @@ constexpr const char* USAGE =
     "  -P, --printer=PRINTER  print on lpt1, lpt2 or the CUPS destination PRINTER\n"
     "      --paper=NAME       lay a PDF (a .pdf file, a CUPS job in PDF) out on\n"
     "                         paper NAME: a4, letter, legal or another libpaper name\n"
+    "      --fillable         make the PDF (a .pdf --output) a form: every box a\n"
+    "                         check box to tick on a phone or tablet (at most 100 pages)\n"
     "      --list-games       list every game and where it was found\n"
     "      --show-game=GAME   write GAME as a notebook file, to start a new one\n"
     "  -h, --help             show this help and exit\n"
@@ -100,9 +103,10 @@ std::string game_words() {
 constexpr int LIST_GAMES = 256;
 constexpr int SHOW_GAME = 257;
 constexpr int PAPER = 258;
+constexpr int FILLABLE = 259;
 
 // clang-format off
-constexpr std::array<option, 11> OPTIONS{{
+constexpr std::array<option, 12> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
     {"pages", required_argument, nullptr, 'n'},
     {"driver", required_argument, nullptr, 'd'},
@@ -113,6 +117,7 @@ constexpr std::array<option, 11> OPTIONS{{
     {"list-games", no_argument, nullptr, LIST_GAMES},
     {"show-game", required_argument, nullptr, SHOW_GAME},
     {"paper", required_argument, nullptr, PAPER},
+    {"fillable", no_argument, nullptr, FILLABLE},
     {nullptr, 0, nullptr, 0},
 }};
 // clang-format on
@@ -170,7 +175,7 @@ int list_games(const CommandIo& io) {
 }
 
 // Options that shape the pages, which alone leave open where they go.
-bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER; }
+bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER || c == FILLABLE; }
 
 // --game or --show-game: a game by word or file; true when the parse ends.
 bool read_game(int c, std::string_view value, CommandLine& line) {
@@ -240,6 +245,7 @@ bool read_option(int c, std::string_view value, std::string_view word, CommandLi
             line.output.clear();
             return false;
         case PAPER: return read_paper(value, line);
+        case FILLABLE: line.fillable = true; return false;
         case ':': line = refuse("option " + quoted_name(word) + " needs a value"); return true;
         default: line = refuse(refused_option(word, optopt)); return true;
     }
@@ -250,6 +256,12 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
     if (line.output.empty() && line.printer.empty()) {
         if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
         return refuse("nothing to do");
+    }
+    if (line.fillable && !is_pdf_name(line.output)) {
+        return refuse("--fillable needs a PDF: an --output name ending in .pdf");
+    }
+    if (line.fillable && line.pages > FILLABLE_PAGES) {
+        return refuse("--fillable makes at most " + std::to_string(FILLABLE_PAGES) + " pages");
     }
     line.action = CommandAction::print;
     return line;
