@@ -56,6 +56,8 @@ struct Widget {
     std::string states;
     std::string state;
     double left = 0, bottom = 0, right = 0, top = 0;
+    int field_flags = 0;
+    std::string font;  // of a text field's look, as the form's resources have it
 };
 
 std::vector<Widget> widgets_of(const std::string& python, const std::string& path) {
@@ -65,9 +67,17 @@ std::vector<Widget> widgets_of(const std::string& python, const std::string& pat
     EXPECT_TRUE(ok) << "pypdf could not read " << path;
     for (const std::string& line : split(text, '\n')) {
         const std::vector<std::string> f = split(line, '\t');
-        if (f.size() != 7) continue;
-        Widget w{std::stoi(f[0]), f[1], f[2], std::stoi(f[3]), f[4], f[5]};
+        if (f.size() != 9) continue;
+        Widget w;
+        w.page = std::stoi(f[0]);
+        w.name = f[1];
+        w.type = f[2];
+        w.flags = std::stoi(f[3]);
+        w.states = f[4];
+        w.state = f[5];
         std::istringstream(f[6]) >> w.left >> w.bottom >> w.right >> w.top;
+        w.field_flags = std::stoi(f[7]);
+        w.font = f[8];
         out.push_back(w);
     }
     return out;
@@ -331,6 +341,109 @@ TEST_P(FillablePdf, PdfJsSeesTheSameCheckBoxes) {
     for (const Widget& w : widgets_of(python, path)) expected.insert(w.name);
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(pages.size(), static_cast<std::size_t>(c.pages));
+}
+
+// The PDF sink alone, with fields of every kind, as a run cut short or an
+// output that fails ends it.
+class FillableSink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!pdf_output_available()) GTEST_SKIP() << "PDF output unavailable (cairo or font)";
+        if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf missing";
+        python = pypdf_python();
+        if (python.empty()) GTEST_SKIP() << "python3-pypdf missing";
+        request.language = PrinterLanguage::PLAIN_TEXT;
+        request.form = {
+            {FormFieldKind::CHECK_BOX, "g1.suspects.1", 8, 17, 1, 1},
+            {FormFieldKind::CHECK_BOX, "g2.suspects.1", 8, 57, 1, 1},
+            {FormFieldKind::TEXT, "g1.initials.p1", 2, 20, 3, 1},
+            {FormFieldKind::NOTES, "g1.notes", 50, 0, 39, 4},
+        };
+    }
+    // What the sink wrote for `bytes`, ended by a close; `fail_after` writes
+    // of the output succeed (-1: all).
+    std::string pdf_of(const std::string& bytes, int fail_after, bool& closed_well) {
+        std::string out;
+        int writes = fail_after;
+        auto sink = make_pdf_sink(std::make_unique<KeptSink>(out, writes), request);
+        EXPECT_NE(sink, nullptr);
+        if (sink == nullptr) return out;
+        sink->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        closed_well = sink->close();
+        return out;
+    }
+    struct KeptSink final : StreamSink {
+        std::string& out;
+        int& writes_left;
+        KeptSink(std::string& bytes, int& left) : out(bytes), writes_left(left) {}
+        bool write(const std::uint8_t* data, std::size_t n) override {
+            if (writes_left-- == 0) return false;
+            out.append(reinterpret_cast<const char*>(data), n);
+            return true;
+        }
+        bool close() override { return true; }
+    };
+    std::string saved(const std::string& pdf) {
+        const std::string path = dir.path + "/sink.pdf";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(pdf.data(), 1, pdf.size(), f);
+        std::fclose(f);
+        return path;
+    }
+    TempDir dir;
+    std::string python;
+    PrintRequest request;
+};
+
+// A run cut mid-page, as a signal ends it: every page so far, the cut one
+// too, carries every field; text fields have their font, notes are many lines.
+TEST_F(FillableSink, APageCutShortKeepsItsFields) {
+    const std::string page = golden_page("plain", "master_clue");
+    bool closed_well = false;
+    const std::string pdf = pdf_of(page + page + page.substr(0, page.size() / 3), -1, closed_well);
+    ASSERT_TRUE(closed_well);
+    const std::string path = saved(pdf);
+    bool clean = false;
+    const std::string check = command_output("qpdf --check '" + path + "' 2>&1", &clean);
+    ASSERT_TRUE(clean) << check;
+    const std::vector<Widget> widgets = widgets_of(python, path);
+    ASSERT_EQ(widgets.size(), 3 * request.form.size());
+    for (const Widget& w : widgets) {
+        SCOPED_TRACE(w.name);
+        const std::string field = w.name.substr(w.name.find('.') + 1);
+        const auto kind = std::find_if(request.form.begin(), request.form.end(), [&](const FormField& f) {
+                              return f.name == field;
+                          })->kind;
+        EXPECT_NE(w.flags & 4, 0) << "not printed";
+        if (kind == FormFieldKind::CHECK_BOX) {
+            EXPECT_EQ(w.type, "/Btn");
+            EXPECT_EQ(w.states, "Off,Yes");
+            continue;
+        }
+        EXPECT_EQ(w.type, "/Tx");
+        EXPECT_EQ(w.font, "Helvetica");
+        constexpr int MULTILINE = 1 << 12;
+        EXPECT_EQ((w.field_flags & MULTILINE) != 0, kind == FormFieldKind::NOTES);
+    }
+    // The notes area: 39 columns by 4 lines of the grid.
+    const auto notes =
+        std::find_if(widgets.begin(), widgets.end(), [](const Widget& w) { return w.name == "p1.g1.notes"; });
+    ASSERT_NE(notes, widgets.end());
+    EXPECT_NEAR(notes->right - notes->left, 39 * 7.2, 0.02);
+    EXPECT_NEAR(notes->top - notes->bottom, 4 * 12.0, 0.02);
+}
+
+// An output that fails part-way (a full disk) makes the close fail.
+TEST_F(FillableSink, AFailedWriteMakesTheCloseFail) {
+    const std::string page = golden_page("plain", "master_clue");
+    // Enough pages for the fields to take more than one block.
+    std::string bytes;
+    for (int i = 0; i < 60; ++i) bytes += page;
+    for (const int fail_after : {0, 1, 2}) {
+        bool closed_well = true;
+        pdf_of(bytes, fail_after, closed_well);
+        EXPECT_FALSE(closed_well) << "failing after " << fail_after << " writes";
+    }
 }
 
 // clang-format off

@@ -2,7 +2,9 @@
 
 pdf_form.py widgets FILE   every widget, one a line, tab-separated: page,
                            full name, field type, flags, its look's states
-                           (comma-separated), its state, its rectangle
+                           (comma-separated), its state, its rectangle, its
+                           field flags, its text look's font ("-": none, as
+                           the form's resources name it)
 pdf_form.py tick IN OUT    IN with every check box ticked, written to OUT
 """
 import sys
@@ -46,12 +48,26 @@ def states(annotation):
     return ",".join(sorted(k.lstrip("/") for k in look.keys())) if "/Subtype" not in look else "stream"
 
 
+def font(annotation, fonts):
+    look = annotation.get("/DA")
+    if look is None or fonts is None:
+        return "-"
+    name = str(look).split()[0]
+    font = fonts.get_object().get(name)
+    return str(font.get_object()["/BaseFont"]).lstrip("/") if font is not None else "-"
+
+
 def main():
     if sys.argv[1] == "widgets":
-        for number, w in widgets(PdfReader(sys.argv[2]).pages):
+        reader = PdfReader(sys.argv[2])
+        form = reader.trailer["/Root"].get("/AcroForm")
+        resources = form.get_object().get("/DR") if form is not None else None
+        fonts = resources.get_object().get("/Font") if resources is not None else None
+        for number, w in widgets(reader.pages):
             rect = " ".join("%.3f" % float(v) for v in w["/Rect"])
             print("\t".join([str(number), full_name(w), str(inherited(w, "/FT")), str(int(w.get("/F", 0))),
-                             states(w), str(w.get("/AS", "")).lstrip("/"), rect]))
+                             states(w), str(w.get("/AS", "")).lstrip("/"), rect,
+                             str(int(inherited(w, "/Ff") or 0)), font(w, fonts)]))
     elif sys.argv[1] == "tick":
         writer = PdfWriter()
         writer.clone_reader_document_root(PdfReader(sys.argv[2]))
