@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace casepad {
@@ -97,10 +98,27 @@ void append_rect(std::string& out, const FieldRect& r) {
     out += ']';
 }
 
-void write_widget(UpdateWriter& w, const FormField& field, const FieldNode& node, long parent, const GridPlace& grid,
-                  const FormLooks& looks) {
-    w.out += "<</Subtype/Widget/FT/";
-    w.out += field.kind == FormFieldKind::CHECK_BOX ? "Btn" : "Tx";
+const char* field_type(FormFieldKind kind) { return kind == FormFieldKind::CHECK_BOX ? "/FT/Btn" : "/FT/Tx"; }
+
+// The kind of every field right under `node`, when they are all fields of
+// one kind: their field type is said once, by the level they share.
+std::optional<FormFieldKind> kind_below(const std::vector<FormField>& fields, const std::vector<FieldNode>& tree,
+                                        const FieldNode& node) {
+    std::optional<FormFieldKind> kind;
+    for (const int child : node.children) {
+        const int field = tree[static_cast<std::size_t>(child)].field;
+        if (field < 0) return std::nullopt;
+        const FormFieldKind its = fields[static_cast<std::size_t>(field)].kind;
+        if (kind && *kind != its) return std::nullopt;
+        kind = its;
+    }
+    return kind;
+}
+
+void write_widget(UpdateWriter& w, const FormField& field, const FieldNode& node, long parent, bool typed_above,
+                  const GridPlace& grid, const FormLooks& looks) {
+    w.out += "<</Subtype/Widget";
+    if (!typed_above) w.out += field_type(field.kind);
     w.out += "/T";
     append_string(w.out, node.part);
     w.out += "/Parent ";
@@ -196,7 +214,8 @@ PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fiel
         w.begin_object(base + static_cast<long>(k));
         if (node.field >= 0) {
             const auto field = static_cast<std::size_t>(node.field);
-            write_widget(w, fields[field], node, base + node.parent, grid, looks);
+            const bool typed_above = kind_below(fields, tree, tree[static_cast<std::size_t>(node.parent)]).has_value();
+            write_widget(w, fields[field], node, base + node.parent, typed_above, grid, looks);
             leaves[field] = base + static_cast<long>(k);
         } else {
             w.out += "<</T";
@@ -205,6 +224,7 @@ PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fiel
                 w.out += "/Parent ";
                 append_reference(w.out, base + node.parent);
             }
+            if (const auto kind = kind_below(fields, tree, node)) w.out += field_type(*kind);
             w.out += "/Kids[";
             for (std::size_t c = 0; c < node.children.size(); ++c) {
                 if (c > 0) w.out += ' ';

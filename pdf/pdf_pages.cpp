@@ -191,6 +191,34 @@ void write_update_end(UpdateWriter& w, const OriginalEnd& end) {
              std::to_string(xref_offset) + "\n%%EOF\n";
 }
 
+// The same as a cross-reference stream (PDF 1.5), 5 bytes an object where
+// the table takes 20: a form's many small objects make it worth it.
+void write_update_end_stream(UpdateWriter& w, const OriginalEnd& end) {
+    const long number = w.reserve();
+    const std::size_t xref_offset = w.at();
+    std::sort(w.replaced.begin(), w.replaced.end());
+    std::string index;
+    for (const auto& entry : w.replaced) index += std::to_string(entry.first) + " 1 ";
+    index += std::to_string(end.size) + " " + std::to_string(w.new_offsets.size());
+    const std::size_t entries = w.replaced.size() + w.new_offsets.size();
+    w.begin_object(number);
+    w.out += "<< /Type /XRef /Size " + std::to_string(w.next_free()) + " /Index [" + index + "] /W [1 4 0]\n   /Root " +
+             std::to_string(end.root) + " 0 R";
+    if (end.info) w.out += " /Info " + std::to_string(*end.info) + " 0 R";
+    w.out += " /Prev " + std::to_string(end.previous) + " /Length " + std::to_string(entries * 5) + " >>\nstream\n";
+    const auto put = [&w](std::size_t at) {
+        const char entry[5] = {1, static_cast<char>(at >> 24), static_cast<char>(at >> 16), static_cast<char>(at >> 8),
+                               static_cast<char>(at)};
+        w.out.append(entry, sizeof entry);
+        w.flush(false);
+    };
+    for (const auto& entry : w.replaced) put(entry.second);
+    for (const std::size_t at : w.new_offsets) put(at);
+    w.out += "\nendstream";
+    w.end_object();
+    w.out += "startxref\n" + std::to_string(xref_offset) + "\n%%EOF\n";
+}
+
 }  // namespace
 
 int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& order,
@@ -217,8 +245,10 @@ int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& or
         w.begin_object(end->root);
         w.out += with_entry(*catalog, acro_form_entry(roots, looks));
         w.end_object();
+        write_update_end_stream(w, *end);
+    } else {
+        write_update_end(w, *end);
     }
-    write_update_end(w, *end);
     w.flush(true);
     return w.ok ? 1 : 0;
 }
