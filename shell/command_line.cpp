@@ -39,6 +39,8 @@ constexpr const char* USAGE =
     "  -P, --printer=PRINTER  print on lpt1, lpt2 or the CUPS destination PRINTER\n"
     "      --paper=NAME       lay a PDF (a .pdf file, a CUPS job in PDF) out on\n"
     "                         paper NAME: a4, letter, legal or another libpaper name\n"
+    "      --players=N        a cell for each of N players (2 to 6) on each name's\n"
+    "                         line, under their initials; the game named on top\n"
     "      --fillable         make the PDF (a .pdf --output) a form: every box a\n"
     "                         check box to tick on a phone or tablet (at most 100 pages)\n"
     "      --list-games       list every game and where it was found\n"
@@ -78,6 +80,22 @@ bool read_page_count(std::string_view word, std::int16_t& value) {
     return true;
 }
 
+// MIN_PLAYERS to MAX_PLAYERS, in digits as a page count takes them.
+bool read_player_count(std::string_view word, std::int16_t& value) {
+    std::int16_t n = 0;
+    if (!read_page_count(word, n) || n < MIN_PLAYERS || n > MAX_PLAYERS) return false;
+    value = n;
+    return true;
+}
+
+// The option word of a value getopt_long has just taken, as it was typed:
+// "--play" of "--play=7" or of "--play 7".
+std::string_view typed_option(char* const argv[], int index) {
+    if (optarg == argv[index - 1]) return argv[index - 2];
+    const std::string_view last = argv[index - 1];
+    return last.substr(0, last.find('='));
+}
+
 CommandLine refuse(std::string complaint, bool usage_hint = true) {
     CommandLine line;
     line.action = CommandAction::refuse;
@@ -103,10 +121,11 @@ std::string game_words() {
 constexpr int LIST_GAMES = 256;
 constexpr int SHOW_GAME = 257;
 constexpr int PAPER = 258;
-constexpr int FILLABLE = 259;
+constexpr int PLAYERS = 259;
+constexpr int FILLABLE = 260;
 
 // clang-format off
-constexpr std::array<option, 12> OPTIONS{{
+constexpr std::array<option, 13> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
     {"pages", required_argument, nullptr, 'n'},
     {"driver", required_argument, nullptr, 'd'},
@@ -117,6 +136,7 @@ constexpr std::array<option, 12> OPTIONS{{
     {"list-games", no_argument, nullptr, LIST_GAMES},
     {"show-game", required_argument, nullptr, SHOW_GAME},
     {"paper", required_argument, nullptr, PAPER},
+    {"players", required_argument, nullptr, PLAYERS},
     {"fillable", no_argument, nullptr, FILLABLE},
     {nullptr, 0, nullptr, 0},
 }};
@@ -175,7 +195,7 @@ int list_games(const CommandIo& io) {
 }
 
 // Options that shape the pages, which alone leave open where they go.
-bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER || c == FILLABLE; }
+bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER || c == PLAYERS || c == FILLABLE; }
 
 // --game or --show-game: a game by word or file; true when the parse ends.
 bool read_game(int c, std::string_view value, CommandLine& line) {
@@ -245,6 +265,11 @@ bool read_option(int c, std::string_view value, std::string_view word, CommandLi
             line.output.clear();
             return false;
         case PAPER: return read_paper(value, line);
+        case PLAYERS:
+            if (read_player_count(value, line.players)) return false;
+            line = refuse("option " + quoted_name(word) + " takes a player count from " + std::to_string(MIN_PLAYERS) +
+                          " to " + std::to_string(MAX_PLAYERS) + ", not " + quoted_name(value));
+            return true;
         case FILLABLE: line.fillable = true; return false;
         case ':': line = refuse("option " + quoted_name(word) + " needs a value"); return true;
         default: line = refuse(refused_option(word, optopt)); return true;
@@ -262,6 +287,16 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
     }
     if (line.fillable && line.pages > FILLABLE_PAGES) {
         return refuse("--fillable makes at most " + std::to_string(FILLABLE_PAGES) + " pages");
+    }
+    if (line.players > 0) {
+        const Game& game = games()[static_cast<std::size_t>(line.game - 1)];
+        if (const int lines = page_lines(game, line.players); lines > PAGE_LINES) {
+            // A file's game, not the words: no usage hint.
+            return refuse(quoted_name(utf8_from_cp437(game.name)) + " is too long for --players: its page takes " +
+                              std::to_string(lines) + " lines of " + std::to_string(PAGE_LINES) + " (at most " +
+                              std::to_string(PAGE_LINES - page_lines(Game{}, line.players)) + " names)",
+                          false);
+        }
     }
     line.action = CommandAction::print;
     return line;
@@ -285,8 +320,10 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
         const int c = getopt_long(argc, argv, SHORT_OPTIONS, OPTIONS.data(), nullptr);
         if (c == -1) break;
         const std::string_view value = optarg != nullptr ? optarg : "";
-        // The word getopt stopped at, for its complaints.
-        const std::string_view word = argv[optind > previous ? optind - 1 : previous];
+        // The word getopt stopped at, for its complaints; a player count's
+        // complaint names its option.
+        const std::string_view word =
+            c == PLAYERS ? typed_option(argv, optind) : argv[optind > previous ? optind - 1 : previous];
         if (read_option(c, value, word, line)) return line;
         print_option = print_option || shapes_the_print(c);
     }

@@ -110,6 +110,7 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     init_drivers();
     notebook_type = command.game;
     page_count = command.pages;
+    player_count = command.players;
     report_title = notebook_title();
     report_paper = command.paper;
     report_form = command.fillable ? notebook_form(current_game(), player_count) : std::vector<FormField>{};
