@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +171,7 @@ struct FormCase {
     const char* driver;
     const char* paper;  // nullptr: the system's (A4 here)
     int pages;
+    int players = 0;  // --players; 0: the one box a name
 };
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
@@ -202,10 +204,12 @@ protected:
         std::vector<std::string> words{
             "casepad", "--fillable", "-g", c.game, "-d", c.driver, "-n", std::to_string(c.pages), "-o", path};
         if (c.paper != nullptr) words.insert(words.end(), {"--paper", c.paper});
+        if (c.players > 0) words.insert(words.end(), {"--players", std::to_string(c.players)});
         const CommandRun run = run_command_kept(machine, words);
         EXPECT_EQ(run.status, 0) << run.err;
         NotebookProblem problem;
-        fields = notebook_form(games()[static_cast<std::size_t>(game_number(c.game, problem) - 1)], 0);
+        fields = notebook_form(games()[static_cast<std::size_t>(game_number(c.game, problem) - 1)],
+                               static_cast<std::int16_t>(c.players));
         game = games()[static_cast<std::size_t>(game_number(c.game, problem) - 1)];
         return path;
     }
@@ -240,27 +244,44 @@ TEST_P(FillablePdf, EveryBoxAFieldOverItsDrawnBox) {
         const auto field =
             std::find_if(fields.begin(), fields.end(), [&](const FormField& f) { return f.name == field_name; });
         ASSERT_NE(field, fields.end());
+        EXPECT_NE(w.flags & 4, 0) << "not printed";
+        const Page& page = pages[static_cast<std::size_t>(w.page - 1)];
+        const double y = page.height - (w.top + w.bottom) / 2;
+        if (field->kind == FormFieldKind::TEXT) {
+            // The players' initials: on the line that says so, after it.
+            EXPECT_EQ(w.type, "/Tx");
+            const auto label = std::find_if(page.words.begin(), page.words.end(), [&](const Word& word) {
+                return word.text == "PLAYERS" && word.y_min < y && y < word.y_max && word.x_max < w.left;
+            });
+            ASSERT_NE(label, page.words.end()) << "not on the players' line";
+            const double pitch = (label->x_max - label->x_min) / 7;
+            EXPECT_NEAR(w.right - w.left, pitch * field->columns, 0.05);
+            EXPECT_NEAR(w.top - w.bottom, pitch * 12 / 7.2, 0.05);
+            continue;
+        }
         ASSERT_EQ(field->kind, FormFieldKind::CHECK_BOX);
         EXPECT_EQ(w.type, "/Btn");
-        EXPECT_NE(w.flags & 4, 0) << "not printed";
         EXPECT_EQ(w.states, "Off,Yes");
         EXPECT_EQ(w.state, "Off");
 
-        // The word under the box's middle, on the box's line.
-        const Page& page = pages[static_cast<std::size_t>(w.page - 1)];
+        // The word under the box's middle, on the box's line: the box's
+        // underline in every column of the cell.
         const double x = (w.left + w.right) / 2;
-        const double y = page.height - (w.top + w.bottom) / 2;
         const auto under = std::find_if(page.words.begin(), page.words.end(), [&](const Word& word) {
             return word.x_min < x && x < word.x_max && word.y_min < y && y < word.y_max;
         });
         ASSERT_NE(under, page.words.end()) << "no word under the box";
         const std::vector<std::string> glyphs = characters(under->text);
         const double pitch = (under->x_max - under->x_min) / static_cast<double>(glyphs.size());
-        const auto index = static_cast<std::size_t>((x - under->x_min) / pitch);
-        EXPECT_EQ(glyphs[index], "_") << "in " << under->text;
-        // One cell of the grid: a column wide, a line high.
-        EXPECT_NEAR(w.right - w.left, pitch, 0.05);
-        EXPECT_NEAR(under->x_min + pitch * static_cast<double>(index), w.left, 0.05);
+        const double first = (w.left - under->x_min) / pitch;
+        EXPECT_NEAR(first, std::round(first), 0.01) << "not on the grid's columns";
+        const auto index = static_cast<std::size_t>(std::max(0.0, std::round(first)));
+        for (std::size_t k = index; k < index + static_cast<std::size_t>(field->columns); ++k) {
+            ASSERT_LT(k, glyphs.size());
+            EXPECT_EQ(glyphs[k], "_") << "in " << under->text;
+        }
+        // The cell of the grid: its columns wide, a line high.
+        EXPECT_NEAR(w.right - w.left, pitch * field->columns, 0.05);
         EXPECT_NEAR(w.top - w.bottom, pitch * 12 / 7.2, 0.05);
         // The name on the same line, left of the box.
         const std::string name = split(utf8_from_cp437(listed_name(game, field_name)), ' ').front();
@@ -292,7 +313,7 @@ TEST_P(FillablePdf, TickedBoxesShowTheirMark) {
     const double px = DPI / 72.0;
     int boxes = 0;
     for (const Widget& w : widgets_of(python, ticked)) {
-        if (w.page != 1) continue;
+        if (w.page != 1 || w.type != "/Btn") continue;
         SCOPED_TRACE(w.name);
         EXPECT_EQ(w.state, "Yes");
         const double left = w.left * px, right = w.right * px;
@@ -302,10 +323,12 @@ TEST_P(FillablePdf, TickedBoxesShowTheirMark) {
         EXPECT_GT(after, before + 10) << "no mark inside the box";
         ++boxes;
     }
-    EXPECT_EQ(boxes, static_cast<int>(fields.size()));
+    EXPECT_EQ(boxes, std::count_if(fields.begin(), fields.end(),
+                                   [](const FormField& f) { return f.kind == FormFieldKind::CHECK_BOX; }));
 }
 
-// pdf.js, as a browser's reader, sees the same check boxes under the same names.
+// pdf.js, as a browser's reader, sees the same check boxes and text fields
+// under the same names.
 TEST_P(FillablePdf, PdfJsSeesTheSameCheckBoxes) {
     const FormCase& c = GetParam();
     if (!have_tool("node") || !have_tool("npm")) GTEST_SKIP() << "node or npm missing: pdf.js not run";
@@ -332,13 +355,13 @@ TEST_P(FillablePdf, PdfJsSeesTheSameCheckBoxes) {
     for (const std::string& line : split(text, '\n')) {
         const std::vector<std::string> f = split(line, '\t');
         if (f.size() != 4) continue;
-        EXPECT_EQ(f[2], "Btn") << f[1];
-        EXPECT_EQ(f[3], "check") << f[1];
-        seen.insert(f[1]);
+        seen.insert(f[1] + " " + f[2] + " " + f[3]);
         ++pages[f[0]];
     }
     std::set<std::string> expected;
-    for (const Widget& w : widgets_of(python, path)) expected.insert(w.name);
+    for (const Widget& w : widgets_of(python, path)) {
+        expected.insert(w.name + (w.type == "/Btn" ? " Btn check" : " Tx -"));
+    }
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(pages.size(), static_cast<std::size_t>(c.pages));
 }
@@ -453,7 +476,11 @@ INSTANTIATE_TEST_SUITE_P(Runs, FillablePdf, ::testing::Values(
     FormCase{"clue_epson", "clue", "epson", nullptr, 2},
     FormCase{"master_clue_screen", "master-clue", "screen", nullptr, 2},
     // Scaled down to fit: the fields with the page.
-    FormCase{"master_clue_a6", "master-clue", "plain", "a6", 1}
+    FormCase{"master_clue_a6", "master-clue", "plain", "a6", 1},
+    // A cell per player, the players' initials.
+    FormCase{"master_clue_6_players_hp", "master-clue", "hp", nullptr, 2, 6},
+    FormCase{"clue_2_players_epson", "clue", "epson", nullptr, 2, 2},
+    FormCase{"clue_6_players_screen_a5", "clue", "screen", "a5", 1, 6}
 ), [](const auto& run) { return std::string(run.param.name); });
 // clang-format on
 
