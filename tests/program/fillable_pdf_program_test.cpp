@@ -456,6 +456,33 @@ TEST_F(FillableSink, APageCutShortKeepsItsFields) {
     EXPECT_NEAR(notes->top - notes->bottom, 4 * 12.0, 0.02);
 }
 
+// A page whose first line is not the sheet's first: a laser printer left at
+// its default top margin (half an inch) puts it lower, and the fields with it.
+TEST_F(FillableSink, TheGridStartsWhereThePageBegins) {
+    if (!have_tool("pdftotext")) GTEST_SKIP() << "poppler-utils missing";
+    request.language = PrinterLanguage::PCL;
+    request.form.resize(2);  // the two boxes of the first suspect
+    bool closed_well = false;
+    const std::string path =
+        saved(pdf_of("\x1b"
+                     "E" +
+                         golden_page("plain", "master_clue"),
+                     -1, closed_well));
+    ASSERT_TRUE(closed_well);
+    const std::vector<Widget> widgets = widgets_of(python, path);
+    const std::vector<Page> pages = words_of(path);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(widgets.size(), 2u);
+    for (const Widget& w : widgets) {
+        const double x = (w.left + w.right) / 2;
+        const double y = pages[0].height - (w.top + w.bottom) / 2;
+        const bool over_a_box = std::any_of(pages[0].words.begin(), pages[0].words.end(), [&](const Word& word) {
+            return word.text == "|_|" && word.x_min < x && x < word.x_max && word.y_min < y && y < word.y_max;
+        });
+        EXPECT_TRUE(over_a_box) << w.name;
+    }
+}
+
 // An output that fails part-way (a full disk) makes the close fail.
 TEST_F(FillableSink, AFailedWriteMakesTheCloseFail) {
     const std::string page = golden_page("plain", "master_clue");
