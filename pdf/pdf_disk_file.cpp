@@ -1,28 +1,14 @@
 #include "pdf/pdf_disk_file.h"
 
-#include <string_view>
-
 #include "pdf/pdf_output.h"
 #include "platform/replaced_file.h"
 #include "platform/stream_sinks.h"
+#include "platform/text.h"
 
 namespace casepad {
 
-bool is_pdf_file_name(const char* path) {
-    if (path == nullptr) return false;
-    const std::string_view name(path);
-    if (name.size() < 4) return false;
-    const std::string_view end = name.substr(name.size() - 4);
-    constexpr std::string_view pdf = ".pdf";
-    for (std::size_t i = 0; i < 4; ++i) {
-        const char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
-        if (c != pdf[i]) return false;
-    }
-    return true;
-}
-
 ReportStream* open_disk_file(const char* path, const PrintRequest& request, const char** why) {
-    if (!is_pdf_file_name(path)) return stream_open_file(path);
+    if (path == nullptr || !is_pdf_name(path)) return stream_open_file(path, why);
     const char* reason = nullptr;
     // Before the file is touched: a PDF that cannot be made leaves no file.
     if (!pdf_output_available(&reason)) {
@@ -30,11 +16,15 @@ ReportStream* open_disk_file(const char* path, const PrintRequest& request, cons
         return nullptr;
     }
     // As for any disk file: a regular file takes the name only when its PDF
-    // is whole, and a run without pages leaves what the name had.  Its
-    // descriptor stays non-blocking: the file's writer waits in poll(), so
-    // that a write never blocks past a signal.
+    // is whole, and a run without pages leaves what the name had (written in
+    // place too: the PDF's bytes come only at the end).  Its descriptor stays
+    // non-blocking: the file's writer waits in poll(), so that a write never
+    // blocks past a signal.
     ReplacedFile file;
-    if (!file.open(path)) return nullptr;
+    if (!file.open(path, InPlace::written_over)) {
+        if (why != nullptr && file.refusal() != nullptr) *why = file.refusal();
+        return nullptr;
+    }
     std::unique_ptr<StreamSink> pdf =
         make_pdf_sink(make_fd_sink(file.take_descriptor(), FdPolicy::rendition), request, nullptr, &reason);
     if (pdf == nullptr) {

@@ -7,13 +7,11 @@
 
 namespace casepad {
 
-bool is_pdf_file_name(const char* path);
-
 // The stream for a disk file of the run that `request` describes; nullptr when
 // the file cannot be opened, or PDF output is unavailable (then *why says
 // so, for the main menu's status line).  A PDF that cannot be finished
-// leaves what the name had (one written in place is emptied).  The
-// machine's Disk File opener.
+// leaves what the name had (one written in place is emptied); a run without
+// pages leaves it as it was, in place too.  The machine's Disk File opener.
 ReportStream* open_disk_file(const char* path, const PrintRequest& request, const char** why);
 
 }  // namespace casepad

@@ -164,9 +164,10 @@ struct DiskFileSink final : StreamSink {
     bool close() override {
         const bool closed = output->close() && !failed;
         const bool document = content == FileContent::document;
-        // A document without a byte (a run without pages) is no file, and no failure.
+        // A document without a byte (a run without pages) is no file, and no
+        // failure: what the name had stays, also in place.
         const bool nothing = document && closed && file.size() == 0;
-        end = file.finish(closed && !nothing, document);
+        end = file.finish(closed && !nothing, document && !nothing);
         return nothing || (closed && end == FileEnd::named);
     }
     OutputKept kept(std::uint64_t taken) const override {
@@ -233,10 +234,13 @@ ReportStream* stream_open_fd(int fd) {
     return stream_over(make_fd_sink(fd), fd);
 }
 
-ReportStream* stream_open_file(const char* path) {
+ReportStream* stream_open_file(const char* path, const char** why) {
     if (path == nullptr || *path == '\0') return nullptr;
     ReplacedFile file;
-    if (!file.open(path)) return nullptr;
+    if (!file.open(path)) {
+        if (why != nullptr && file.refusal() != nullptr) *why = file.refusal();
+        return nullptr;
+    }
     const int fd = file.take_descriptor();
     // Opened without blocking, so that a FIFO with no reader does not hold
     // the program; written as a printer is, waiting in the sink's poll().
@@ -253,7 +257,7 @@ void set_disk_file_opener(DiskFileOpener opener) { disk_file_opener = opener; }
 
 ReportStream* disk_file_open(const char* path, const PrintRequest& request, const char** why) {
     if (disk_file_opener != nullptr) return disk_file_opener(path, request, why);
-    return stream_open_file(path);
+    return stream_open_file(path, why);
 }
 
 }  // namespace casepad

@@ -38,8 +38,9 @@ enum class FdPolicy : std::uint8_t {
 
 // A disk file opened for writing ("w"): created when missing; a regular
 // file's name gets the new file when it closes whole (platform/replaced_file.h).
-// nullptr, with errno, when it cannot be opened.
-ReportStream* stream_open_file(const char* path);
+// nullptr, with errno, when it cannot be opened (and, where errno alone
+// would mislead, a short reason for the user in *why).
+ReportStream* stream_open_file(const char* path, const char** why = nullptr);
 // A stream over an open descriptor, which the stream then owns.
 ReportStream* stream_open_fd(int fd);
 // The sink behind stream_open_fd: writes to the descriptor and closes it at the end.
