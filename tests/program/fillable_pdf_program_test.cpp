@@ -335,10 +335,13 @@ TEST_P(FillablePdf, PdfJsSeesTheSameCheckBoxes) {
     const std::string folder = CASEPAD_PDFJS_DIR;
     const std::string library = folder + "/node_modules/pdfjs-dist/legacy/build/pdf.mjs";
     if (!std::filesystem::exists(library)) {
+        if (!have_tool("flock")) GTEST_SKIP() << "flock missing: pdf.js not installed";
         std::filesystem::create_directories(folder);
+        // The runs of this test in parallel install it once, one at a time.
         bool installed = false;
-        command_output("cd '" + folder + "' && npm install --no-save --no-audit --no-fund --silent pdfjs-dist@" +
-                           CASEPAD_PDFJS_VERSION + " >/dev/null 2>&1",
+        command_output("cd '" + folder + "' && flock install.lock sh -c 'test -f \"" + library +
+                           "\" || npm install --no-save --no-audit --no-fund --silent pdfjs-dist@" +
+                           CASEPAD_PDFJS_VERSION + "' >/dev/null 2>&1",
                        &installed);
         if (!installed || !std::filesystem::exists(library)) {
             GTEST_SKIP() << "pdfjs-dist could not be installed (no network?): pdf.js not run";
