@@ -1,3 +1,4 @@
+// The form's objects, written into the update that pdf_pages makes.
 #include "pdf/pdf_form.h"
 
 #include <algorithm>
