@@ -38,6 +38,7 @@ struct CommandLine {
     bool fillable = false;     // --fillable: the PDF is a form
     std::string complaint;
     bool usage_hint = true;  // the complaint is about the words, not a file
+    bool failed = false;     // the complaint is the run's failure (exit 1), not the words'
 };
 
 // The most pages of a fillable PDF: every page's fields are objects of
