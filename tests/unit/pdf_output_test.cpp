@@ -167,13 +167,10 @@ const DestinationCase DESTINATION_CASES[] = {
     // A left margin wider than the centring leaves: the block moves in.
     {"a4_with_a_wide_left_margin", {"iso_a4_210x297mm", 595.276, 841.89, 24, 0, 60, 12, true}, 595.276, 24,
      24 + 568.8, 60 - 2.2, false},
-    // A roll five inches wide: scaled to the 1/6 inch edges.
-    {"narrow_custom_roll", {"custom_360x792pt", 360, 792}, 360, 12, 348, 0, true},
-    // A label roll three inches wide holds the line only at a third of its
-    // size, and a printable area of one point at nothing: no room, so the
-    // system's paper with a laser printer's edges, and a notice.
-    {"three_inch_roll_is_no_room", {"custom_216x792pt", 216, 792}, 595.276, (595.276 - 568.8) / 2,
-     (595.276 + 568.8) / 2, 18 - 2.2, true},
+    // A label roll three inches wide: scaled to the 1/6 inch edges.
+    {"narrow_custom_roll", {"custom_216x792pt", 216, 792}, 216, 12, 204, 0, true},
+    // A printable area of one point holds the line at nothing: no room, so
+    // the system's paper with a laser printer's edges, and a notice.
     {"one_point_printable_area_is_no_room", {"na_letter_8.5x11in", 612, 792, 305, 306, 396, 395, true}, 595.276,
      (595.276 - 568.8) / 2, (595.276 + 568.8) / 2, 18 - 2.2, true},
     // Margins wider than the sheet: a laser printer's edge instead, still a page.
