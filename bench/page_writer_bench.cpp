@@ -23,7 +23,7 @@ void start_run(std::int16_t driver) {
     init_drivers();
     current_driver = &driver_table[static_cast<std::size_t>(driver)];
     notebook_type = NOTEBOOK_MASTER_CLUE;
-    compute_page_geometry(*current_driver, page_layout, port_pitch_table[0], paper_sizes[0]);
+    compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
     page_number = driver == DRIVER_SCREEN ? 0 : 1;
 }
 

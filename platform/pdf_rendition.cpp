@@ -1,5 +1,7 @@
 #include "platform/pdf_rendition.h"
 
+#include "platform/machine_internal.h"
+
 namespace casepad {
 
 namespace {

@@ -31,8 +31,6 @@ struct PdfRendition {
     PdfPaperCheck paper_known = nullptr;
 };
 
-void set_pdf_rendition(const PdfRendition& rendition);
-
 // What the last PDF made has to tell the user beside its pages ("page scaled
 // to fit A5"); empty when nothing.  The rendition sets it.
 void set_pdf_notice(std::string_view notice);

@@ -1,6 +1,8 @@
 #include "platform/printer_port.h"
 
-#include <array>
+#include <vector>
+
+#include "platform/machine_internal.h"
 
 namespace casepad {
 
@@ -12,10 +14,10 @@ struct AbsentPrinter final : PrinterPort {
 };
 
 AbsentPrinter absent;
-std::array<PrinterPort*, 2> installed{&absent, &absent};
+std::vector<PrinterPort*> installed;
 
 PrinterPort* port_for(int printer) {
-    if (printer < 0 || printer > 1) return nullptr;
+    if (printer < 0 || static_cast<std::size_t>(printer) >= installed.size()) return nullptr;
     return installed[static_cast<std::size_t>(printer)];
 }
 
@@ -28,8 +30,11 @@ bool printer_installed(int printer) {
     return port != nullptr && port != &absent;
 }
 
-void set_printer_port(int printer, PrinterPort* port) {
-    if (printer >= 0 && printer <= 1) installed[static_cast<std::size_t>(printer)] = port != nullptr ? port : &absent;
+void set_printer_ports(std::span<PrinterPort* const> ports) {
+    installed.assign(ports.begin(), ports.end());
+    for (PrinterPort*& port : installed) {
+        if (port == nullptr) port = &absent;
+    }
 }
 
 std::uint8_t printer_status(int printer, std::uint8_t /*data*/) {

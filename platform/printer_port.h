@@ -1,10 +1,11 @@
-// The two parallel printers: the status service (interrupt 17h, service 2)
-// and the printer devices "lpt1" and "lpt2", over the ports that the machine
-// installs (platform/machine.h): the Linux printers, or fakes in tests.
+// The machine's printers: the status service (interrupt 17h, service 2)
+// and the printer devices "lpt1", "lpt2", ..., over the ports that the
+// machine installs (platform/machine.h): the Linux printers, or fakes in tests.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/print_request.h"
 #include "platform/report_stream.h"
@@ -16,6 +17,19 @@ inline constexpr std::uint8_t PRINTER_NOT_BUSY = 0x80;
 inline constexpr std::uint8_t PRINTER_OUT_OF_PAPER = 0x20;
 inline constexpr std::uint8_t PRINTER_SELECTED = 0x10;
 inline constexpr std::uint8_t PRINTER_IO_ERROR = 0x08;
+
+// The CUPS destination a printer without a device node prints to.
+enum class CupsFallback : std::uint8_t {
+    none,
+    default_destination,      // the user's default (lpoptions -d, LPDEST, lpadmin -d)
+    first_other_destination,  // the first other one, in lpstat -p's order
+};
+// Where the machine looks for one of its printers: the first of device_paths
+// that exists, else the CUPS destination.
+struct PrinterRoute {
+    std::span<const char* const> device_paths;
+    CupsFallback cups = CupsFallback::none;
+};
 
 struct PrinterPort {
     virtual ~PrinterPort() = default;
@@ -37,17 +51,15 @@ struct PrinterPort {
 // 0x00), so the user may switch one on and try again; never opens.
 PrinterPort& absent_printer();
 
-// printer 0 or 1.  nullptr installs the absent printer.
-void set_printer_port(int printer, PrinterPort* port);
-
-// Whether the machine has a printer of its own at printer 0 or 1 (not the
-// absent one).
+// Whether the machine has a printer of its own at `printer` (0, 1, ...; not
+// the absent one).
 bool printer_installed(int printer);
-// Status byte of printer 0 or 1; `data` is ignored by the status service.
+// Status byte of a printer; `data` is ignored by the status service.  A
+// printer the machine lacks answers as the absent one.
 std::uint8_t printer_status(int printer, std::uint8_t data);
-// Whether printer 0 or 1 leads to a printer at all.
+// Whether a printer leads to a printer at all.
 bool printer_is_print_device(int printer);
-// Opens printer 0 or 1 for writing, as "lpt1"/"lpt2" with mode "w", for the
+// Opens a printer for writing, as "lpt1"/"lpt2" with mode "w", for the
 // run that `request` describes.  When it cannot, *why (when not null) is the
 // port's complaint, or nullptr.
 ReportStream* printer_open(int printer, const PrintRequest& request, const char** why = nullptr);

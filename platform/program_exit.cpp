@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/machine_internal.h"
 #include "platform/report_stream.h"
 
 namespace casepad {

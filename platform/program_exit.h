@@ -31,7 +31,4 @@ using CleanupHook = void (*)();
 // again, and a further signal gives up on a device that takes no more.
 bool program_exiting();
 
-void set_exit_handler(ExitHandler handler);
-void set_exit_cleanup(CleanupHook hook);
-
 }  // namespace casepad

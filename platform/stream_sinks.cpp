@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/machine_internal.h"
 #include "platform/program_exit.h"
 #include "platform/screen_model.h"
 #include "platform/signals.h"

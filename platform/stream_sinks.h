@@ -59,7 +59,6 @@ std::unique_ptr<StreamSink> make_disk_file_sink(std::unique_ptr<StreamSink> outp
 // by default stream_open_file; the program's opener (pdf/pdf_disk_file.h,
 // installed by app/) makes a PDF of a name ending in ".pdf".  A refusal may leave a short reason for the user in *why.
 using DiskFileOpener = ReportStream* (*)(const char* path, const PrintRequest& request, const char** why);
-void set_disk_file_opener(DiskFileOpener opener);  // nullptr: stream_open_file
 ReportStream* disk_file_open(const char* path, const PrintRequest& request, const char** why);
 
 }  // namespace casepad

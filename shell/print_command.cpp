@@ -33,9 +33,11 @@ struct GoOnKeys final : KeySource {
 GoOnKeys go_on;
 
 bool names_a_destination(const CommandLine& command) {
-    return !command.printer.empty() && strcasecmp(command.printer.c_str(), "lpt1") != 0 &&
-           strcasecmp(command.printer.c_str(), "lpt2") != 0;
+    return !command.printer.empty() && port_of_word(command.printer) < 0;
 }
+
+// A CUPS destination by name prints as the first printer port's printer.
+std::int16_t destination_port() { return first_port_opening(PortOpening::printer); }
 
 // The progress line, kept on standard error once the run has taken longer
 // than a moment.
@@ -101,7 +103,11 @@ void add_command_line_parts(Machine& machine, const CommandLine& line, NamedPrin
     machine.keys = &go_on;
     machine.exit_cleanup = end_progress_line;
     if (line.action == CommandAction::print && names_a_destination(line)) {
-        machine.printers[0] = named_printer != nullptr ? named_printer(line.printer) : nullptr;
+        const OutputPort* port = port_record(destination_port());
+        if (port == nullptr) return;
+        const auto printer = static_cast<std::size_t>(port->printer);
+        if (machine.printers.size() <= printer) machine.printers.resize(printer + 1);
+        machine.printers[printer] = named_printer != nullptr ? named_printer(line.printer) : nullptr;
     }
 }
 
@@ -121,21 +127,18 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     }
 
     // The port the menus would print on, and the name the messages give it.
-    std::int16_t port = PORT_DISK_FILE;
+    std::int16_t port = first_port_opening(PortOpening::disk_file);
     std::string where = command.output == "-" ? std::string("standard output") : printable_name(command.output);
     if (!command.printer.empty()) {
         where = printable_name(command.printer);
-        if (strcasecmp(command.printer.c_str(), "lpt1") == 0) {
-            port = PORT_LPT1;
-        } else if (strcasecmp(command.printer.c_str(), "lpt2") == 0) {
-            port = PORT_LPT2;
-        } else {
-            // The destination is Parallel Printer 1 (add_command_line_parts).
-            if (!printer_installed(0)) {
+        port = port_of_word(command.printer);
+        if (port < 0) {
+            // The destination's port (add_command_line_parts).
+            port = destination_port();
+            if (port < 0 || !printer_installed(port_table[static_cast<std::size_t>(port)].printer)) {
                 std::fprintf(io.err, "casepad: %s: this casepad was built without CUPS printing\n", where.c_str());
                 return EXIT_FAILED;
             }
-            port = PORT_LPT1;
         }
     }
     if (command.driver >= 0) port_driver_map[static_cast<std::size_t>(port)] = command.driver;

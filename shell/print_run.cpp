@@ -39,7 +39,7 @@ void print_notebooks() {
     const PrintOutcome outcome = write_notebooks(nullptr);
     // A file or device may be the terminal itself (/dev/tty, /dev/stdout, the
     // pty by its name): its pages would stay over the screen.
-    if (current_port != PORT_SCREEN) display_repaint();
+    if (!port_is_console(current_port)) display_repaint();
     // A run that never got to print keeps its "Printer not ready".
     if (outcome.got_to_print && !outcome.complete) set_status(OUTPUT_ERROR);
     if (outcome.complete && !outcome.notice.empty()) {
@@ -53,7 +53,7 @@ PrintOutcome write_notebooks(PageProgress progress) {
     PrintOutcome outcome;
     set_pdf_notice({});
     page_layout.output_stream = report_stream;
-    compute_page_geometry(*current_driver, page_layout, port_pitch_table[static_cast<std::size_t>(current_port)],
+    compute_page_geometry(*current_driver, page_layout, port_table[static_cast<std::size_t>(current_port)].pitch,
                           paper_sizes[0]);
     send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0]);
 
@@ -93,7 +93,7 @@ PrintOutcome write_notebooks(PageProgress progress) {
     std::uint64_t delivered = report_stream->delivered;
 
     // The console is the Screen port's stream and stays open.
-    if (current_port > PORT_SCREEN) {
+    if (!port_is_console(current_port)) {
         errno = 0;
         OutputKept kept;
         if (stream_close(report_stream, &kept) != 0) {

@@ -472,14 +472,14 @@ TEST_F(CupsSmallRequests, DocumentRefusedWhileSentCancelsTheJob) {
 
 // Without a printer device node the parallel ports are the CUPS ones.
 TEST_F(CupsPrinting, SystemPortsWithoutDeviceNodeReachCups) {
-    for (const int printer : {0, 1}) {
-        for (const char* path : printer_node_paths(printer)) {
+    for (const std::int16_t port : {PORT_LPT1, PORT_LPT2}) {
+        for (const char* path : port_table[static_cast<std::size_t>(port)].route.device_paths) {
             std::error_code ignored;
             if (std::filesystem::exists(path, ignored)) GTEST_SKIP() << path << " exists on this machine";
         }
     }
-    use_printer(0, system_printer_port(0));
-    use_printer(1, system_printer_port(1));
+    use_printer(0, system_printer_port(port_table[PORT_LPT1].route));
+    use_printer(1, system_printer_port(port_table[PORT_LPT2].route));
     add_queue("alpha", alpha_printer);
     add_queue("bravo", bravo_printer);
     cups({"lpadmin", "-d", "bravo"});

@@ -448,8 +448,8 @@ TEST_F(PdfRun, ASignalDuringTheRunGivesAValidPdfOfThePagesSoFar) {
         EXPECT_EXIT(
             {
                 pending_signal = 0;
-                set_exit_handler(nullptr);
-                set_key_source(&source);
+                use_process_exit();
+                use_keys(source);
                 casepad_main();
             },
             ::testing::ExitedWithCode(sig == SIGINT ? EXIT_BREAK : 128 + sig), "");

@@ -134,10 +134,10 @@ TEST_P(StalledOutput, FirstSignalEndsTheProgramWithinASecond) {
     EXPECT_EXIT(
         {
             pending_signal = 0;
-            set_exit_handler(nullptr);
-            set_printer_port(0, &printer);
+            use_process_exit();
+            use_printer(0, printer);
             script.keys = presses;
-            set_key_source(&this->script);
+            use_keys(this->script);
             report_fd = report[1];
             std::atexit(report_exit_time);
             signal_when_stalled(c.signal);

@@ -72,9 +72,7 @@ TEST_P(CupsStatus, StateGivesTheStatusByteAndTheDialogue) {
 
     OneByte port;
     port.byte = byte;
-    Machine machine;
-    machine.printers[0] = &port;
-    install_machine(machine);
+    install_machine({.printers = {&port}});
     EXPECT_EQ(port_status(PORT_LPT1), c.want.second);
 }
 

@@ -1,5 +1,6 @@
 // Readiness of the ports, the printer dialogues, and opening the report
 // stream with the file-name window and the printer reset.
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "devices/devices.h"
 #include "platform/heap.h"
+#include "platform/printer_port.h"
 #include "platform/stream_sinks.h"
 #include "report/report.h"
 #include "screen/screen.h"
@@ -581,6 +583,35 @@ TEST_F(DeviceOpening, WithoutMemoryForTheWindowTheNameIsStillTaken) {
     expect_selection(PORT_DISK_FILE, DRIVER_PLAIN, s);
     close_opened();
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace casepad::test
+
+namespace casepad::test {
+namespace {
+
+// The machine has as many printers as it is given: each answers for itself,
+// and a number beyond them is the absent printer, which never opens.
+TEST(MachinePrinters, EachInstalledPrinterAnswersForItselfAndNoneBeyond) {
+    std::array<FakePrinter, 3> printers;
+    printers[0].statuses = {0x90};
+    printers[1].statuses = {0x10};
+    printers[2].statuses = {0x30};
+    install_machine({.printers = {&printers[0], &printers[1], &printers[2]}});
+    const std::vector<Case<int, int>> cases{
+        {0, 0x90, "first"}, {1, 0x10, "second"}, {2, 0x30, "third"}, {3, -1, "beyond"}, {-1, -1, "negative"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool there = c.want >= 0;
+        EXPECT_EQ(printer_installed(c.in), there);
+        EXPECT_EQ(int{printer_status(c.in, 99)}, there ? c.want : 0);
+        ReportStream* stream = printer_open(c.in, {});
+        EXPECT_EQ(stream != nullptr, there);
+        if (stream != nullptr) stream_close(stream);
+    }
+    EXPECT_EQ(printers[2].opens, 1u);
+    install_machine({});
 }
 
 }  // namespace
