@@ -27,24 +27,20 @@ std::int16_t ask_file_name(std::array<char, FILE_NAME_LENGTH + 1>& name) {
 
 }  // namespace
 
-const char* device_open_complaint = nullptr;
-
-ReportStream* open_port_stream(std::int16_t port, const char* file_name) {
-    device_open_complaint = nullptr;
+OpenResult open_port_stream(std::int16_t port, const char* file_name) {
     const OutputPort* record = port_record(port);
     if (record == nullptr) return nullptr;
     switch (record->opening) {
         case PortOpening::console: return console_stream();
         case PortOpening::printer:
             if (port_status(port) != PORT_READY) return nullptr;
-            return printer_open(record->printer, port_request(port), &device_open_complaint);
-        case PortOpening::disk_file: return disk_file_open(file_name, port_request(port), &device_open_complaint);
+            return printer_open(record->printer, port_request(port));
+        case PortOpening::disk_file: return disk_file_open(file_name, port_request(port));
     }
     return nullptr;
 }
 
-ReportStream* open_report_device(std::int16_t port) {
-    device_open_complaint = nullptr;
+OpenResult open_report_device(std::int16_t port) {
     std::array<char, FILE_NAME_LENGTH + 1> name{};
     const OutputPort* record = port_record(port);
     if (record != nullptr && record->asks_file_name && ask_file_name(name) == 0) return nullptr;
@@ -53,10 +49,12 @@ ReportStream* open_report_device(std::int16_t port) {
     return start_report_stream(port, open_port_stream(port, name.data()));
 }
 
-ReportStream* start_report_stream(std::int16_t port, ReportStream* stream) {
+OpenResult start_report_stream(std::int16_t port, OpenResult opened) {
     // The selection changes only once the stream is open.
     const OutputPort* record = port_record(port);
-    if (stream == nullptr || record == nullptr) return nullptr;
+    if (opened.value == nullptr) return opened;
+    if (record == nullptr) return nullptr;
+    ReportStream* stream = opened.value;
     PrinterDriver* driver = &driver_table[static_cast<std::size_t>(port_driver_map[static_cast<std::size_t>(port)])];
     report_stream = stream;
     current_driver = driver;

@@ -10,6 +10,7 @@
 
 #include "platform/print_request.h"
 #include "platform/printer_port.h"
+#include "platform/reason.h"
 #include "platform/report_stream.h"
 
 namespace casepad {
@@ -168,16 +169,17 @@ inline constexpr PortStatus PORT_BUSY = 3;
 inline constexpr int FILE_NAME_LENGTH = 63;
 
 PortStatus port_status(std::int16_t port);
-ReportStream* open_port_stream(std::int16_t port, const char* file_name);
-// Why the last open_port_stream gave no stream, where the device said more
-// than that (a PDF that cannot be made); otherwise nullptr.
-extern const char* device_open_complaint;
+// The port's stream, or none and why (the device's words where it says more
+// than an error, as a PDF that cannot be made).
+OpenResult open_port_stream(std::int16_t port, const char* file_name);
 std::int16_t check_printer_ready(std::int16_t port);
-ReportStream* open_report_device(std::int16_t port);
+// open_port_stream after the file-name window and the readiness dialogues,
+// then start_report_stream; none (no reason) when the user gave up.
+OpenResult open_report_device(std::int16_t port);
 // The last steps of open_report_device, for a stream opened without its
 // dialogues: records port, driver and stream and resets the printer.  The
-// stream, or nullptr when there is none.
-ReportStream* start_report_stream(std::int16_t port, ReportStream* stream);
+// stream, or none with the open's reason.
+OpenResult start_report_stream(std::int16_t port, OpenResult opened);
 // The first line of the readiness dialogue for a status that is not ready.
 const char* port_status_text(PortStatus status);
 

@@ -3,17 +3,18 @@
 #pragma once
 
 #include "platform/print_request.h"
+#include "platform/reason.h"
 #include "platform/report_stream.h"
 
 namespace casepad {
 
 bool is_pdf_file_name(const char* path);
 
-// The stream for a disk file of the run that `request` describes; nullptr when
-// the file cannot be opened, or PDF output is unavailable (then *why says
-// so, for the main menu's status line).  A PDF that cannot be finished
+// The stream for a disk file of the run that `request` describes; none when
+// the file cannot be opened (the system's error), or PDF output is
+// unavailable (a reason for the main menu's status line).  A PDF that cannot be finished
 // leaves what the name had (one written in place is emptied).  The
 // machine's Disk File opener.
-ReportStream* open_disk_file(const char* path, const PrintRequest& request, const char** why);
+OpenResult open_disk_file(const char* path, const PrintRequest& request);
 
 }  // namespace casepad

@@ -10,7 +10,7 @@ namespace {
 
 struct AbsentPrinter final : PrinterPort {
     std::uint8_t status() override { return 0x00; }
-    std::unique_ptr<StreamSink> open(const PrintRequest&) override { return nullptr; }
+    SinkResult open(const PrintRequest&) override { return nullptr; }
 };
 
 AbsentPrinter absent;
@@ -47,13 +47,12 @@ bool printer_is_print_device(int printer) {
     return port != nullptr && port->is_print_device();
 }
 
-ReportStream* printer_open(int printer, const PrintRequest& request, const char** why) {
+OpenResult printer_open(int printer, const PrintRequest& request) {
     PrinterPort* port = port_for(printer);
-    if (why != nullptr) *why = nullptr;
     if (port == nullptr) return nullptr;
-    ReportStream* stream = stream_open(port->open(request));
-    if (stream == nullptr && why != nullptr) *why = port->open_complaint();
-    return stream;
+    SinkResult opened = port->open(request);
+    if (opened.value == nullptr) return {nullptr, std::move(opened.why)};
+    return stream_open(std::move(opened.value));
 }
 
 }  // namespace casepad

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/print_request.h"
+#include "platform/reason.h"
 #include "platform/report_stream.h"
 
 namespace casepad {
@@ -35,13 +36,11 @@ struct PrinterPort {
     virtual ~PrinterPort() = default;
     // The BIOS status byte of the printer.
     virtual std::uint8_t status() = 0;
-    // A sink for the bytes of a run, or nullptr when it cannot be opened.  A
-    // port that hands the printer another form of them (a CUPS queue that
-    // wants a PDF) reads the request; others take the bytes as they are.
-    virtual std::unique_ptr<StreamSink> open(const PrintRequest& request) = 0;
-    // Why the last open gave no sink, where the port knows more than that
-    // (a queue that needs a PDF where none can be made); else nullptr.
-    virtual const char* open_complaint() const { return nullptr; }
+    // A sink for the bytes of a run, or none and why (a device that refused,
+    // a queue that needs a PDF where none can be made).  A port that hands
+    // the printer another form of them (a CUPS queue that wants a PDF) reads
+    // the request; others take the bytes as they are.
+    virtual SinkResult open(const PrintRequest& request) = 0;
     // False when the port leads to something that is no printer, or to one
     // this user may not use; the BIOS status byte has no way to say so.
     virtual bool is_print_device() { return true; }
@@ -60,8 +59,7 @@ std::uint8_t printer_status(int printer, std::uint8_t data);
 // Whether a printer leads to a printer at all.
 bool printer_is_print_device(int printer);
 // Opens a printer for writing, as "lpt1"/"lpt2" with mode "w", for the
-// run that `request` describes.  When it cannot, *why (when not null) is the
-// port's complaint, or nullptr.
-ReportStream* printer_open(int printer, const PrintRequest& request, const char** why = nullptr);
+// run that `request` describes; when it cannot, the port's reason.
+OpenResult printer_open(int printer, const PrintRequest& request);
 
 }  // namespace casepad

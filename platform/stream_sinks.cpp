@@ -252,9 +252,11 @@ DiskFileOpener disk_file_opener = nullptr;
 
 void set_disk_file_opener(DiskFileOpener opener) { disk_file_opener = opener; }
 
-ReportStream* disk_file_open(const char* path, const PrintRequest& request, const char** why) {
-    if (disk_file_opener != nullptr) return disk_file_opener(path, request, why);
-    return stream_open_file(path);
+OpenResult disk_file_open(const char* path, const PrintRequest& request) {
+    if (disk_file_opener != nullptr) return disk_file_opener(path, request);
+    ReportStream* stream = stream_open_file(path);
+    if (stream == nullptr) return {nullptr, Reason::from_errno()};
+    return stream;
 }
 
 }  // namespace casepad

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/print_request.h"
+#include "platform/reason.h"
 #include "platform/replaced_file.h"
 #include "platform/report_stream.h"
 
@@ -57,8 +58,9 @@ std::unique_ptr<StreamSink> make_disk_file_sink(std::unique_ptr<StreamSink> outp
 
 // How the machine opens the Disk File for the run that `request` describes:
 // by default stream_open_file; the program's opener (pdf/pdf_disk_file.h,
-// installed by app/) makes a PDF of a name ending in ".pdf".  A refusal may leave a short reason for the user in *why.
-using DiskFileOpener = ReportStream* (*)(const char* path, const PrintRequest& request, const char** why);
-ReportStream* disk_file_open(const char* path, const PrintRequest& request, const char** why);
+// installed by app/) makes a PDF of a name ending in ".pdf".  A refusal
+// gives its reason: a short text for the user, or the system's error.
+using DiskFileOpener = OpenResult (*)(const char* path, const PrintRequest& request);
+OpenResult disk_file_open(const char* path, const PrintRequest& request);
 
 }  // namespace casepad

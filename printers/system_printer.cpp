@@ -30,7 +30,7 @@ struct MachinePrinter final : PrinterPort {
 
     std::uint8_t status() override { return route().status(); }
     bool is_print_device() override { return route().is_print_device(); }
-    std::unique_ptr<StreamSink> open(const PrintRequest& request) override { return route().open(request); }
+    SinkResult open(const PrintRequest& request) override { return route().open(request); }
 
     // The one place that decides where the printer is.
     PrinterPort& route() {

@@ -202,15 +202,17 @@ bool read_game(int c, std::string_view value, CommandLine& line) {
 
 // --paper: a name the PDF rendition knows; true when refused.
 bool read_paper(std::string_view value, PdfPaperCheck paper_known, CommandLine& line) {
-    const char* why = nullptr;
     if (value.find_first_not_of(" \t") == std::string_view::npos) {
         line = refuse("--paper needs a paper name");
         return true;
     }
-    if (paper_known != nullptr && !paper_known(value, &why)) {
-        line = refuse(lower_first(why != nullptr ? why : "unknown paper") +
-                      " (a libpaper name such as a4, letter or legal)");
-        return true;
+    if (paper_known != nullptr) {
+        const Check known = paper_known(value);
+        if (!known.value) {
+            line = refuse(lower_first(known.why.words("unknown paper")) +
+                          " (a libpaper name such as a4, letter or legal)");
+            return true;
+        }
     }
     line.paper = value;
     return false;

@@ -64,9 +64,11 @@ void show_progress(int page, int count) {
 
 // "-" is standard output: a copy of it, so that closing the report's stream
 // leaves the program's own descriptor open.
-ReportStream* open_output(std::int16_t port, const CommandLine& command, int output_fd) {
-    if (command.output == "-") return stream_open_fd(::fcntl(output_fd, F_DUPFD_CLOEXEC, 0));
-    return open_port_stream(port, command.output.c_str());
+OpenResult open_output(std::int16_t port, const CommandLine& command, int output_fd) {
+    if (command.output != "-") return open_port_stream(port, command.output.c_str());
+    const int copy = ::fcntl(output_fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return {nullptr, Reason::from_errno()};
+    return stream_open_fd(copy);
 }
 
 // The Disk File's PDF names, as its opener tells them.
@@ -119,11 +121,12 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     report_paper = command.paper;
     // A PDF file on the system's paper: a paper name it does not know is a
     // bad value, found before anything is opened.
-    const char* unknown_paper = nullptr;
-    if (command.paper.empty() && ends_in_pdf(command.output) && !pdf_paper_known("", &unknown_paper)) {
-        std::fprintf(io.err, "casepad: %s\n",
-                     lower_first(unknown_paper != nullptr ? unknown_paper : "unknown paper").c_str());
-        return EXIT_USAGE;
+    if (command.paper.empty() && ends_in_pdf(command.output)) {
+        const Check known = pdf_paper_known("");
+        if (!known.value) {
+            std::fprintf(io.err, "casepad: %s\n", lower_first(known.why.words("unknown paper")).c_str());
+            return EXIT_USAGE;
+        }
     }
 
     // The port the menus would print on, and the name the messages give it.
@@ -149,13 +152,11 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
         std::fprintf(io.err, "casepad: %s: %s\n", where.c_str(), port_status_text(status));
         return EXIT_FAILED;
     }
-    errno = 0;
-    if (start_report_stream(port, open_output(port, command, io.output_fd)) == nullptr) {
-        const char* why = device_open_complaint != nullptr ? device_open_complaint
-                          : errno != 0                     ? std::strerror(errno)
-                                                           : "the printer did not take a job";
+    const OpenResult opened = start_report_stream(port, open_output(port, command, io.output_fd));
+    if (opened.value == nullptr) {
         // A server's or a library's reason may hold anything.
-        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(), printable_name(why).c_str());
+        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(),
+                     printable_name(opened.why.words("the printer did not take a job")).c_str());
         return EXIT_FAILED;
     }
 

@@ -31,9 +31,11 @@ void print_notebooks() {
     // Stays on the next main-menu screen unless the printer takes the set-up.
     set_status(PRINTER_NOT_READY);
     report_title = notebook_title();
-    report_stream = open_report_device(current_port);
+    const OpenResult opened = open_report_device(current_port);
+    report_stream = opened.value;
     if (report_stream == nullptr) {
-        if (device_open_complaint != nullptr) set_status(device_open_complaint);
+        // The device's own words; an error number alone keeps "Printer not ready".
+        if (!opened.why.text.empty()) set_status(opened.why.text.c_str());
         return;
     }
     const PrintOutcome outcome = write_notebooks(nullptr);

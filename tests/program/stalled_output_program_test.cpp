@@ -30,7 +30,7 @@ namespace {
 struct FifoPrinter final : PrinterPort {
     std::string path;
     std::uint8_t status() override { return 0x90; }
-    std::unique_ptr<StreamSink> open(const PrintRequest& /*request*/) override {
+    SinkResult open(const PrintRequest& /*request*/) override {
         const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return nullptr;
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -57,7 +57,7 @@ const StateCase CASES[] = {
 struct OneByte final : PrinterPort {
     std::uint8_t byte = 0;
     std::uint8_t status() override { return byte; }
-    std::unique_ptr<StreamSink> open(const PrintRequest& /*request*/) override { return nullptr; }
+    SinkResult open(const PrintRequest& /*request*/) override { return nullptr; }
 };
 
 class CupsStatus : public ::testing::TestWithParam<StateCase> {

@@ -79,7 +79,7 @@ protected:
     // Runs open_report_device and keeps the stream for closing.
     ReportStream* open(std::int16_t port, std::vector<std::uint16_t> k = {}) {
         press(std::move(k));
-        opened = open_report_device(port);
+        opened = open_report_device(port).value;
         return opened;
     }
     // Puts the selection where no successful open would leave it.
@@ -164,7 +164,7 @@ struct NotAPrinter final : PrinterPort {
         ++status_queries;
         return 0x90;
     }
-    std::unique_ptr<StreamSink> open(const PrintRequest& /*request*/) override {
+    SinkResult open(const PrintRequest& /*request*/) override {
         ++opens;
         return nullptr;
     }
@@ -176,7 +176,7 @@ TEST_F(DeviceOpening, NodeThatIsNoPrinterDoesNotExistAsADevice) {
     use_printer(1, other);
     EXPECT_EQ(port_status(PORT_LPT2), PORT_NO_DEVICE);
     EXPECT_EQ(other.status_queries, 0u);
-    EXPECT_EQ(open_port_stream(PORT_LPT2, ""), nullptr);
+    EXPECT_EQ(open_port_stream(PORT_LPT2, "").value, nullptr);
     EXPECT_EQ(other.opens, 0u);
 }
 
@@ -275,26 +275,26 @@ TEST_F(DeviceOpening, ScreenAndDiskFileNeedNoDialogue) {
 // ---- open_port_stream ---------------------------------------------------------------
 
 TEST_F(DeviceOpening, ScreenPortStreamIsTheConsole) {
-    EXPECT_EQ(open_port_stream(PORT_SCREEN, ""), console_stream());
+    EXPECT_EQ(open_port_stream(PORT_SCREEN, "").value, console_stream());
     EXPECT_EQ(printer1.status_queries + printer2.status_queries, 0u);
 }
 
 TEST_F(DeviceOpening, UnknownPortHasNoStream) {
-    EXPECT_EQ(open_port_stream(4, "x"), nullptr);
-    EXPECT_EQ(open_port_stream(-1, "x"), nullptr);
+    EXPECT_EQ(open_port_stream(4, "x").value, nullptr);
+    EXPECT_EQ(open_port_stream(-1, "x").value, nullptr);
 }
 
 TEST_F(DeviceOpening, ParallelPortOpensOnlyWhenReady) {
     printer2.statuses = {0x10};
-    EXPECT_EQ(open_port_stream(PORT_LPT2, ""), nullptr);
+    EXPECT_EQ(open_port_stream(PORT_LPT2, "").value, nullptr);
     EXPECT_EQ(printer2.opens, 0u);
     printer2.statuses = {0x90};
-    opened = open_port_stream(PORT_LPT2, "");
+    opened = open_port_stream(PORT_LPT2, "").value;
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(printer2.opens, 1u);
     EXPECT_EQ(printer1.opens, 0u);
     printer1.refuse_open = true;
-    EXPECT_EQ(open_port_stream(PORT_LPT1, ""), nullptr);
+    EXPECT_EQ(open_port_stream(PORT_LPT1, "").value, nullptr);
 }
 
 // ---- open_report_device: Screen and parallel printers ------------------------------
@@ -606,7 +606,7 @@ TEST(MachinePrinters, EachInstalledPrinterAnswersForItselfAndNoneBeyond) {
         const bool there = c.want >= 0;
         EXPECT_EQ(printer_installed(c.in), there);
         EXPECT_EQ(int{printer_status(c.in, 99)}, there ? c.want : 0);
-        ReportStream* stream = printer_open(c.in, {});
+        ReportStream* stream = printer_open(c.in, {}).value;
         EXPECT_EQ(stream != nullptr, there);
         if (stream != nullptr) stream_close(stream);
     }

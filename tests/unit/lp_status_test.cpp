@@ -111,7 +111,7 @@ struct KernelAnswerPort final : PrinterPort {
     LpAnswer answer{true, 0};
     std::uint8_t status() override { return answer.status; }
     bool is_print_device() override { return answer.print_device; }
-    std::unique_ptr<StreamSink> open(const PrintRequest& /*request*/) override { return nullptr; }
+    SinkResult open(const PrintRequest& /*request*/) override { return nullptr; }
 };
 
 // A driver's answer to a query and the readiness it gives.
