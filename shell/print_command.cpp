@@ -113,53 +113,70 @@ void add_command_line_parts(Machine& machine, const CommandLine& line, NamedPrin
     }
 }
 
-int run_print_command(const CommandLine& command, const CommandIo& io) {
+namespace {
+
+// Where a run's pages go: the port the menus would print on, and the name
+// the messages give it.
+struct Destination {
+    std::int16_t port = -1;
+    std::string where;
+};
+
+// The menus' settings, as the options give them.
+void take_settings(const CommandLine& command) {
     init_drivers();
     notebook_type = command.game;
     page_count = command.pages;
     report_title = notebook_title();
     report_paper = command.paper;
-    // A PDF file on the system's paper: a paper name it does not know is a
-    // bad value, found before anything is opened.
-    if (command.paper.empty() && ends_in_pdf(command.output)) {
-        const Check known = pdf_paper_known("");
-        if (!known.value) {
-            std::fprintf(io.err, "casepad: %s\n", lower_first(known.why.words("unknown paper")).c_str());
-            return EXIT_USAGE;
-        }
-    }
+}
 
-    // The port the menus would print on, and the name the messages give it.
-    std::int16_t port = first_port_opening(PortOpening::disk_file);
-    std::string where = command.output == "-" ? std::string("standard output") : printable_name(command.output);
-    if (!command.printer.empty()) {
-        where = printable_name(command.printer);
-        port = port_of_word(command.printer);
-        if (port < 0) {
-            // The destination's port (add_command_line_parts).
-            port = destination_port();
-            if (port < 0 || !printer_installed(port_table[static_cast<std::size_t>(port)].printer)) {
-                std::fprintf(io.err, "casepad: %s: this casepad was built without CUPS printing\n", where.c_str());
-                return EXIT_FAILED;
-            }
-        }
-    }
-    if (command.driver >= 0) port_driver_map[static_cast<std::size_t>(port)] = command.driver;
-    current_port = port;
+// A PDF file on the system's paper: a paper name it does not know is a bad
+// value, found before anything is opened.  False once that is said.
+bool system_paper_fits(const CommandLine& command, std::FILE* err) {
+    if (!command.paper.empty() || !ends_in_pdf(command.output)) return true;
+    const Check known = pdf_paper_known("");
+    if (known.value) return true;
+    std::fprintf(err, "casepad: %s\n", lower_first(known.why.words("unknown paper")).c_str());
+    return false;
+}
 
-    const PortStatus status = port_status(port);
+// The port -1 once it is said that there is none.
+Destination destination_of(const CommandLine& command, std::FILE* err) {
+    if (command.printer.empty()) {
+        return {first_port_opening(PortOpening::disk_file),
+                command.output == "-" ? std::string("standard output") : printable_name(command.output)};
+    }
+    Destination to{port_of_word(command.printer), printable_name(command.printer)};
+    if (to.port >= 0) return to;
+    // The destination's port (add_command_line_parts).
+    to.port = destination_port();
+    if (to.port < 0 || !printer_installed(port_table[static_cast<std::size_t>(to.port)].printer)) {
+        std::fprintf(err, "casepad: %s: this casepad was built without CUPS printing\n", to.where.c_str());
+        to.port = -1;
+    }
+    return to;
+}
+
+// The port's stream as the menus open it, once the printer is ready; false
+// once it is said why there is none.
+bool open_destination(const Destination& to, const CommandLine& command, const CommandIo& io) {
+    const PortStatus status = port_status(to.port);
     if (status != PORT_READY) {
-        std::fprintf(io.err, "casepad: %s: %s\n", where.c_str(), port_status_text(status));
-        return EXIT_FAILED;
+        std::fprintf(io.err, "casepad: %s: %s\n", to.where.c_str(), port_status_text(status));
+        return false;
     }
-    const OpenResult opened = start_report_stream(port, open_output(port, command, io.output_fd));
-    if (opened.value == nullptr) {
-        // A server's or a library's reason may hold anything.
-        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(),
-                     printable_name(opened.why.words("the printer did not take a job")).c_str());
-        return EXIT_FAILED;
-    }
+    const OpenResult opened = start_report_stream(to.port, open_output(to.port, command, io.output_fd));
+    if (opened.value != nullptr) return true;
+    // A server's or a library's reason may hold anything.
+    std::fprintf(io.err, "casepad: %s: cannot open: %s\n", to.where.c_str(),
+                 printable_name(opened.why.words("the printer did not take a job")).c_str());
+    return false;
+}
 
+// The pages, with the progress line; the exit status, and a line for what
+// went wrong or for the output's notice.
+int write_pages(const Destination& to, const CommandIo& io) {
     progress = Progress{io.err, std::chrono::steady_clock::now(), {}, false};
     const PrintOutcome outcome = write_notebooks(io.progress ? show_progress : nullptr);
     end_progress_line();
@@ -168,13 +185,26 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     service_pending_signal();
 
     if (!outcome.complete) {
-        std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written%s\n", where.c_str(),
+        std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written%s\n", to.where.c_str(),
                      cause(outcome.error_number), outcome.pages_written, static_cast<int>(page_count),
                      left_words(outcome.left));
         return EXIT_FAILED;
     }
-    if (!outcome.notice.empty()) std::fprintf(io.err, "casepad: %s: %s\n", where.c_str(), outcome.notice.c_str());
+    if (!outcome.notice.empty()) std::fprintf(io.err, "casepad: %s: %s\n", to.where.c_str(), outcome.notice.c_str());
     return EXIT_DONE;
+}
+
+}  // namespace
+
+int run_print_command(const CommandLine& command, const CommandIo& io) {
+    take_settings(command);
+    if (!system_paper_fits(command, io.err)) return EXIT_USAGE;
+    const Destination to = destination_of(command, io.err);
+    if (to.port < 0) return EXIT_FAILED;
+    if (command.driver >= 0) port_driver_map[static_cast<std::size_t>(to.port)] = command.driver;
+    current_port = to.port;
+    if (!open_destination(to, command, io)) return EXIT_FAILED;
+    return write_pages(to, io);
 }
 
 }  // namespace casepad
