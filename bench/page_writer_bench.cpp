@@ -41,7 +41,7 @@ void BM_PageThroughStream(benchmark::State& state) {
     const auto driver = static_cast<std::int16_t>(state.range(0));
     const std::size_t size = page_bytes(driver).size();
     start_run(driver);
-    ReportStream* const stream = stream_open_file("/dev/null");
+    ReportStream* const stream = stream_open_file("/dev/null").value;
     if (stream == nullptr) {
         state.SkipWithError("cannot open /dev/null");
         return;

@@ -1,25 +1,11 @@
 #include "pdf/pdf_disk_file.h"
 
-#include <string_view>
-
 #include "pdf/pdf_output.h"
 #include "platform/replaced_file.h"
 #include "platform/stream_sinks.h"
+#include "platform/text.h"
 
 namespace casepad {
-
-bool is_pdf_file_name(const char* path) {
-    if (path == nullptr) return false;
-    const std::string_view name(path);
-    if (name.size() < 4) return false;
-    const std::string_view end = name.substr(name.size() - 4);
-    constexpr std::string_view pdf = ".pdf";
-    for (std::size_t i = 0; i < 4; ++i) {
-        const char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
-        if (c != pdf[i]) return false;
-    }
-    return true;
-}
 
 namespace {
 
@@ -31,20 +17,17 @@ Reason unavailable(Reason why) {
 }  // namespace
 
 OpenResult open_disk_file(const char* path, const PrintRequest& request) {
-    if (!is_pdf_file_name(path)) {
-        ReportStream* stream = stream_open_file(path);
-        if (stream == nullptr) return {nullptr, Reason::from_errno()};
-        return stream;
-    }
+    if (path == nullptr || !is_pdf_name(path)) return stream_open_file(path);
     // Before the file is touched: a PDF that cannot be made leaves no file.
     Check available = pdf_output_available();
     if (!available.value) return {nullptr, unavailable(std::move(available.why))};
     // As for any disk file: a regular file takes the name only when its PDF
-    // is whole, and a run without pages leaves what the name had.  Its
-    // descriptor stays non-blocking: the file's writer waits in poll(), so
-    // that a write never blocks past a signal.
+    // is whole, and a run without pages leaves what the name had (written in
+    // place too: the PDF's bytes come only at the end).  Its descriptor stays
+    // non-blocking: the file's writer waits in poll(), so that a write never
+    // blocks past a signal.
     ReplacedFile file;
-    if (!file.open(path)) return {nullptr, Reason::from_errno()};
+    if (!file.open(path, InPlace::written_over)) return {nullptr, open_refusal(file)};
     SinkResult pdf = make_pdf_sink(make_fd_sink(file.take_descriptor(), FdPolicy::rendition), request, nullptr);
     if (pdf.value == nullptr) return {nullptr, unavailable(std::move(pdf.why))};  // the file's temporary goes with it
     ReportStream* stream =

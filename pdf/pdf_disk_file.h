@@ -8,12 +8,11 @@
 
 namespace casepad {
 
-bool is_pdf_file_name(const char* path);
-
 // The stream for a disk file of the run that `request` describes; none when
-// the file cannot be opened (the system's error), or PDF output is
-// unavailable (a reason for the main menu's status line).  A PDF that cannot be finished
-// leaves what the name had (one written in place is emptied).  The
+// the file cannot be opened (its reason, or the system's error), or PDF
+// output is unavailable (a reason for the main menu's status line).  A PDF
+// that cannot be finished leaves what the name had (one written in place is
+// emptied); a run without pages leaves it as it was, in place too.  The
 // machine's Disk File opener.
 OpenResult open_disk_file(const char* path, const PrintRequest& request);
 

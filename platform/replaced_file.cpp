@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,11 +19,16 @@ namespace casepad {
 namespace {
 
 constexpr int WRITE_FLAGS = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+// The temporary is read back when its name is a mount point and takes no rename.
+constexpr int TEMPORARY_FLAGS = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 // As the kernel follows links before it gives up with ELOOP.
 constexpr int LINK_HOPS = 40;
 // A temporary's name keeps this much of the file's, so that it stays within
 // a folder's limit for a name.
 constexpr std::size_t NAME_KEPT = 200;
+
+constexpr const char* SHARED_LINK = "Another user's symbolic link in a shared folder is not followed";
+constexpr const char* NAME_CHANGED = "The file's name changed while it was opened";
 
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -33,29 +41,83 @@ std::string base_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // The shell's redirection of the program's own streams is kept as the shell
 // made it: /dev/stdout, /proc/self/fd/1 or the redirected file's own name.
 bool is_standard_stream(const struct stat& file) {
     for (int fd = 0; fd <= 2; ++fd) {
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return true;
+        if (::fstat(fd, &st) == 0 && same_file(st, file)) return true;
     }
     return false;
 }
 
-// The name that a chain of symbolic links ends at, empty when the chain
-// goes round or a link cannot be read.
-std::string final_name(std::string path) {
+// fs.protected_symlinks: a link in a sticky folder anyone may write is
+// followed only by its owner or the folder's.
+bool shared_folder_forbids(const std::string& folder, const struct stat& link) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return false;
+    const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
+    return shared && link.st_uid != ::geteuid() && link.st_uid != st.st_uid;
+}
+
+bool in_proc(std::string_view folder) { return folder == "/proc" || folder.substr(0, 6) == "/proc/"; }
+
+// Where a name ends after its links.
+struct Resolved {
+    std::string name;   // empty: refused, errno says why
+    struct stat st {};  // the name's own status, when it exists
+    bool exists = false;
+    bool through_proc = false;  // a link of /proc's to what no name reaches (a pipe, a deleted file)
+    const char* refusal = nullptr;
+};
+
+Resolved resolve(std::string path) {
+    Resolved r;
     for (int hop = 0; hop < LINK_HOPS; ++hop) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
+        if (::lstat(path.c_str(), &r.st) != 0) {
+            // A new file; any other error refuses the name.
+            if (errno == ENOENT) r.name = path;
+            return r;
+        }
+        if (!S_ISLNK(r.st.st_mode)) {
+            r.exists = true;
+            r.name = path;
+            return r;
+        }
+        const std::string folder = folder_of(path);
+        if (shared_folder_forbids(folder, r.st)) {
+            r.refusal = SHARED_LINK;
+            errno = EACCES;
+            return r;
+        }
+        std::vector<char> link(static_cast<std::size_t>(r.st.st_size > 0 ? r.st.st_size : 255) + 2);
         const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return {};
+        if (n < 0) return r;
+        if (n == 0 || static_cast<std::size_t>(n) >= link.size()) {
+            errno = ELOOP;
+            return r;
+        }
         const std::string to(link.data(), static_cast<std::size_t>(n));
-        path = to[0] == '/' ? to : folder_of(path) + "/" + to;
+        std::string next = to[0] == '/' ? to : folder + "/" + to;
+        if (in_proc(folder)) {
+            // /proc's links to descriptors name what they reach only sometimes.
+            struct stat reached {};
+            struct stat named {};
+            if (::stat(path.c_str(), &reached) != 0) return r;
+            if (::stat(next.c_str(), &named) != 0 || !same_file(reached, named)) {
+                r.name = path;
+                r.st = reached;
+                r.exists = true;
+                r.through_proc = true;
+                return r;
+            }
+        }
+        path = std::move(next);
     }
-    return {};
+    errno = ELOOP;
+    return r;
 }
 
 unsigned random_number(int attempt) {
@@ -69,30 +131,118 @@ unsigned random_number(int attempt) {
     return value;
 }
 
-// A new file beside `target` under a name of its own (".NAME.123abc"), made
-// as any new file is (`mode` less the umask); -1 when the folder takes none.
-int open_temporary(const std::string& target, mode_t mode, std::string& name) {
+// Runs `make` with names of their own beside `target` (".NAME.123abc") until
+// one is free; false, with errno, on any other failure.
+template <typename Make>
+bool with_free_name(const std::string& target, std::string& name, Make make) {
     const std::string stem = folder_of(target) + "/." + base_of(target).substr(0, NAME_KEPT) + ".";
     for (int attempt = 0; attempt < 64; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%06x", random_number(attempt) & 0xffffffU);
         name = stem + suffix;
-        const int fd = ::open(name.c_str(), WRITE_FLAGS | O_CREAT | O_EXCL, mode);
-        if (fd >= 0) return fd;
+        if (make(name)) return true;
         if (errno != EEXIST) break;
     }
     name.clear();
-    return -1;
+    return false;
 }
 
-// The file being replaced gives the new one its permission bits and owner;
-// one whose owner the program cannot give is written in place instead, so
-// that it stays the owner's.
-bool take_over(int fd, const struct stat& old) {
-    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+// A new file in `target`'s folder, made as any new file is (`mode` less the
+// umask): without a name where the filesystem allows, so that a killed run
+// leaves nothing; else under a name of its own.  -1, with errno, when the
+// folder takes none.
+int open_temporary(const std::string& target, mode_t mode, std::string& name) {
+    name.clear();
+    // Without /proc only a process that may read any file could name it.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        const int fd = ::open(folder_of(target).c_str(), TEMPORARY_FLAGS | O_TMPFILE, mode);
+        if (fd >= 0) return fd;
+        // These say the filesystem makes no nameless file; a named one may still do.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+    }
+    int made = -1;
+    with_free_name(target, name, [&](const std::string& free) {
+        made = ::open(free.c_str(), TEMPORARY_FLAGS | O_CREAT | O_EXCL, mode);
+        return made >= 0;
+    });
+    return made;
+}
+
+// A nameless file gets its temporary name, from which it is renamed.
+bool link_in(int fd, const std::string& target, std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return with_free_name(target, name, [&](const std::string& free) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, free.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+               (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, free.c_str(), AT_EMPTY_PATH) == 0);
+    });
+}
+
+// Extended attributes (user.*, ACLs, security labels) where the filesystem
+// and the program's rights allow; a file's capabilities are not handed on.
+void copy_attributes(int from, int to) {
+    const ssize_t length = ::flistxattr(from, nullptr, 0);
+    if (length <= 0) return;
+    std::vector<char> names(static_cast<std::size_t>(length));
+    const ssize_t got = ::flistxattr(from, names.data(), names.size());
+    if (got <= 0) return;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        if (std::strcmp(name, "security.capability") == 0) continue;
+        const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        if (size < 0) continue;
+        value.resize(static_cast<std::size_t>(size) + 1);
+        const ssize_t read = ::fgetxattr(from, name, value.data(), value.size());
+        if (read >= 0) ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(read), 0);
+    }
+}
+
+// The file being replaced gives the new one its owner, group, permission
+// bits and attributes; one whose owner the program cannot give is written
+// in place instead, so that it stays the owner's.
+bool take_over(int fd, int old_fd, const struct stat& old) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return false;
+    // A set-group-ID folder gives a new file the folder's group.
+    if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
         return false;
     }
-    return ::fchmod(fd, old.st_mode & 0777) == 0;
+    if (::fchmod(fd, old.st_mode & 0777) != 0) return false;
+    copy_attributes(old_fd, fd);
+    return true;
+}
+
+// A folder that refuses new files; other failures (no inode, no quota) end the open.
+bool refuses_new_files(int error) { return error == EACCES || error == EROFS || error == EPERM; }
+
+// The whole temporary written over the file of `target`, which takes no
+// new file under its name (a mount point).
+bool write_over(int from, const std::string& target) {
+    struct stat st {};
+    if (::fstat(from, &st) != 0) return false;
+    const int to = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    if (to < 0) return false;
+    std::vector<char> block(64 * 1024);
+    bool ok = true;
+    off_t at = 0;
+    while (ok && at < st.st_size) {
+        const ssize_t n = ::pread(from, block.data(), block.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::pwrite(to, block.data() + done, static_cast<std::size_t>(n - done), at + done);
+            if (w < 0 && errno == EINTR) continue;
+            ok = w > 0;
+            if (ok) done += w;
+        }
+        if (ok) at += n;
+    }
+    ok = ok && ::ftruncate(to, st.st_size) == 0;
+    const int error = errno;
+    ::close(to);
+    errno = error;
+    return ok;
 }
 
 }  // namespace
@@ -106,6 +256,9 @@ ReplacedFile& ReplacedFile::operator=(ReplacedFile&& other) noexcept {
         kept_ = std::exchange(other.kept_, -1);
         temporary_ = std::move(other.temporary_);
         target_ = std::move(other.target_);
+        in_place_ = std::exchange(other.in_place_, true);
+        written_over_ = other.written_over_;
+        refusal_ = other.refusal_;
         finished_ = std::exchange(other.finished_, true);
         end_ = other.end_;
         other.temporary_.clear();
@@ -121,33 +274,75 @@ void ReplacedFile::clear() {
     fd_ = -1;
 }
 
-bool ReplacedFile::open(const char* path) {
+bool ReplacedFile::open(const char* path, InPlace how) {
     clear();
     temporary_.clear();
     target_ = path;
+    in_place_ = true;
+    refusal_ = nullptr;
+    const int emptying = how == InPlace::emptied_at_open ? O_TRUNC : 0;
+    const Resolved resolved = resolve(path);
+    if (resolved.name.empty()) {
+        refusal_ = resolved.refusal;
+        return false;
+    }
+    target_ = resolved.name;
+    const char* name = target_.c_str();
+    int old = -1;  // the file the name has
     struct stat st {};
-    const bool exists = ::stat(path, &st) == 0;
-    // A file the user may not write stays refused, as an open in place refuses it.
-    const bool replace = exists ? S_ISREG(st.st_mode) && st.st_nlink == 1 && !is_standard_stream(st) &&
-                                      ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0
-                                : errno == ENOENT;
-    if (replace) {
-        const std::string target = final_name(path);
-        if (!target.empty()) {
-            // Until the end only the program may read a file that replaces another.
-            fd_ = open_temporary(target, exists ? 0600 : 0666, temporary_);
-            if (fd_ >= 0 && exists && !take_over(fd_, st)) {
-                ::close(fd_);
-                ::unlink(temporary_.c_str());
-                fd_ = -1;
-                temporary_.clear();
-            }
-            if (fd_ >= 0) target_ = target;
+    if (resolved.through_proc) {
+        fd_ = ::open(name, WRITE_FLAGS | emptying);
+        if (fd_ < 0) return false;
+    } else if (resolved.exists) {
+        // The file resolved, or nothing: no link is followed from here.
+        old = ::open(name, WRITE_FLAGS | O_NOFOLLOW);
+        if (old < 0 && errno == ELOOP) refusal_ = NAME_CHANGED;
+        if (old < 0) return false;
+        if (::fstat(old, &st) != 0 || !same_file(st, resolved.st)) {
+            ::close(old);
+            refusal_ = NAME_CHANGED;
+            errno = EAGAIN;
+            return false;
+        }
+        struct stat folder {};
+        const bool replace = S_ISREG(st.st_mode) && st.st_nlink == 1 && !is_standard_stream(st) &&
+                             ::stat(folder_of(target_).c_str(), &folder) == 0 && folder.st_dev == st.st_dev;
+        if (!replace) fd_ = std::exchange(old, -1);
+    }
+    if (fd_ < 0) {
+        // Until the end only the program may read a file that replaces another.
+        const int made = open_temporary(target_, resolved.exists ? 0600 : 0666, temporary_);
+        if (made >= 0 && (!resolved.exists || take_over(made, old, st))) {
+            fd_ = made;
+            in_place_ = false;
+        } else if (made >= 0) {
+            ::close(made);
+            if (!temporary_.empty()) ::unlink(temporary_.c_str());
+            temporary_.clear();
+        } else if (!refuses_new_files(errno)) {
+            const int error = errno;
+            if (old >= 0) ::close(old);
+            errno = error;
+            return false;
         }
     }
     // In place, as any file is opened: created when missing, emptied when present.
-    if (fd_ < 0) fd_ = ::open(path, WRITE_FLAGS | O_CREAT | O_TRUNC, 0666);
-    if (fd_ < 0) return false;
+    if (fd_ < 0 && old >= 0) {
+        fd_ = std::exchange(old, -1);
+    } else if (fd_ < 0) {
+        fd_ = ::open(name, WRITE_FLAGS | O_CREAT | O_NOFOLLOW | emptying, 0666);
+        if (fd_ < 0 && errno == ELOOP) refusal_ = NAME_CHANGED;
+        if (fd_ < 0) return false;
+    }
+    if (old >= 0) ::close(old);
+    if (in_place_ && emptying != 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        ::ftruncate(fd_, 0) != 0) {
+        const int error = errno;
+        ::close(std::exchange(fd_, -1));
+        errno = error;
+        return false;
+    }
+    written_over_ = in_place_ && emptying == 0;
     kept_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     finished_ = false;
     return true;
@@ -157,7 +352,17 @@ int ReplacedFile::take_descriptor() { return std::exchange(fd_, -1); }
 
 long long ReplacedFile::size() const {
     struct stat st {};
-    return kept_ >= 0 && ::fstat(kept_, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    if (kept_ < 0 || ::fstat(kept_, &st) != 0) return 0;
+    // A file written over holds old bytes past the new ones until the end.
+    const off_t at = S_ISREG(st.st_mode) ? ::lseek(kept_, 0, SEEK_CUR) : -1;
+    return at >= 0 ? static_cast<long long>(at) : static_cast<long long>(st.st_size);
+}
+
+bool ReplacedFile::take_name() {
+    if (temporary_.empty() && !link_in(kept_, target_, temporary_)) return false;
+    if (::rename(temporary_.c_str(), target_.c_str()) == 0) return true;
+    // A mount point on the same filesystem as its folder: in place after all.
+    return errno == EBUSY && write_over(kept_, target_);
 }
 
 FileEnd ReplacedFile::finish(bool whole, bool empty_in_place) {
@@ -165,24 +370,30 @@ FileEnd ReplacedFile::finish(bool whole, bool empty_in_place) {
     finished_ = true;
     FileEnd& end = end_;
     end = FileEnd::left;
+    struct stat st {};
+    const bool regular = kept_ >= 0 && ::fstat(kept_, &st) == 0 && S_ISREG(st.st_mode);
     if (in_place()) {
-        struct stat st {};
-        if (whole) {
+        // What the old file held past the new bytes goes.
+        const off_t at = whole && written_over_ && regular ? ::lseek(kept_, 0, SEEK_CUR) : -1;
+        if (whole && (at < 0 || at >= st.st_size || ::ftruncate(kept_, at) == 0)) {
             end = FileEnd::named;
-        } else if (empty_in_place && kept_ >= 0 && ::fstat(kept_, &st) == 0 && S_ISREG(st.st_mode) &&
-                   ::ftruncate(kept_, 0) == 0) {
+        } else if (empty_in_place && regular && ::ftruncate(kept_, 0) == 0) {
             end = FileEnd::emptied;
         }
-    } else if (whole && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    } else if (whole && take_name()) {
         end = FileEnd::named;
     } else {
-        const int error = errno;
-        ::unlink(temporary_.c_str());
-        errno = error;
         end = FileEnd::removed;
+    }
+    const int error = errno;
+    // A nameless temporary goes with its last descriptor.
+    if (!in_place() && !temporary_.empty()) {
+        struct stat now {};
+        if (::lstat(temporary_.c_str(), &now) == 0 && regular && same_file(now, st)) ::unlink(temporary_.c_str());
     }
     if (kept_ >= 0) ::close(kept_);
     kept_ = -1;
+    errno = error;
     return end;
 }
 

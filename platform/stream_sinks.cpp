@@ -165,9 +165,10 @@ struct DiskFileSink final : StreamSink {
     bool close() override {
         const bool closed = output->close() && !failed;
         const bool document = content == FileContent::document;
-        // A document without a byte (a run without pages) is no file, and no failure.
+        // A document without a byte (a run without pages) is no file, and no
+        // failure: what the name had stays, also in place.
         const bool nothing = document && closed && file.size() == 0;
-        end = file.finish(closed && !nothing, document);
+        end = file.finish(closed && !nothing, document && !nothing);
         return nothing || (closed && end == FileEnd::named);
     }
     OutputKept kept(std::uint64_t taken) const override {
@@ -234,10 +235,16 @@ ReportStream* stream_open_fd(int fd) {
     return stream_over(make_fd_sink(fd), fd);
 }
 
-ReportStream* stream_open_file(const char* path) {
+Reason open_refusal(const ReplacedFile& file) {
+    Reason why = Reason::from_errno();
+    if (file.refusal() != nullptr) why.text = file.refusal();
+    return why;
+}
+
+OpenResult stream_open_file(const char* path) {
     if (path == nullptr || *path == '\0') return nullptr;
     ReplacedFile file;
-    if (!file.open(path)) return nullptr;
+    if (!file.open(path)) return {nullptr, open_refusal(file)};
     const int fd = file.take_descriptor();
     // Opened without blocking, so that a FIFO with no reader does not hold
     // the program; written as a printer is, waiting in the sink's poll().
@@ -254,9 +261,7 @@ void set_disk_file_opener(DiskFileOpener opener) { disk_file_opener = opener; }
 
 OpenResult disk_file_open(const char* path, const PrintRequest& request) {
     if (disk_file_opener != nullptr) return disk_file_opener(path, request);
-    ReportStream* stream = stream_open_file(path);
-    if (stream == nullptr) return {nullptr, Reason::from_errno()};
-    return stream;
+    return stream_open_file(path);
 }
 
 }  // namespace casepad

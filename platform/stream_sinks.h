@@ -39,8 +39,11 @@ enum class FdPolicy : std::uint8_t {
 
 // A disk file opened for writing ("w"): created when missing; a regular
 // file's name gets the new file when it closes whole (platform/replaced_file.h).
-// nullptr, with errno, when it cannot be opened.
-ReportStream* stream_open_file(const char* path);
+// None when it cannot be opened, with the system's error (and, where it
+// alone would mislead, a short reason for the user).
+OpenResult stream_open_file(const char* path);
+// Why a ReplacedFile's open() has just failed: its refusal, and errno.
+Reason open_refusal(const ReplacedFile& file);
 // A stream over an open descriptor, which the stream then owns.
 ReportStream* stream_open_fd(int fd);
 // The sink behind stream_open_fd: writes to the descriptor and closes it at the end.

@@ -38,6 +38,8 @@ constexpr const char* USAGE =
     "  -P, --printer=PRINTER  print on %s or the CUPS destination PRINTER\n"
     "      --paper=NAME       lay a PDF (a .pdf file, a CUPS job in PDF) out on\n"
     "                         paper NAME: a4, letter, legal or another libpaper name\n"
+    "      --players=N        a cell for each of N players (2 to 6) on each name's\n"
+    "                         line, under their initials; the game named on top\n"
     "      --list-games       list every game and where it was found\n"
     "      --show-game=GAME   write GAME as a notebook file, to start a new one\n"
     "  -h, --help             show this help and exit\n"
@@ -86,6 +88,22 @@ bool read_page_count(std::string_view word, std::int16_t& value) {
     return true;
 }
 
+// MIN_PLAYERS to MAX_PLAYERS, in digits as a page count takes them.
+bool read_player_count(std::string_view word, std::int16_t& value) {
+    std::int16_t n = 0;
+    if (!read_page_count(word, n) || n < MIN_PLAYERS || n > MAX_PLAYERS) return false;
+    value = n;
+    return true;
+}
+
+// The option word of a value getopt_long has just taken, as it was typed:
+// "--play" of "--play=7" or of "--play 7".
+std::string_view typed_option(char* const argv[], int index) {
+    if (optarg == argv[index - 1]) return argv[index - 2];
+    const std::string_view last = argv[index - 1];
+    return last.substr(0, last.find('='));
+}
+
 CommandLine refuse(std::string complaint, bool usage_hint = true) {
     CommandLine line;
     line.action = CommandAction::refuse;
@@ -111,9 +129,10 @@ std::string game_words() {
 constexpr int LIST_GAMES = 256;
 constexpr int SHOW_GAME = 257;
 constexpr int PAPER = 258;
+constexpr int PLAYERS = 259;
 
 // clang-format off
-constexpr std::array<option, 11> OPTIONS{{
+constexpr std::array<option, 12> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
     {"pages", required_argument, nullptr, 'n'},
     {"driver", required_argument, nullptr, 'd'},
@@ -124,6 +143,7 @@ constexpr std::array<option, 11> OPTIONS{{
     {"list-games", no_argument, nullptr, LIST_GAMES},
     {"show-game", required_argument, nullptr, SHOW_GAME},
     {"paper", required_argument, nullptr, PAPER},
+    {"players", required_argument, nullptr, PLAYERS},
     {nullptr, 0, nullptr, 0},
 }};
 // clang-format on
@@ -181,7 +201,7 @@ int list_games(const CommandIo& io) {
 }
 
 // Options that shape the pages, which alone leave open where they go.
-bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER; }
+bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER || c == PLAYERS; }
 
 // --game or --show-game: a game by word or file; true when the parse ends.
 bool read_game(int c, std::string_view value, CommandLine& line) {
@@ -253,6 +273,11 @@ bool read_option(int c, std::string_view value, std::string_view word, PdfPaperC
             line.output.clear();
             return false;
         case PAPER: return read_paper(value, paper_known, line);
+        case PLAYERS:
+            if (read_player_count(value, line.players)) return false;
+            line = refuse("option " + quoted_name(word) + " takes a player count from " + std::to_string(MIN_PLAYERS) +
+                          " to " + std::to_string(MAX_PLAYERS) + ", not " + quoted_name(value));
+            return true;
         case ':': line = refuse("option " + quoted_name(word) + " needs a value"); return true;
         default: line = refuse(refused_option(word, optopt)); return true;
     }
@@ -263,6 +288,16 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
     if (line.output.empty() && line.printer.empty()) {
         if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
         return refuse("nothing to do");
+    }
+    if (line.players > 0) {
+        const Game& game = games()[static_cast<std::size_t>(line.game - 1)];
+        if (const int lines = page_lines(game, line.players); lines > PAGE_LINES) {
+            // A file's game, not the words: no usage hint.
+            return refuse(quoted_name(utf8_from_cp437(game.name)) + " is too long for --players: its page takes " +
+                              std::to_string(lines) + " lines of " + std::to_string(PAGE_LINES) + " (at most " +
+                              std::to_string(PAGE_LINES - page_lines(Game{}, line.players)) + " names)",
+                          false);
+        }
     }
     line.action = CommandAction::print;
     return line;
@@ -286,8 +321,10 @@ CommandLine parse_command_line(int argc, char* const argv[], PdfPaperCheck paper
         const int c = getopt_long(argc, argv, SHORT_OPTIONS, OPTIONS.data(), nullptr);
         if (c == -1) break;
         const std::string_view value = optarg != nullptr ? optarg : "";
-        // The word getopt stopped at, for its complaints.
-        const std::string_view word = argv[optind > previous ? optind - 1 : previous];
+        // The word getopt stopped at, for its complaints; a player count's
+        // complaint names its option.
+        const std::string_view word =
+            c == PLAYERS ? typed_option(argv, optind) : argv[optind > previous ? optind - 1 : previous];
         if (read_option(c, value, word, paper_known, line)) return line;
         print_option = print_option || shapes_the_print(c);
     }

@@ -35,6 +35,7 @@ struct CommandLine {
     std::string output;        // --output FILE; "-" is standard output
     std::string printer;       // --printer lpt1, lpt2 or a CUPS destination
     std::string paper;         // --paper NAME for a PDF; empty: the destination's or the system's
+    std::int16_t players = 0;  // --players N, MIN_PLAYERS to MAX_PLAYERS; 0: one box per name
     std::string complaint;
     bool usage_hint = true;  // the complaint is about the words, not a file
 };

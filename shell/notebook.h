@@ -54,8 +54,9 @@ inline constexpr std::size_t NAME_COLUMNS = 15;                // a name before 
 inline constexpr std::size_t GAME_NAME_COLUMNS = 60;           // a game's name, as menus show it
 inline constexpr int PAGE_LINES = 66;                          // a Plain or HP Laserjet sheet
 inline constexpr std::size_t NOTEBOOK_FILE_BYTES = 64 * 1024;  // more is no notebook
-// The lines of a game's page: heading, section heads, one a name, last rule.
-int page_lines(const Game& game);
+// The lines of a game's page: heading, section heads, one a name, last rule;
+// with players (MIN_PLAYERS to MAX_PLAYERS) the players' rows too.
+int page_lines(const Game& game, std::int16_t players = 0);
 
 // Why a notebook file is refused; line 0 speaks of the file as a whole.
 struct NotebookRefusal {
@@ -113,6 +114,16 @@ std::int16_t game_number(std::string_view word, NotebookProblem& problem);
 // ---- Notebook page ---------------------------------------------------------
 inline constexpr std::int16_t RULE_LENGTH = 79;
 inline constexpr std::int16_t HEADING_COLUMN = 31;
+// The players' layout: after the heading a rule and the players' row (their
+// initials over the cells); on each name's line, from the game's box column,
+// a cell per player, a rule and PLAYER_CELL_INSIDE box characters each, and
+// one rule closing the last.
+inline constexpr int PLAYERS_ROWS = 2;
+inline constexpr std::int16_t PLAYER_CELL_INSIDE = 2;
+inline constexpr std::int16_t PLAYER_CELL_COLUMNS = PLAYER_CELL_INSIDE + 1;
+// The first column inside a player's cell (player from 0) of game side 0
+// (the left game) or 1.
+std::int16_t player_cell_column(int side, int player);
 
 std::int16_t print_notebook_page(ReportStream* stream);
 void print_page_heading(ReportStream* stream);

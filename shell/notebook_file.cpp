@@ -174,10 +174,11 @@ std::string count_text(std::size_t n, std::string_view what) { return std::to_st
 
 }  // namespace
 
-int page_lines(const Game& game) {
+int page_lines(const Game& game, std::int16_t players) {
     // Three blank lines, rule and heading; rule, title and rule for each of
     // the three lists; the last rule.
-    return static_cast<int>(5 + 3 * 3 + game.suspects.size() + game.rooms.size() + game.weapons.size() + 1);
+    const int rows = players > 0 ? PLAYERS_ROWS : 0;
+    return static_cast<int>(5 + 3 * 3 + game.suspects.size() + game.rooms.size() + game.weapons.size() + 1) + rows;
 }
 
 NotebookParse parse_notebook(std::string_view bytes) {

@@ -1,8 +1,11 @@
 // One notebook page: the heading and the suspects, rooms and weapons of the
-// game, each name twice on its line with a check box per game.
+// game, each name twice on its line with a check box per game, or with
+// players a cell per player under the players' row.
+#include <string>
 #include <string_view>
 
 #include "devices/devices.h"
+#include "platform/text.h"
 #include "report/report.h"
 #include "shell/notebook.h"
 
@@ -11,6 +14,7 @@ namespace casepad {
 namespace {
 
 constexpr const char* NOTEBOOK_HEADING = "DETECTIVE NOTEBOOK";
+constexpr std::string_view PLAYERS_TITLE = "PLAYERS";
 
 void pad(ReportStream* stream, std::int16_t target) {
     pad_to_column(stream, target, column_stops.data(), *current_driver);
@@ -25,6 +29,53 @@ void write_check_box(ReportStream* stream) {
     print_column = static_cast<std::int16_t>(print_column + 3);
 }
 
+// A cell per player, each a rule and its inside, and the rule closing them.
+void write_player_cells(ReportStream* stream, std::uint8_t inside) {
+    for (std::int16_t player = 0; player < player_count; ++player) {
+        stream_putc(stream, current_driver->rule_char);
+        for (std::int16_t i = 0; i < PLAYER_CELL_INSIDE; ++i) stream_putc(stream, inside);
+    }
+    stream_putc(stream, current_driver->rule_char);
+    print_column = static_cast<std::int16_t>(print_column + PLAYER_CELL_COLUMNS * player_count + 1);
+}
+
+void write_boxes(ReportStream* stream) {
+    if (player_count > 0) {
+        write_player_cells(stream, current_driver->box_char);
+    } else {
+        write_check_box(stream);
+    }
+}
+
+// The game's name over the notebook, centred on the rule: a name of
+// GAME_NAME_COLUMNS still fits the line.
+std::string game_heading() {
+    std::string heading;
+    for (const char c : current_game().name) heading += ascii_upper(c);
+    return heading + " " + NOTEBOOK_HEADING;
+}
+
+// Under the heading: the players' initials go over their cells.
+void print_players_row(ReportStream* stream) {
+    print_rule(stream, RULE_LENGTH);
+    write_line_end(stream);
+    stream_puts(stream, PLAYERS_TITLE);
+    print_column = text_length(PLAYERS_TITLE);
+    pad(stream, column_stops[1]);
+    write_player_cells(stream, ' ');
+    pad(stream, column_stops[2]);
+    stream_putc(stream, current_driver->rule_char);
+    print_column = static_cast<std::int16_t>(print_column + 1);
+    stream_puts(stream, PLAYERS_TITLE);
+    print_column = static_cast<std::int16_t>(print_column + text_length(PLAYERS_TITLE));
+    pad(stream, column_stops[3]);
+    write_player_cells(stream, ' ');
+    pad(stream, column_stops[4]);
+    stream_putc(stream, current_driver->rule_char);
+    write_line_end(stream);
+    print_column = 0;
+}
+
 }  // namespace
 
 void print_rule(ReportStream* stream, std::int16_t count) {
@@ -37,6 +88,15 @@ void print_page_heading(ReportStream* stream) {
     print_rule(stream, RULE_LENGTH);
     write_line_end(stream);
     print_column = 0;
+    if (player_count > 0) {
+        const std::string heading = game_heading();
+        pad(stream, static_cast<std::int16_t>((RULE_LENGTH - text_length(heading)) / 2));
+        stream_puts(stream, heading);
+        write_line_end(stream);
+        print_column = 0;
+        print_players_row(stream);
+        return;
+    }
     pad(stream, HEADING_COLUMN);
     stream_puts(stream, NOTEBOOK_HEADING);
     write_line_end(stream);
@@ -67,14 +127,14 @@ void print_name_row(ReportStream* stream, const char* name_text) {
     stream_puts(stream, name);
     print_column = text_length(name);
     pad(stream, column_stops[1]);
-    write_check_box(stream);
+    write_boxes(stream);
     pad(stream, column_stops[2]);
     stream_putc(stream, current_driver->rule_char);
     print_column = static_cast<std::int16_t>(print_column + 1);
     stream_puts(stream, name);
     print_column = static_cast<std::int16_t>(print_column + text_length(name));
     pad(stream, column_stops[3]);
-    write_check_box(stream);
+    write_boxes(stream);
     pad(stream, column_stops[4]);
     stream_putc(stream, current_driver->rule_char);
     write_line_end(stream);

@@ -127,6 +127,7 @@ void take_settings(const CommandLine& command) {
     init_drivers();
     notebook_type = command.game;
     page_count = command.pages;
+    player_count = command.players;
     report_title = notebook_title();
     report_paper = command.paper;
 }

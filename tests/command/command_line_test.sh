@@ -6,7 +6,8 @@ set -u
 casepad=$1
 version=$2
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+# A test cut short leaves nothing mounted in it.
+trap 'umount -l "$dir/full" "$dir/mounted.prn" 2>/dev/null; rm -rf "$dir"' EXIT
 # Notebook folders of the test's own: none of the machine's or the user's.
 export XDG_CONFIG_HOME="$dir/config" XDG_DATA_DIRS="$dir/data"
 failures=0
@@ -188,7 +189,9 @@ name_case() {
         "$casepad" -n 9999 -o "$case_dir/link.$ext" 2>"$case_dir.err1" &
         long=$!
         tries=0
-        while ! ls -A "$case_dir" | grep -q "^\.target" && [ "$tries" -lt 100 ]; do sleep 0.01; tries=$((tries + 1)); done
+        # Its new file may have no name: then it shows among its descriptors.
+        while ! ls -A "$case_dir" | grep -q "^\.target" && ! ls -l "/proc/$long/fd" 2>/dev/null | grep -q "$case_dir/" &&
+            [ "$tries" -lt 100 ]; do sleep 0.01; tries=$((tries + 1)); done
         "$casepad" -n 3 -o "$case_dir/link.$ext" 2>"$case_dir.err"; st=$?
         wait "$long" || st=$?
     elif [ "$limit" -gt 0 ]; then
@@ -237,6 +240,69 @@ cmp -s "$dir/second.prn" "$dir/two.prn" || fail "the other name of a file writte
 # A new file gets what any new file gets: 0666 less the umask.
 (umask 027; "$casepad" -n 1 -o "$dir/masked.prn")
 [ "$(stat -c %a "$dir/masked.prn")" = 640 ] || fail "a new file under umask 027 has mode $(stat -c %a "$dir/masked.prn")"
+
+# A PDF of 0 pages into a file written in place (two names) leaves it as it
+# was; a PDF written over a longer file leaves none of the old bytes.
+if [ "$pdf_ok" = yes ]; then
+    head -c 300000 /dev/zero | tr '\0' x >"$dir/first.pdf"
+    ln "$dir/first.pdf" "$dir/second.pdf"
+    "$casepad" -n 0 -o "$dir/first.pdf"; st=$?
+    expect "$st" 0 "a PDF of 0 pages written in place"
+    [ "$(wc -c <"$dir/second.pdf")" = 300000 ] || fail "a PDF of 0 pages emptied a file written in place"
+    "$casepad" -n 1 -o "$dir/first.pdf" && "$casepad" -n 1 -o "$dir/fresh.pdf" || fail "a PDF written in place"
+    [ "$(wc -c <"$dir/second.pdf")" = "$(wc -c <"$dir/fresh.pdf")" ] ||
+        fail "a PDF written in place holds $(wc -c <"$dir/second.pdf") bytes, a new one $(wc -c <"$dir/fresh.pdf")"
+fi
+
+# What needs root: another user, mounts.  Each skips where it cannot be.
+if [ "$(id -u)" != 0 ]; then
+    echo "skipped: the shared folder, the full filesystem and the mounted file need root"
+else
+    # Another user's link in a sticky folder anyone may write is not
+    # followed to a file only root may write, whatever the machine's
+    # fs.protected_symlinks says.
+    chmod 711 "$dir"
+    mkdir -m 1777 "$dir/shared" && mkdir -m 700 "$dir/private"
+    echo "root's own" >"$dir/private/secret"
+    chmod 600 "$dir/private/secret"
+    if setpriv --reuid=nobody --regid=nogroup --clear-groups ln -s "$dir/private/secret" "$dir/shared/out.prn" 2>/dev/null; then
+        "$casepad" -n 1 -o "$dir/shared/out.prn" 2>"$dir/err"; st=$?
+        expect "$st" 1 "another user's link in a shared folder"
+        echo "casepad: $dir/shared/out.prn: cannot open: Another user's symbolic link in a shared folder is not followed" |
+            cmp -s - "$dir/err" || fail "another user's link in a shared folder said: $(cat "$dir/err")"
+        [ "$(cat "$dir/private/secret")" = "root's own" ] && [ "$(stat -c %U:%a "$dir/private/secret")" = root:600 ] ||
+            fail "another user's link in a shared folder handed root's file over: $(stat -c %U:%a "$dir/private/secret")"
+    else
+        echo "skipped: no user nobody to make the shared folder's link"
+    fi
+
+    # No inode left for the new file: an error, and the old file whole.
+    mkdir "$dir/full"
+    if mount -t tmpfs -o nr_inodes=3,size=1m casepad "$dir/full" 2>/dev/null; then
+        cp "$dir/two.prn" "$dir/full/notes.prn"
+        for n in 1 2 3; do touch "$dir/full/filler$n" 2>/dev/null; done
+        "$casepad" -n 3 -o "$dir/full/notes.prn" 2>"$dir/err"; st=$?
+        expect "$st" 1 "no inode for the new file"
+        echo "casepad: $dir/full/notes.prn: cannot open: No space left on device" | cmp -s - "$dir/err" ||
+            fail "no inode for the new file said: $(cat "$dir/err")"
+        cmp -s "$dir/full/notes.prn" "$dir/two.prn" || fail "no inode for the new file: the old file was changed"
+        umount "$dir/full"
+    else
+        echo "skipped: no tmpfs may be mounted here"
+    fi
+
+    # A file mounted over a name (a container's volume file) is written in place.
+    echo "the volume's" >"$dir/volume.prn"
+    echo "the name's" >"$dir/mounted.prn"
+    if mount --bind "$dir/volume.prn" "$dir/mounted.prn" 2>/dev/null; then
+        "$casepad" -n 2 -o "$dir/mounted.prn" 2>"$dir/err"; st=$?
+        expect "$st" 0 "a mounted file"
+        cmp -s "$dir/volume.prn" "$dir/two.prn" || fail "a mounted file was not written: $(cat "$dir/err")"
+        umount "$dir/mounted.prn"
+    else
+        echo "skipped: no file may be mounted here"
+    fi
+fi
 
 # Too little memory to load cairo is said so, not taken for a missing
 # library.  (A build whose start needs more room, as the sanitizers' does,

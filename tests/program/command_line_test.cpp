@@ -124,7 +124,7 @@ const std::vector<Case> CASES = {
     {"value_to_an_abbreviation_without_one", {"-o", "@", "--vers=2"}, 2, {},
      {"casepad: option '--version' takes no value", "Try 'casepad --help'."}, {}},
     {"ambiguous_abbreviation", {"--p=3", "-o", "@"}, 2, {},
-     {"casepad: option '--p=3' is ambiguous; possibilities: '--pages' '--printer' '--paper'", "Try 'casepad --help'."}, {}},
+     {"casepad: option '--p=3' is ambiguous; possibilities: '--pages' '--printer' '--paper' '--players'", "Try 'casepad --help'."}, {}},
     {"unknown_long_option_with_a_value", {"--colour=red"}, 2, {},
      {"casepad: unknown option '--colour=red'", "Try 'casepad --help'."}, {}},
     {"unknown_option_with_an_escape", {"-\x1b"}, 2, {},

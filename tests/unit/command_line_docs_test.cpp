@@ -1,8 +1,11 @@
 // The manual page and the bash completion name every option, game and
-// driver word that the command line takes, as its own tables have them.
+// driver word that the command line takes, as its own tables have them; the
+// help and the README name every option.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -48,6 +51,26 @@ TEST(CommandLineDocs, TheManualAndTheCompletionNameEveryWord) {
     for (const std::string& word : words) {
         EXPECT_TRUE(names(manual, word)) << "man/casepad.1 does not name " << word;
         EXPECT_TRUE(names(completion, word)) << "completion/casepad does not name " << word;
+    }
+}
+
+TEST(CommandLineDocs, TheHelpAndTheReadmeNameEveryOption) {
+    const std::string readme = source_file("README.md");
+    ASSERT_FALSE(readme.empty());
+    char* help_text = nullptr;
+    std::size_t help_size = 0;
+    std::FILE* out = open_memstream(&help_text, &help_size);
+    ASSERT_NE(out, nullptr);
+    CommandLine line;
+    line.action = CommandAction::help;
+    EXPECT_EQ(run_command_line(line, CommandIo{out, stderr, -1, false}), EXIT_DONE);
+    std::fclose(out);
+    const std::string help(help_text, help_size);
+    std::free(help_text);
+    for (const std::string& word : command_line_words()) {
+        if (!word.starts_with("-")) continue;
+        EXPECT_TRUE(names(help, word)) << "--help does not name " << word;
+        EXPECT_TRUE(names(readme, word)) << "README.md does not name " << word;
     }
 }
 

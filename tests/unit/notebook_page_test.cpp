@@ -101,6 +101,39 @@ TEST_F(NotebookPage, WholePagesMatchTheGoldenPages) {
     }
 }
 
+TEST_F(NotebookPage, PlayersPagesMatchTheGoldenPages) {
+    const std::pair<std::int16_t, const char*> drivers[] = {
+        {DRIVER_SCREEN, "screen"}, {DRIVER_EPSON, "epson"}, {DRIVER_HP_LASERJET, "hp"}, {DRIVER_PLAIN, "plain"}};
+    const std::pair<std::int16_t, const char*> games[] = {{NOTEBOOK_CLUE, "clue"},
+                                                          {NOTEBOOK_MASTER_CLUE, "master_clue"}};
+    for (const auto& [driver, driver_word] : drivers) {
+        for (const auto& [game, game_word] : games) {
+            for (const std::int16_t players : {MIN_PLAYERS, MAX_PLAYERS}) {
+                const std::string name = std::string("page_") + driver_word + "_" + game_word + "_players" +
+                                         std::to_string(players) + ".bin";
+                SCOPED_TRACE(name);
+                delivered.clear();
+                stream->used = 0;
+                script.keys = {kb::for_char(' ')};
+                script.next = 0;
+                start_run(driver, game);
+                player_count = players;
+                EXPECT_EQ(print_notebook_page(stream), 1);
+                const std::string page = written();
+                EXPECT_EQ(page, fixture(name));
+                // The sheet holds it: no line past the rule, none past the sheet's end.
+                const auto lines = std::count(page.begin(), page.end(), '\n');
+                EXPECT_EQ(lines, driver == DRIVER_PLAIN ? PAGE_LINES : page_lines(current_game(), players));
+                if (driver != DRIVER_EPSON) {
+                    for (std::size_t at = 0, end; (end = page.find("\r\n", at)) != std::string::npos; at = end + 2) {
+                        EXPECT_LE(end - at, std::size_t{RULE_LENGTH});
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(NotebookPage, ScreenPagesNeverUseTabs) {
     // The HP has a tab character too; only the Epson pads with it.
     for (const std::int16_t d : {DRIVER_SCREEN, DRIVER_HP_LASERJET, DRIVER_PLAIN}) {
