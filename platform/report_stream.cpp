@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/signals.h"
+#include "platform/text.h"
 
 namespace casepad {
 
@@ -125,14 +126,11 @@ int stream_put_repeated_slow(ReportStream* stream, std::uint8_t ch, std::size_t 
 }
 
 int stream_printf(ReportStream* stream, const char* format, ...) {
-    char text[256];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(text, sizeof text, format, args);
+    const std::string text = format_text_v(format, args);
     va_end(args);
-    if (n < 0) return STREAM_EOF;
-    const std::size_t len = std::min(static_cast<std::size_t>(n), sizeof text - 1);
-    return stream_puts(stream, std::string_view(text, len)) == 0 ? n : STREAM_EOF;
+    return stream_puts(stream, text) == 0 ? static_cast<int>(text.size()) : STREAM_EOF;
 }
 
 int stream_flush(ReportStream* stream) {

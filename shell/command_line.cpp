@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/pdf_rendition.h"
+#include "platform/text.h"
 #include "shell/quoted_names.h"
 
 namespace casepad {
@@ -119,7 +120,7 @@ std::string game_words() {
     const std::size_t shown = all.size() <= 6 ? all.size() : 2;
     for (std::size_t i = 0; i < shown; ++i) {
         if (i > 0) out += i + 1 == shown && shown == all.size() ? " or " : ", ";
-        out += all[i].word;
+        out += shell_word(all[i].word);
     }
     if (shown < all.size()) out += " or one of casepad --list-games";
     return out;
@@ -180,21 +181,34 @@ std::string refused_option(std::string_view word, int short_option) {
 // Writes text and reports whether all of it got out.
 bool put(std::FILE* stream, const char* text) { return std::fputs(text, stream) >= 0 && std::fflush(stream) == 0; }
 
-void warn_left_out(const CommandIo& io) {
+// Whether a file left out was the run's fault (no descriptor left), not the file's.
+bool warn_left_out(const CommandIo& io) {
+    bool run_fault = false;
     for (const NotebookProblem& problem : find_notebooks()) {
         std::fprintf(io.err, "casepad: %s\n", problem_line(problem).c_str());
+        run_fault = run_fault || problem.refusal.run_fault;
     }
+    return run_fault;
 }
 
-// One game a line: its word, its name and where it was found, between tabs.
+// A refusal stands alone: the files left out, by their number only.
+void count_left_out(const CommandIo& io) {
+    const std::size_t n = find_notebooks().size();
+    if (n == 0) return;
+    std::fprintf(io.err, "casepad: %zu notebook file%s left out (casepad --list-games names %s)\n", n,
+                 n == 1 ? "" : "s", n == 1 ? "it" : "them");
+}
+
+// One game a line: its word, its name and where it was found, between tabs,
+// the word and the path as a shell takes them.
 int list_games(const CommandIo& io) {
     find_notebooks();
     std::string text;
     for (const Game& game : games()) {
-        text += game.word + "\t" + utf8_from_cp437(game.name) + "\t" +
-                (game.origin.empty() ? std::string("built in") : game.origin) + "\n";
+        text += shell_word(game.word) + "\t" + utf8_from_cp437(game_label(game, GAME_LABEL_COLUMNS)) + "\t" +
+                (game.origin.empty() ? std::string("built in") : shell_word(game.origin)) + "\n";
     }
-    warn_left_out(io);
+    if (warn_left_out(io)) return EXIT_FAILED;
     if (put(io.out, text.c_str())) return EXIT_DONE;
     std::fprintf(io.err, "casepad: write error: %s\n", std::strerror(errno));
     return EXIT_FAILED;
@@ -210,6 +224,7 @@ bool read_game(int c, std::string_view value, CommandLine& line) {
     if (line.game == 0) {
         if (!problem.path.empty()) {
             line = refuse(problem_line(problem), false);
+            line.failed = problem.refusal.run_fault;
         } else {
             line = refuse("unknown game " + quoted_name(value) + " (" + game_words() + ")");
         }
@@ -306,7 +321,7 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
 }  // namespace
 
 std::string lower_first(std::string text) {
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    if (!text.empty()) text[0] = ascii_lower(text[0]);
     return text;
 }
 
@@ -350,7 +365,7 @@ std::vector<std::string> command_line_words() {
 int run_command_line(const CommandLine& line, const CommandIo& io) {
     if (line.action == CommandAction::list_games) return list_games(io);
     // Files left out of the folders, when reading them was needed.
-    if (notebooks_searched() && line.usage_hint) warn_left_out(io);
+    if (notebooks_searched() && line.usage_hint && line.action != CommandAction::refuse) warn_left_out(io);
     switch (line.action) {
         case CommandAction::help:
             if (std::fprintf(io.out, USAGE, driver_words().c_str(), port_words().c_str()) >= 0 &&
@@ -371,8 +386,9 @@ int run_command_line(const CommandLine& line, const CommandIo& io) {
         case CommandAction::screen:
         case CommandAction::refuse:
             std::fprintf(io.err, "casepad: %s\n", line.complaint.c_str());
+            if (notebooks_searched() && line.usage_hint) count_left_out(io);
             if (line.usage_hint) std::fputs("Try 'casepad --help'.\n", io.err);
-            return EXIT_USAGE;
+            return line.failed ? EXIT_FAILED : EXIT_USAGE;
     }
     std::fprintf(io.err, "casepad: write error: %s\n", std::strerror(errno));
     return EXIT_FAILED;

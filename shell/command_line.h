@@ -38,6 +38,7 @@ struct CommandLine {
     std::int16_t players = 0;  // --players N, MIN_PLAYERS to MAX_PLAYERS; 0: one box per name
     std::string complaint;
     bool usage_hint = true;  // the complaint is about the words, not a file
+    bool failed = false;     // the complaint is the run's failure (exit 1), not the words'
 };
 
 // Exit statuses of the command line.

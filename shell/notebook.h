@@ -47,7 +47,8 @@ struct Game {
     std::vector<std::string> suspects;  // in the order the page prints them
     std::vector<std::string> rooms;
     std::vector<std::string> weapons;
-    std::string origin;  // the file it was read from; empty: built in
+    std::string origin;        // the file it was read from; empty: built in
+    bool shares_name = false;  // another game has this name: the menus show the word beside it
 };
 
 inline constexpr std::size_t NAME_COLUMNS = 15;                // a name before its check box
@@ -61,7 +62,8 @@ int page_lines(const Game& game, std::int16_t players = 0);
 // Why a notebook file is refused; line 0 speaks of the file as a whole.
 struct NotebookRefusal {
     int line = 0;
-    std::string reason;  // UTF-8
+    std::string reason;      // UTF-8
+    bool run_fault = false;  // the system's limits (no descriptor left), not the file, are at fault
 };
 struct NotebookParse {
     std::optional<Game> game;  // word and origin left empty
@@ -94,6 +96,10 @@ struct NotebookProblem {
     std::string path;
     NotebookRefusal refusal;
 };
+// The game's name (code page 437) in at most columns, with its word beside
+// it where another game has the same name: "Knife (knife-2)".
+std::string game_label(const Game& game, std::size_t columns);
+inline constexpr std::size_t GAME_LABEL_COLUMNS = 68;  // the longest a menu entry may be
 // One line naming file, line and reason: "path:line: reason" (UTF-8).
 std::string problem_line(const NotebookProblem& problem);
 // Where notebook files are looked for, first folder first: the user's

@@ -1,7 +1,6 @@
 // Printing from the command line: the menus' print run on the options'
 // settings, with a line on standard error where the menus would wait for a key.
 #include <fcntl.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +17,7 @@
 #include "platform/report_stream.h"
 #include "platform/signals.h"
 #include "platform/stream_sinks.h"
+#include "platform/text.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
 #include "shell/quoted_names.h"
@@ -69,11 +69,6 @@ OpenResult open_output(std::int16_t port, const CommandLine& command, int output
     const int copy = ::fcntl(output_fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return {nullptr, Reason::from_errno()};
     return stream_open_fd(copy);
-}
-
-// The Disk File's PDF names, as its opener tells them.
-bool ends_in_pdf(const std::string& name) {
-    return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".pdf") == 0;
 }
 
 // What became of a file that could not be finished.
@@ -135,7 +130,7 @@ void take_settings(const CommandLine& command) {
 // A PDF file on the system's paper: a paper name it does not know is a bad
 // value, found before anything is opened.  False once that is said.
 bool system_paper_fits(const CommandLine& command, std::FILE* err) {
-    if (!command.paper.empty() || !ends_in_pdf(command.output)) return true;
+    if (!command.paper.empty() || !is_pdf_name(command.output)) return true;
     const Check known = pdf_paper_known("");
     if (known.value) return true;
     std::fprintf(err, "casepad: %s\n", lower_first(known.why.words("unknown paper")).c_str());

@@ -1,5 +1,4 @@
 // The print run: open the port, set up the printer, write the pages, close.
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include "platform/pdf_rendition.h"
 #include "platform/report_stream.h"
 #include "platform/screen_model.h"
+#include "platform/text.h"
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
@@ -46,7 +46,7 @@ void print_notebooks() {
     if (outcome.got_to_print && !outcome.complete) set_status(OUTPUT_ERROR);
     if (outcome.complete && !outcome.notice.empty()) {
         std::string notice = outcome.notice;
-        notice[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(notice[0])));
+        notice[0] = ascii_upper(notice[0]);
         set_status(notice.c_str());
     }
 }

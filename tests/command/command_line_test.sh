@@ -319,5 +319,23 @@ if (ulimit -v 12000; "$casepad" --version) >/dev/null 2>&1 && "$casepad" -n 1 -o
     fi
 fi
 
+# No descriptor left to read a notebook file with is the run's failure
+# (exit 1), not the file's (exit 2).  With four descriptors the folder takes
+# the last one.  (A build whose start needs more, as the sanitizers', skips it.)
+mkdir -p "$XDG_CONFIG_HOME/casepad/notebooks"
+printf 'Few\n[Suspects]\nAnn\n[Rooms]\nHall\n[Weapons]\nRope\n' >"$XDG_CONFIG_HOME/casepad/notebooks/few.notebook"
+if (ulimit -n 4; "$casepad" --version) >/dev/null 2>&1; then
+    for words in "-g few -o $dir/few.prn" "--show-game few" "--list-games"; do
+        # shellcheck disable=SC2086  # the words are split on purpose
+        err=$( (ulimit -n 4; "$casepad" $words) 2>&1 >/dev/null); st=$?
+        expect "$st" 1 "$words with no descriptor left"
+        case $err in
+            *"few.notebook: cannot read it: Too many open files") ;;
+            *) fail "$words with no descriptor left said: $err" ;;
+        esac
+    done
+fi
+rm -r "$XDG_CONFIG_HOME/casepad/notebooks"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "all command-line checks passed"

@@ -88,10 +88,10 @@ TEST_F(NotebookFiles, TheMenuListsTheFoundGamesAndTheStatusLineNamesTheChoice) {
                                    file_name(file)});
     EXPECT_EQ(run(script_keys), 0);
 
-    // The file left out, by name, on the first main menu only.
+    // The file left out, by name, on the first main menu only; cut at a
+    // word, with where to read the whole of it.
     EXPECT_EQ(bar_message(screen_at(1)),
-              std::string("bad.notebook:4: unknown heading [Motives]: the lists are [Suspects], [Rooms] and [Weapons]")
-                  .substr(0, 78));
+              "bad.notebook:4: unknown heading [Motives]: the lists... (casepad --list-games)");
     EXPECT_EQ(row_text(screen_at(1), 23), status_line("Master Clue", 1));
 
     // Widened by one column for "Murder Party": rows 10 to 19, columns 30 to 53.
@@ -116,6 +116,16 @@ TEST_F(NotebookFiles, TheMenuListsTheFoundGamesAndTheStatusLineNamesTheChoice) {
     const std::string page = read_file(file);
     EXPECT_NE(page.find("Host            |_|                    |Host            |_|"), std::string::npos);
     EXPECT_EQ(page.find("Guest"), std::string::npos);
+}
+
+TEST_F(NotebookFiles, GamesOfOneNameShowTheirWordsInTheMenuAndTheStatusLine) {
+    write(user + "/knife.notebook", notebook("Knife", {"Ann"}));
+    write(system + "/knife-2.notebook", notebook("Knife\xc2\xa0", {"Bob"}));
+    EXPECT_EQ(run(keys({{kb::ENTER}, choose(MENU_TYPE), choose(4)})), 0);
+    const ScreenModel& menu = screen_at(3);
+    EXPECT_EQ(row_text(menu, 14, 32, 21), padded("  3  Knife (knife)", 21));
+    EXPECT_EQ(row_text(menu, 15, 32, 21), padded("  4  Knife (knife-2)", 21));
+    EXPECT_EQ(row_text(screen_at(5), 23), status_line("Knife (knife-2)", 1));
 }
 
 TEST_F(NotebookFiles, MoreGamesThanFitScrollAndAllAreReachable) {
@@ -242,6 +252,23 @@ TEST_F(NotebookFiles, ACharacterOutsideCodePage437IsRefusedWithItsLine) {
                                        "/cjk.notebook:4: character '\xe7\x8e\x8b' (U+738B) is not in code page 437"});
 }
 
+TEST_F(NotebookFiles, ListGamesAndTheUnknownGameQuoteTheWordsAndTellGamesOfOneNameApart) {
+    write(user + "/my game.notebook", notebook("Knife", {"Ann"}));
+    write(system + "/$(x).notebook", notebook("Knife", {"Bob"}));
+    const Result r = command({"--list-games"});
+    EXPECT_EQ(r.status, EXIT_DONE);
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
+                                   "clue\tClue\tbuilt in",
+                                   "master-clue\tMaster Clue\tbuilt in",
+                                   "'$(x)'\tKnife ($(x))\t'" + system + "/$(x).notebook'",
+                                   "'my game'\tKnife (my game)\t'" + user + "/my game.notebook'",
+                               }));
+    const Result unknown = command({"-g", "chess", "-o", "x"});
+    EXPECT_EQ(lines_of(unknown.err),
+              (std::vector<std::string>{"casepad: unknown game 'chess' (clue, master-clue, '$(x)' or 'my game')",
+                                        "Try 'casepad --help'."}));
+}
+
 TEST_F(NotebookFiles, ListGamesNamesEachGameAndWhereItWasFound) {
     write(user + "/party.notebook", notebook("Murder Party", {"Host"}));
     write(system + "/party.notebook", notebook("System Party", {"Guest"}));
@@ -259,9 +286,11 @@ TEST_F(NotebookFiles, ListGamesNamesEachGameAndWhereItWasFound) {
               std::vector<std::string>{"casepad: " + system + "/empty.notebook:2: [Suspects] lists no name"});
 
     const Result unknown = command({"-g", "chess", "-o", "x"});
+    // The files left out have nothing to do with it: only their number.
+    // The words as a shell takes them.
     EXPECT_EQ(lines_of(unknown.err),
-              (std::vector<std::string>{"casepad: " + system + "/empty.notebook:2: [Suspects] lists no name",
-                                        "casepad: unknown game 'chess' (clue, master-clue, cafe or party)",
+              (std::vector<std::string>{"casepad: unknown game 'chess' (clue, master-clue, cafe or party)",
+                                        "casepad: 1 notebook file left out (casepad --list-games names it)",
                                         "Try 'casepad --help'."}));
 }
 
