@@ -188,10 +188,6 @@ struct PdfSink final : StreamSink {
     }
 
     bool close() override {
-        // The program ending from inside the output below: the pages cannot
-        // be finished twice.
-        if (closing) return false;
-        closing = true;
         stop_repeating();
         // A page end past the bytes that arrived: the page ends with them.
         if (!page_ends.empty()) printer_end_page(printer);
@@ -383,7 +379,6 @@ private:
     std::unordered_multimap<std::size_t, std::uint32_t> by_hash;
     std::vector<std::uint32_t> order;  // the distinct page of each page
     std::string notice;                // for the user, once
-    bool closing = false;
 };
 
 }  // namespace

@@ -116,15 +116,36 @@ stalled_run fifo "a stalled output"
 "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null && stalled_run fifo.pdf "a stalled PDF output"
 
 # SIGTERM during a PDF run: the pages so far, as a PDF that readers take.
+# The run is held by its reader, a FIFO read a block at a time: the signal
+# comes with the first block, while the PDF (more than the FIFO holds) is
+# still being written.
 if command -v qpdf >/dev/null 2>&1 && "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null; then
-    "$casepad" -n 9999 -o "$dir/cut.pdf" </dev/null 2>/dev/null &
+    mkfifo "$dir/cut.pdf"
+    : >"$dir/cut.copy"
+    (
+        exec <"$dir/cut.pdf"
+        signalled=no
+        while :; do
+            before=$(wc -c <"$dir/cut.copy")
+            dd bs=4096 count=1 >>"$dir/cut.copy" 2>/dev/null
+            [ "$(wc -c <"$dir/cut.copy")" -gt "$before" ] || break
+            if [ "$signalled" = no ]; then
+                while [ ! -s "$dir/run.pid" ]; do sleep 0.01; done
+                kill -TERM "$(cat "$dir/run.pid")"
+                signalled=yes
+            fi
+            sleep 0.05
+        done
+    ) &
+    reader=$!
+    "$casepad" -n 300 -o "$dir/cut.pdf" </dev/null 2>/dev/null &
     run=$!
-    sleep 0.05
-    kill -TERM "$run"
+    echo "$run" >"$dir/run.pid"
     wait "$run"; st=$?
-    # A quick machine may have finished first.
-    [ "$st" = 143 ] || expect "$st" 0 "SIGTERM during a PDF run"
-    qpdf --check "$dir/cut.pdf" >/dev/null 2>&1 || fail "SIGTERM left a PDF that qpdf refuses"
+    wait "$reader"
+    expect "$st" 143 "SIGTERM during a PDF run"
+    [ "$(wc -c <"$dir/cut.copy")" -gt 65536 ] || fail "the PDF cut by SIGTERM fitted in the FIFO: nothing held the run"
+    qpdf --check "$dir/cut.copy" >/dev/null 2>&1 || fail "SIGTERM left a PDF that qpdf refuses"
 fi
 
 # A signal that the parent set to be ignored stays ignored: the run goes on
@@ -185,8 +206,8 @@ name_case() {
     chmod 640 "$case_dir/target.$ext"
     ln -s "target.$ext" "$case_dir/link.$ext"
     if [ "$rival" = yes ]; then
-        # A long run, and a short one to the same name while it writes.
-        "$casepad" -n 9999 -o "$case_dir/link.$ext" 2>"$case_dir.err1" &
+        # A long run (PAGES of them), and a short one to the same name while it writes.
+        "$casepad" -n "$pages" -o "$case_dir/link.$ext" 2>"$case_dir.err1" &
         long=$!
         tries=0
         # Its new file may have no name: then it shows among its descriptors.
@@ -218,8 +239,9 @@ name_case link_whole prn 2 0 no 0 two.prn
 name_case link_size_limit prn 9999 10 no 1 no
 name_case link_pdf_no_pages pdf 0 0 no 0 no
 name_case link_pdf_size_limit pdf 9999 10 no 1 no
-name_case two_runs prn 0 0 yes 0 either
-command -v qpdf >/dev/null 2>&1 && name_case two_runs_pdf pdf 0 0 yes 0 pdf
+name_case two_runs prn 9999 0 yes 0 either
+# A PDF small enough for a quick whole-document check.
+command -v qpdf >/dev/null 2>&1 && name_case two_runs_pdf pdf 300 0 yes 0 pdf
 grep -q "^casepad: $dir/case_link_size_limit/link.prn: output error: File too large; 0 of 9999 pages written, the unfinished file removed$" \
     "$dir/case_link_size_limit.err" || fail "files: a size limit said: $(cat "$dir/case_link_size_limit.err")"
 
