@@ -132,6 +132,8 @@ inline constexpr std::int16_t PLAYER_CELL_COLUMNS = PLAYER_CELL_INSIDE + 1;
 std::int16_t player_cell_column(int side, int player);
 
 std::int16_t print_notebook_page(ReportStream* stream);
+// Whether the game's page prints a byte outside ASCII.
+bool page_leaves_ascii(const Game& game);
 void print_page_heading(ReportStream* stream);
 void print_section_heading(ReportStream* stream, const char* title);
 void print_name_row(ReportStream* stream, const char* name);

@@ -191,7 +191,8 @@ PrintOutcome write_notebooks(PageProgress progress) {
     page_layout.output_stream = report_stream;
     compute_page_geometry(*current_driver, page_layout, port_table[static_cast<std::size_t>(current_port)].pitch,
                           paper_sizes[0]);
-    send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0]);
+    send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0],
+                    page_leaves_ascii(current_game()) ? PageCharacters::CODE_PAGE_437 : PageCharacters::ASCII);
 
     bool output_failed = false;
     TakenPages pages;

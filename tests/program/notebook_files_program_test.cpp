@@ -14,6 +14,7 @@
 #include "program/print_run_support.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
+#include "support/cases.h"
 
 namespace casepad::test {
 namespace {
@@ -193,6 +194,57 @@ TEST_F(NotebookFiles, TheStatusLineCutsALongNameToItsField) {
     EXPECT_EQ(row_text(screen_at(3), 12, 79, 1), "\xba");
 }
 
+// A window that reaches the screen's last row and column: framed whole in
+// place, the screen never scrolled, the frame intact after a key.
+TEST_F(NotebookFiles, TheTypeMenuReachingTheLastCellStaysInPlace) {
+    struct In {
+        int files;
+        std::size_t name_columns;
+    };
+    const Case<In, Rect> cases[] = {
+        {{35, 57}, {1, 11, 24, 79}, "37 games, a 57-column name"},
+        {{7, 39}, {10, 29, 24, 79}, "9 games, a 39-column name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c);
+        std::filesystem::remove_all(system);
+        std::filesystem::create_directories(system);
+        write(system + "/long.notebook", notebook(std::string(c.in.name_columns, 'N'), {"Ann"}));
+        for (int i = 2; i <= c.in.files; ++i) {
+            write(system + "/g" + std::to_string(i) + ".notebook", notebook("Game " + std::to_string(i), {"Ann"}));
+        }
+        reset_program_state();
+        use_notebook_folders({user, system});
+        script.screens.clear();
+        EXPECT_EQ(run(keys({{kb::ENTER}, choose(MENU_TYPE), {kb::DOWN}, {kb::ESCAPE}, {kb::ESCAPE}})), 0);
+        const Rect& w = c.want;
+        const int width = w.right - w.left + 1;
+        for (const std::size_t shot : {std::size_t{3}, std::size_t{4}}) {
+            SCOPED_TRACE(shot);
+            const ScreenModel& menu = screen_at(shot);
+            const std::string top = row_text(menu, w.top, w.left, width);
+            EXPECT_EQ(top.front(), '\xc9');
+            EXPECT_EQ(top.back(), '\xbb');
+            EXPECT_EQ(top.find_first_not_of('\xcd', 1), top.find("NOTEBOOK TYPE")) << top;
+            EXPECT_EQ(top.find_first_not_of('\xcd', top.find("NOTEBOOK TYPE") + 13), width - 1) << top;
+            EXPECT_EQ(row_text(menu, w.bottom, w.left, width), "\xc8" + std::string(width - 2, '\xcd') + "\xbc");
+            for (int row = w.top + 1; row < w.bottom; ++row) {
+                EXPECT_EQ(row_text(menu, row, w.left, 1), "\xba") << row;
+                EXPECT_EQ(row_text(menu, row, w.right, 1).find_first_of("\xba\x18\x19"), 0u) << row;
+            }
+            int entry_row = 0;
+            while (entry_row < SCREEN_ROWS && row_text(menu, entry_row).find("Number of Choice") == std::string::npos) {
+                ++entry_row;
+            }
+            EXPECT_GT(entry_row, w.top + 1);
+            EXPECT_LT(entry_row, w.bottom);
+            EXPECT_EQ(row_text(menu, w.top + 2, w.left + 2, 9), "  1  Clue");
+        }
+        // The screen under the window comes back whole.
+        EXPECT_EQ(row_text(screen_at(5), 5, 28, 24), "Print Detective Notebook");
+    }
+}
+
 TEST_F(NotebookFiles, BuiltInGamesWrittenOutAndReadBackPrintTheSamePages) {
     for (const std::string game : {"clue", "master-clue"}) {
         const Result shown = command({"--show-game", game});
@@ -223,7 +275,17 @@ TEST_F(NotebookFiles, NamesOutsideAsciiReachThePrintersInCodePage437) {
         for (const std::string name : {"Jos\x82", "Ba\xa4o", "Stra\xe1\x65"}) {
             EXPECT_NE(page.find("\n" + row(name, driver == "epson")), std::string::npos) << name;
         }
+        // The Epson is set to its PC table first, whatever table it was set to.
+        const std::size_t table =
+            page.find(std::string("\x1b"
+                                  "2"
+                                  "\x1bt\x01",
+                                  5));
+        EXPECT_EQ(table != std::string::npos && table < page.find("Jos"), driver == "epson");
     }
+    const std::string ascii_only = dir.path + "/plain.notebook";
+    write(ascii_only, notebook("Plain", {"Ann"}));
+    EXPECT_EQ(printed(ascii_only, "epson").find("\x1bt"), std::string::npos);
 }
 
 TEST_F(NotebookFiles, ACharacterOutsideCodePage437IsRefusedWithItsLine) {

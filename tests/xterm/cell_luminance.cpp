@@ -33,8 +33,11 @@ bool read_ppm(const char* path, Picture& p) {
     in >> magic >> p.width >> p.height >> maxval;
     if (!in || magic != "P6" || maxval != 255 || p.width <= 0 || p.height <= 0) return false;
     in.get();  // the one white-space byte before the pixels
-    p.rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return p.rgb.size() >= static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3;
+    // In one read: byte by byte through an iterator takes a tenth of a
+    // second a picture, and a run measures hundreds.
+    p.rgb.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
+    in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
+    return static_cast<std::size_t>(in.gcount()) == p.rgb.size();
 }
 
 double linear(unsigned char c) {
