@@ -41,6 +41,8 @@ constexpr const char* USAGE =
     "                         paper NAME: a4, letter, legal or another libpaper name\n"
     "      --players=N        a cell for each of N players (2 to 6) on each name's\n"
     "                         line, under their initials; the game named on top\n"
+    "      --fillable         make the PDF (a .pdf --output) a form: every box a\n"
+    "                         check box to tick on a phone or tablet (at most 100 pages)\n"
     "      --list-games       list every game and where it was found\n"
     "      --show-game=GAME   write GAME as a notebook file, to start a new one\n"
     "  -h, --help             show this help and exit\n"
@@ -131,9 +133,10 @@ constexpr int LIST_GAMES = 256;
 constexpr int SHOW_GAME = 257;
 constexpr int PAPER = 258;
 constexpr int PLAYERS = 259;
+constexpr int FILLABLE = 260;
 
 // clang-format off
-constexpr std::array<option, 12> OPTIONS{{
+constexpr std::array<option, 13> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
     {"pages", required_argument, nullptr, 'n'},
     {"driver", required_argument, nullptr, 'd'},
@@ -145,6 +148,7 @@ constexpr std::array<option, 12> OPTIONS{{
     {"show-game", required_argument, nullptr, SHOW_GAME},
     {"paper", required_argument, nullptr, PAPER},
     {"players", required_argument, nullptr, PLAYERS},
+    {"fillable", no_argument, nullptr, FILLABLE},
     {nullptr, 0, nullptr, 0},
 }};
 // clang-format on
@@ -215,7 +219,7 @@ int list_games(const CommandIo& io) {
 }
 
 // Options that shape the pages, which alone leave open where they go.
-bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER || c == PLAYERS; }
+bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER || c == PLAYERS || c == FILLABLE; }
 
 // --game or --show-game: a game by word or file; true when the parse ends.
 bool read_game(int c, std::string_view value, CommandLine& line) {
@@ -293,6 +297,7 @@ bool read_option(int c, std::string_view value, std::string_view word, PdfPaperC
             line = refuse("option " + quoted_name(word) + " takes a player count from " + std::to_string(MIN_PLAYERS) +
                           " to " + std::to_string(MAX_PLAYERS) + ", not " + quoted_name(value));
             return true;
+        case FILLABLE: line.fillable = true; return false;
         case ':': line = refuse("option " + quoted_name(word) + " needs a value"); return true;
         default: line = refuse(refused_option(word, optopt)); return true;
     }
@@ -303,6 +308,12 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
     if (line.output.empty() && line.printer.empty()) {
         if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
         return refuse("nothing to do");
+    }
+    if (line.fillable && !is_pdf_name(line.output)) {
+        return refuse("--fillable needs a PDF: an --output name ending in .pdf");
+    }
+    if (line.fillable && line.pages > FILLABLE_PAGES) {
+        return refuse("--fillable makes at most " + std::to_string(FILLABLE_PAGES) + " pages");
     }
     if (line.players > 0) {
         const Game& game = games()[static_cast<std::size_t>(line.game - 1)];

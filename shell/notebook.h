@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/print_request.h"
 #include "platform/report_stream.h"
 
 namespace casepad {
@@ -118,7 +119,7 @@ bool notebooks_searched();  // whether find_notebooks has read the folders
 std::int16_t game_number(std::string_view word, NotebookProblem& problem);
 
 // ---- Notebook page ---------------------------------------------------------
-inline constexpr std::int16_t RULE_LENGTH = 79;
+inline constexpr std::int16_t RULE_LENGTH = NOTEBOOK_LINE_COLUMNS;
 inline constexpr std::int16_t HEADING_COLUMN = 31;
 // The players' layout: after the heading a rule and the players' row (their
 // initials over the cells); on each name's line, from the game's box column,

@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
+#include "shell/notebook_form.h"
 #include "shell/quoted_names.h"
 
 namespace casepad {
@@ -125,6 +126,7 @@ void take_settings(const CommandLine& command) {
     player_count = command.players;
     report_title = notebook_title();
     report_paper = command.paper;
+    report_form = command.fillable ? notebook_form(current_game(), player_count) : std::vector<FormField>{};
 }
 
 // A PDF file on the system's paper: a paper name it does not know is a bad
