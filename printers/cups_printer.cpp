@@ -38,14 +38,11 @@ public:
         return status;
     }
 
-    std::unique_ptr<StreamSink> open(const PrintRequest& request) override {
-        complaint_ = nullptr;
-        std::unique_ptr<StreamSink> sink = open_job(request);
+    SinkResult open(const PrintRequest& request) override {
+        SinkResult sink = open_job(request);
         service_pending_signal();
         return sink;
     }
-
-    const char* open_complaint() const override { return complaint_; }
 
 private:
     std::uint8_t query_status() {
@@ -58,7 +55,7 @@ private:
         return cups_status_byte({true, dest->state, dest->accepting, dest->reasons});
     }
 
-    std::unique_ptr<StreamSink> open_job(const PrintRequest& request) {
+    SinkResult open_job(const PrintRequest& request) {
         if (!cups_library()) return nullptr;
         CupsConnection http = connect_server(CUPS_QUERY_SECONDS);
         if (!http) return nullptr;
@@ -70,9 +67,14 @@ private:
             return cups_job_sink(std::move(http), std::move(dest->name), form, std::string());
         }
         // The queue cannot print the bytes: without a PDF there is no job.
+<<<<<<< HEAD
         if (!pdf_available(&complaint_)) return nullptr;
         // A sheet the destination lacks would print cut, or on another sheet.
         if (!request.paper.empty() && !has_paper(http, dest->name, request.paper)) return nullptr;
+=======
+        Check available = pdf_available();
+        if (!available.value) return {nullptr, std::move(available.why)};
+>>>>>>> main
         // The user's paper wins (with the destination's margins where the
         // sheets agree); else the destination's, when it has one.
         const std::optional<Paper> paper = cups_destination_paper(http, dest->name);
@@ -84,7 +86,7 @@ private:
         // of no size, which the rendition lays out on the system's paper (or
         // libpaper's default) with quarter-inch margins, never refusing it.
         const Paper sheet = paper.value_or(Paper{});
-        return pdf_sink(std::move(job), request, &sheet, &complaint_);
+        return pdf_sink(std::move(job), request, &sheet);
     }
 
     // Whether the destination lists the paper the user named; when not, the
@@ -103,8 +105,11 @@ private:
 
     int printer_;
     std::string name_;
+<<<<<<< HEAD
     const char* complaint_ = nullptr;
     std::string complaint_text_;
+=======
+>>>>>>> main
 };
 
 }  // namespace
