@@ -67,14 +67,14 @@ private:
             return cups_job_sink(std::move(http), std::move(dest->name), form, std::string());
         }
         // The queue cannot print the bytes: without a PDF there is no job.
-<<<<<<< HEAD
-        if (!pdf_available(&complaint_)) return nullptr;
-        // A sheet the destination lacks would print cut, or on another sheet.
-        if (!request.paper.empty() && !has_paper(http, dest->name, request.paper)) return nullptr;
-=======
         Check available = pdf_available();
         if (!available.value) return {nullptr, std::move(available.why)};
->>>>>>> main
+        // A sheet the destination lacks would print cut, or on another sheet.
+        if (!request.paper.empty()) {
+            if (std::optional<std::string> missing = paper_missing(http, dest->name, request.paper)) {
+                return {nullptr, Reason{std::move(*missing)}};
+            }
+        }
         // The user's paper wins (with the destination's margins where the
         // sheets agree); else the destination's, when it has one.
         const std::optional<Paper> paper = cups_destination_paper(http, dest->name);
@@ -89,27 +89,21 @@ private:
         return pdf_sink(std::move(job), request, &sheet);
     }
 
-    // Whether the destination lists the paper the user named; when not, the
-    // complaint names it and what the destination has.
-    bool has_paper(CupsConnection& http, const std::string& destination, const std::string& paper) {
+    // Nothing when the destination lists the paper the user named; else the
+    // complaint, naming it and what the destination has.
+    static std::optional<std::string> paper_missing(CupsConnection& http, const std::string& destination,
+                                                    const std::string& paper) {
         const std::vector<std::string> supported = cups_destination_media(http, destination);
-        if (cups_media_listed(cups_media_name(paper), supported)) return true;
+        if (cups_media_listed(cups_media_name(paper), supported)) return std::nullopt;
         std::string_view named = paper;
         while (!named.empty() && named.front() == ' ') named.remove_prefix(1);
         while (!named.empty() && named.back() == ' ') named.remove_suffix(1);
-        complaint_text_ = "no " + std::string(named) + " paper on " + destination + " (it has " +
-                          cups_media_list_shown(supported) + ")";
-        complaint_ = complaint_text_.c_str();
-        return false;
+        return "no " + std::string(named) + " paper on " + destination + " (it has " +
+               cups_media_list_shown(supported) + ")";
     }
 
     int printer_;
     std::string name_;
-<<<<<<< HEAD
-    const char* complaint_ = nullptr;
-    std::string complaint_text_;
-=======
->>>>>>> main
 };
 
 }  // namespace

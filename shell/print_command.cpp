@@ -183,15 +183,9 @@ int write_pages(const Destination& to, const CommandIo& io) {
     service_pending_signal();
 
     if (!outcome.complete) {
-<<<<<<< HEAD
-        std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written%s\n", where.c_str(),
+        std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written%s\n", to.where.c_str(),
                      !outcome.failure.empty() ? printable_name(outcome.failure).c_str() : cause(outcome.error_number),
                      outcome.pages_written, static_cast<int>(page_count), left_words(outcome.left));
-=======
-        std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written%s\n", to.where.c_str(),
-                     cause(outcome.error_number), outcome.pages_written, static_cast<int>(page_count),
-                     left_words(outcome.left));
->>>>>>> main
         return EXIT_FAILED;
     }
     if (!outcome.notice.empty()) std::fprintf(io.err, "casepad: %s: %s\n", to.where.c_str(), outcome.notice.c_str());
