@@ -63,7 +63,7 @@ void write_look(UpdateWriter& w, long number, double width, double height, std::
     w.out += std::to_string(drawing.size());
     w.out += ">>\nstream\n";
     w.out += drawing;
-    w.out += "\nendstream";
+    w.out += "\nendstream\n";
     w.end_object();
 }
 
