@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds a Release tree and prints the benchmark table: the page writer per
 # driver against one block write, a whole 9,999-page run to a disk file
-# against cat, start-up, bytes per menu step, idle CPU and peak memory
-# beside dialog, and the hand-over of a print to CUPS where cupsd and
-# ippeveprinter are installed.  Needs Google Benchmark, python3, dialog and tput.
+# against cat, and to a file and a pipe against a copy, start-up, bytes per
+# menu step, idle CPU and peak memory beside dialog, and the hand-over of a
+# print to CUPS where cupsd and ippeveprinter are installed.  Needs Google Benchmark, python3, dialog and tput.
 #   bench/run.sh [runs]        default 3 sessions of each program
 # Environment: BUILD_DIR (default build-bench), BENCH_DIR (scratch folder),
 # BENCH_CMAKE_ARGS (more configure options, e.g. -DCASEPAD_CUPS=OFF).
@@ -24,14 +24,18 @@ trap 'rm -rf "$out"' EXIT
 "$build/bench/page_writer_bench" --benchmark_format=json --benchmark_min_time=0.5 \
     --benchmark_out="$out/page_writer.json" --benchmark_out_format=json >/dev/null
 python3 bench/terminal_bench.py "$build/casepad" --runs "$runs" --json "$out/terminal.json"
-python3 bench/table.py "$out/page_writer.json" "$out/terminal.json"
+# A whole run beside a copy of its bytes, to a file and into a pipe, whole
+# processes in turn.
+python3 bench/copy_ratio_bench.py "$build/casepad" --json "$out/copy.json" >/dev/null
+python3 bench/table.py "$out/page_writer.json" "$out/terminal.json" "$out/copy.json"
 
 # The print run alone, in-process, beside 64 KiB block writes of as many bytes.
 echo
 "$build/bench/whole_run_bench" --benchmark_min_time=1
 
 # PDF output: runs of 1 and 9,999 pages to a .pdf file per driver, beside the
-# raw bytes, and the peak memory of a 1- and a 9,999-page run.
+# raw bytes, fillable pages (1 and 6 players) and the peak memory of a 1- and
+# a 9,999-page run.
 echo
 "$build/bench/pdf_bench" --benchmark_min_time=1
 

@@ -2,7 +2,7 @@
 """Prints the benchmark table from page_writer_bench's JSON and
 terminal_bench.py's JSON, with the machine and the date.
 
-    bench/table.py page_writer.json terminal.json
+    bench/table.py page_writer.json terminal.json [copy.json]
 """
 import json
 import os
@@ -54,6 +54,18 @@ def main():
     print("|---|---|---|---|")
     print(f"| 9,999 Master Clue pages, Plain, to a disk file ({c['run_bytes'] / 1e6:.1f} MB) "
           f"| {c['run_ms']:.0f} ms | {term['cat_ms']:.0f} ms | {ratio:.1f}x |")
+    if len(sys.argv) > 3:
+        with open(sys.argv[3]) as f:
+            copy = json.load(f)
+        fc, pc = copy["file"], copy["pipe"]
+        print()
+        print(f"| Whole process, in turn with the copy (medians of {copy['pairs']} pairs) | casepad | copy "
+              f"| Ratio (goal) |")
+        print("|---|---|---|---|")
+        print(f"| 9,999 pages to a disk file, beside cp to a new file and rename | {fc['a_ms']:.0f} ms "
+              f"| {fc['b_ms']:.0f} ms | {fc['ratio']:.2f}x (at most 1.15x) |")
+        print(f"| 9,999 pages into a pipe, beside cat of the same bytes | {pc['a_ms']:.0f} ms "
+              f"| {pc['b_ms']:.0f} ms | {pc['ratio']:.2f}x (at most 1.3x) |")
     print()
     print("| In an 80x25 pseudo-terminal | casepad | dialog (four-item menu) |")
     print("|---|---|---|")

@@ -48,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const NotebookParse parse = parse_notebook(bytes);
     if (!parse.game) {
-        const auto lines = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+        // A file without LF and with CR has CR for its line ends.
+        const char end =
+            bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos ? '\r' : '\n';
+        const auto lines = static_cast<int>(std::count(bytes.begin(), bytes.end(), end)) + 1;
         if (parse.refusal.reason.empty()) finding("a refusal without a reason");
         if (parse.refusal.line < 0 || parse.refusal.line > lines) {
             finding("a refusal on a line the file has not:", std::to_string(parse.refusal.line));

@@ -10,7 +10,8 @@
 # the scheduler's word on a job and a destination's media, from
 # fuzz/cups_answer_corpus/.  Fails on any
 # finding; the input that found it is left in <build>/fuzz/findings/ as
-# crash-* (or leak-*, timeout-*, oom-*).
+# crash-* (or leak-*, timeout-*, oom-*).  As many run at once as there are
+# cores (JOBS).
 #   fuzz/run.sh [seconds]        default 120, for each fuzzer
 # Environment: BUILD_DIR (default build-fuzz), JOBS (default nproc).
 set -eu
@@ -30,20 +31,41 @@ findings="$build/fuzz/findings"
 mkdir -p "$findings"
 
 # fuzz NAME CORPUS TIMEOUT MAX_LEN: the target NAME from a scratch copy of
-# fuzz/CORPUS for the given seconds; any finding ends the script.
+# fuzz/CORPUS for the given seconds, its output in <build>/fuzz/NAME.log
+# (shown when it finds something); fails on a finding.
 fuzz() {
     work="$build/fuzz/$2"
+    log="$build/fuzz/$1.log"
     mkdir -p "$work"
     cp "fuzz/$2"/* "$work/"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/fuzz/$1" -max_total_time="$seconds" -timeout="$3" -rss_limit_mb=2048 \
-        -max_len="$4" -print_final_stats=1 -artifact_prefix="$findings/" "$work"
-    echo "$1: no finding in ${seconds} s"
+    if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "$build/fuzz/$1" -max_total_time="$seconds" -timeout="$3" -rss_limit_mb=2048 \
+        -max_len="$4" -print_final_stats=1 -artifact_prefix="$findings/" "$work" >"$log" 2>&1; then
+        echo "$1: no finding in ${seconds} s"
+    else
+        cat "$log"
+        echo "$1: a finding (the input is in $findings/)" >&2
+        return 1
+    fi
 }
 
-fuzz keys_fuzzer corpus 60 8202
-fuzz key_bytes_fuzzer key_bytes_corpus 30 16384
-fuzz notebook_fuzzer notebook_corpus 10 70000
-fuzz placement_fuzzer placement_corpus 10 81
-fuzz cups_answer_fuzzer cups_answer_corpus 10 4096
+# As many at once as there are cores (JOBS), each fuzzer on one.
+failed=0
+running=""
+count=0
+for target in "keys_fuzzer corpus 60 8202" "key_bytes_fuzzer key_bytes_corpus 30 16384" \
+    "notebook_fuzzer notebook_corpus 10 70000" "placement_fuzzer placement_corpus 10 81" \
+    "cups_answer_fuzzer cups_answer_corpus 10 4096"; do
+    # shellcheck disable=SC2086
+    fuzz $target &
+    running="$running $!"
+    count=$((count + 1))
+    if [ "$count" -ge "$jobs" ]; then
+        for pid in $running; do wait "$pid" || failed=1; done
+        running=""
+        count=0
+    fi
+done
+for pid in $running; do wait "$pid" || failed=1; done
+[ "$failed" -eq 0 ]

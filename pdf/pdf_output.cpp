@@ -164,7 +164,12 @@ cairo_status_t append_output(void* closure, const unsigned char* data, unsigned 
 struct PdfSink final : StreamSink {
     PdfSink(std::unique_ptr<StreamSink> output, const PrintRequest& request, SheetChoice sheet,
             const PdfLibrary& library, const PdfFont& pdf_font)
-        : out(std::move(output)), lib(library), font(pdf_font), title(request.title), own_sheet(std::move(sheet)) {
+        : out(std::move(output)),
+          lib(library),
+          font(pdf_font),
+          title(request.title),
+          form(request.form),
+          own_sheet(std::move(sheet)) {
         printer = printer_start(request.language,
                                 static_cast<std::int32_t>(own_sheet.paper.height / POINTS_PER_DECIPOINT + 0.5));
         page_start = printer;
@@ -191,10 +196,6 @@ struct PdfSink final : StreamSink {
     }
 
     bool close() override {
-        // The program ending from inside the output below: the pages cannot
-        // be finished twice.
-        if (closing) return false;
-        closing = true;
         stop_repeating();
         // A page end past the bytes that arrived: the page ends with them.
         if (!page_ends.empty()) printer_end_page(printer);
@@ -353,6 +354,20 @@ private:
         return true;
     }
 
+    // Where each distinct page's character grid lies, as render placed it.
+    std::vector<GridPlace> grids() const {
+        std::vector<GridPlace> places;
+        for (const PrintedPage& page : distinct) {
+            const Paper paper = paper_of(page);
+            const Placement place = place_page(paper, ink_of(page));
+            const double scale = place.scale < FULL_SIZE ? place.scale : 1.0;
+            places.push_back(GridPlace{place.x0,
+                                       paper.height - (place.y0 + scale * page.first_line * POINTS_PER_DECIPOINT),
+                                       COLUMN_WIDTH * scale, LINE_HEIGHT * scale});
+        }
+        return places;
+    }
+
     bool write_document() {
         // No page, no document: readers refuse a PDF without pages.
         if (order.empty()) return true;
@@ -360,10 +375,20 @@ private:
         for (std::size_t i = 0; i < each.size(); ++i) each[i] = static_cast<std::uint32_t>(i);
         std::string document;
         if (!render(each, document)) return false;
+        const auto emit = [this](std::string_view bytes) { return deliver(bytes); };
+        if (!form.empty()) {
+            const PageForm fields{&form, grids()};
+            const int filled = repeat_pages(document, order, emit, &fields);
+            if (filled >= 0) {
+                set_pdf_notice(notice);
+                return filled == 1;
+            }
+            if (notice.empty()) notice = "the form's fields could not be added";
+        }
         set_pdf_notice(notice);
         // No page repeated: cairo's file is the whole of it.
         if (order == each) return deliver(document);
-        const int repeated = repeat_pages(document, order, [this](std::string_view bytes) { return deliver(bytes); });
+        const int repeated = repeat_pages(document, order, emit);
         if (repeated >= 0) return repeated == 1;
         // A cairo that lays its file out otherwise: every page drawn again.
         document.clear();
@@ -374,6 +399,7 @@ private:
     const PdfLibrary& lib;
     const PdfFont& font;
     const std::string title;
+    const std::vector<FormField> form;
     const SheetChoice own_sheet;
     PrinterState printer;
     PrinterState page_start;  // the printer as the page being printed began
@@ -386,7 +412,6 @@ private:
     std::unordered_multimap<std::size_t, std::uint32_t> by_hash;
     std::vector<std::uint32_t> order;  // the distinct page of each page
     std::string notice;                // for the user, once
-    bool closing = false;
 };
 
 }  // namespace

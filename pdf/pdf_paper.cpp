@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/text.h"
+
 namespace casepad {
 
 namespace {
@@ -33,16 +35,6 @@ std::string_view trimmed(std::string_view text) {
     const std::size_t start = text.find_first_not_of(BLANKS);
     if (start == std::string_view::npos) return {};
     return text.substr(start, text.find_last_not_of(BLANKS) - start + 1);
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_words(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 // libpaper's own file: its first word that is not in a comment.
@@ -108,7 +100,7 @@ std::optional<Paper> named_paper(const PdfLibrary* lib, std::string_view name) {
     if (name.empty()) return std::nullopt;
     if (lib == nullptr || !lib->has_paper) {
         for (const KnownSize& size : COMMON_SIZES) {
-            if (same_words(size.name, name)) return Paper{std::string(size.name), size.width, size.height};
+            if (same_ascii_word(size.name, name)) return Paper{std::string(size.name), size.width, size.height};
         }
         return std::nullopt;
     }
@@ -184,12 +176,12 @@ std::string paper_display_name(const Paper& paper) {
         std::snprintf(size, sizeof size, "%.1f x %.1f in", paper.width / 72.0, paper.height / 72.0);
         return size;
     }
-    const bool series =
-        name.size() >= 2 && (lower(name[0]) >= 'a' && lower(name[0]) <= 'c') && name[1] >= '0' && name[1] <= '9';
+    const bool series = name.size() >= 2 && (ascii_lower(name[0]) >= 'a' && ascii_lower(name[0]) <= 'c') &&
+                        name[1] >= '0' && name[1] <= '9';
     if (series) {
-        for (char& c : name) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    } else if (name[0] >= 'a' && name[0] <= 'z') {
-        name[0] = static_cast<char>(name[0] - 'a' + 'A');
+        for (char& c : name) c = ascii_upper(c);
+    } else {
+        name[0] = ascii_upper(name[0]);
     }
     return name;
 }

@@ -1,14 +1,15 @@
 #include "platform/program_exit.h"
 
+#include <array>
 #include <cstdlib>
-
-#include "platform/report_stream.h"
 
 namespace casepad {
 
 namespace {
 ExitHandler exit_handler = nullptr;
 CleanupHook cleanup_hook = nullptr;
+// A fixed few: each module that keeps outputs open adds one.
+std::array<ExitCloser, 4> closers{};
 bool exiting = false;
 }  // namespace
 
@@ -17,17 +18,23 @@ bool program_exiting() { return exiting; }
 void set_exit_handler(ExitHandler handler) { exit_handler = handler; }
 void set_exit_cleanup(CleanupHook hook) { cleanup_hook = hook; }
 
+void add_exit_closer(ExitCloser closer) {
+    for (ExitCloser& slot : closers) {
+        if (slot == closer) return;
+        if (slot == nullptr) {
+            slot = closer;
+            return;
+        }
+    }
+}
+
 void program_exit(int status) {
     if (exit_handler) {
         exit_handler(status);  // tests: does not return
     }
-    // The flush runs once: an exit asked for from inside it skips the rest.
-    if (!exiting) {
-        exiting = true;
-        // No sink is inside a write here: the streams end the program only
-        // between their sinks' writes, so each closes as it stands (a disk
-        // file takes its name with the pages so far).
-        streams_close_all();
+    exiting = true;
+    for (auto it = closers.rbegin(); it != closers.rend(); ++it) {
+        if (*it != nullptr) (*it)();
     }
     if (cleanup_hook) cleanup_hook();
     std::exit(status);

@@ -1,17 +1,23 @@
 // Ending the program from anywhere (the title screen's Escape, Ctrl+C),
-// with what the C runtime does at exit: open streams flushed and closed.
+// with what the C runtime does at exit: open outputs finished and closed.
 //
 // The way out, whatever the cause:
 // 1. a signal is only noted (platform/signals.h); a wait it cuts short
-//    gives up, and the next safe point (a key wait, a device write between
-//    two blocks) calls service_pending_signal, which calls program_exit;
-// 2. program_exit closes the open report streams: a last flush within a
-//    short time limit (a device that takes nothing loses the rest), a PDF
-//    finished as it stands;
+//    gives up, and whoever called the wait or the write, once it has
+//    returned (a key wait, the report stream's calls between two
+//    deliveries, a CUPS query), calls service_pending_signal, which calls
+//    program_exit.  No write and no close ends the program from inside;
+// 2. program_exit runs the closers registered with it, newest first (the
+//    report streams: a last flush within a short time limit, a disk file
+//    cut at its last whole page, a PDF finished as it stands);
 // 3. the cleanup hook that the machine installed: the terminal given back,
 //    or the command line's progress line ended;
 // 4. the process ends with the status (tests: their handler throws).
 // A crash skips 2 and 3: the crash hook gives the terminal back.
+//
+// The one rule against re-entrance: from program_exit's start,
+// program_exiting() is true; service_pending_signal then does nothing, and
+// an output writes only within the exit's limits.
 #pragma once
 
 namespace casepad {
@@ -21,17 +27,19 @@ inline constexpr int EXIT_BREAK = 130;
 
 using ExitHandler = void (*)(int status);
 using CleanupHook = void (*)();
+using ExitCloser = void (*)();
 
-// Flushes and closes open report streams, runs the cleanup hook (the
-// terminal restores itself there), then ends the process, or calls the
-// handler installed by tests (which must not return).
+// Runs the closers, then the cleanup hook (the terminal restores itself
+// there), then ends the process, or calls the handler installed by tests
+// (which must not return).
 [[noreturn]] void program_exit(int status);
 
-// True once program_exit has begun: the last flush must not start the exit
-// again, and a further signal gives up on a device that takes no more.
+// True once program_exit has begun.
 bool program_exiting();
 
 void set_exit_handler(ExitHandler handler);
 void set_exit_cleanup(CleanupHook hook);
+// Adds a closer for program_exit to run (once each, however often added).
+void add_exit_closer(ExitCloser closer);
 
 }  // namespace casepad

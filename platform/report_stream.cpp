@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/program_exit.h"
 #include "platform/signals.h"
+#include "platform/text.h"
 
 namespace casepad {
 
@@ -21,11 +23,9 @@ void note_failure(ReportStream* stream) {
     stream->error = true;
 }
 
-// What a write hands to the sink.  A signal that came meanwhile ends the
-// program once the sink has returned, never inside it: the exit's flush
-// then finds the stream as it is and the sink out of its write.  A close
-// does not end the program from inside; its caller acts on the signal next.
-bool deliver(ReportStream* stream, bool may_end = true) {
+// What a write hands to the sink.  It never ends the program: the public
+// call that delivered acts on a signal once all is back (acted_on).
+bool deliver(ReportStream* stream) {
     if (stream->used == 0) return true;
     errno = 0;
     const bool ok = stream->sink->write(stream->buffer.data(), stream->used);
@@ -35,9 +35,24 @@ bool deliver(ReportStream* stream, bool may_end = true) {
         note_failure(stream);
     }
     stream->used = 0;
-    // The console's writes are the screen's: a key wait acts on the signal.
-    if (may_end && !stream->console) service_pending_signal();
+    stream->sink_wrote = true;
     return ok;
+}
+
+// A signal that came during a delivery ends the program here, with the
+// sink out of its write and the stream as it is.  The console's writes are
+// the screen's: a key wait acts on the signal.
+int acted_on(ReportStream* stream, int result) {
+    if (stream->sink_wrote) {
+        stream->sink_wrote = false;
+        if (!stream->console) service_pending_signal();
+    }
+    return result;
+}
+
+void mark_whole_pages(ReportStream* stream) {
+    stream->whole_pages_end = stream->delivered + stream->used;
+    stream->pages_marked = true;
 }
 
 bool put_raw(ReportStream* stream, std::uint8_t byte) {
@@ -59,6 +74,7 @@ bool put_raw(ReportStream* stream, std::uint8_t byte) {
 
 ReportStream* stream_open(std::unique_ptr<StreamSink> sink) {
     if (!sink) return nullptr;
+    add_exit_closer(streams_close_all);
     auto stream = std::make_unique<ReportStream>();
     stream->sink = std::move(sink);
     open_streams().push_back(std::move(stream));
@@ -66,8 +82,8 @@ ReportStream* stream_open(std::unique_ptr<StreamSink> sink) {
 }
 
 int stream_putc_slow(ReportStream* stream, std::uint8_t ch) {
-    if (ch == '\n' && !put_raw(stream, '\r')) return STREAM_EOF;
-    return put_raw(stream, ch) ? ch : STREAM_EOF;
+    const bool ok = (ch != '\n' || put_raw(stream, '\r')) && put_raw(stream, ch);
+    return acted_on(stream, ok ? static_cast<int>(ch) : STREAM_EOF);
 }
 
 namespace {
@@ -103,7 +119,7 @@ int stream_puts_slow(ReportStream* stream, std::string_view text) {
         if (stream_putc(stream, '\n') == STREAM_EOF) result = STREAM_EOF;
         text.remove_prefix(end + 1);
     }
-    return result;
+    return acted_on(stream, result);
 }
 
 int stream_put_repeated_slow(ReportStream* stream, std::uint8_t ch, std::size_t count) {
@@ -121,35 +137,58 @@ int stream_put_repeated_slow(ReportStream* stream, std::uint8_t ch, std::size_t 
         stream->used += room;
         count -= room;
     }
-    return result;
+    return acted_on(stream, result);
+}
+
+int stream_write(ReportStream* stream, const std::uint8_t* data, std::size_t n) {
+    if (stream->unbuffered) {
+        errno = 0;
+        if (!stream->sink->write(data, n)) {
+            note_failure(stream);
+            return STREAM_EOF;
+        }
+        stream->delivered += n;
+        return 0;
+    }
+    return acted_on(stream, put_block(stream, data, n) ? 0 : STREAM_EOF);
 }
 
 int stream_printf(ReportStream* stream, const char* format, ...) {
-    char text[256];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(text, sizeof text, format, args);
+    const std::string text = format_text_v(format, args);
     va_end(args);
-    if (n < 0) return STREAM_EOF;
-    const std::size_t len = std::min(static_cast<std::size_t>(n), sizeof text - 1);
-    return stream_puts(stream, std::string_view(text, len)) == 0 ? n : STREAM_EOF;
+    return stream_puts(stream, text) == 0 ? static_cast<int>(text.size()) : STREAM_EOF;
 }
 
 int stream_flush(ReportStream* stream) {
+    mark_whole_pages(stream);
     if (stream->holds_flushes) return stream->error ? STREAM_EOF : 0;
-    return deliver(stream) ? 0 : STREAM_EOF;
+    return acted_on(stream, deliver(stream) ? 0 : STREAM_EOF);
 }
 
 bool stream_error(const ReportStream* stream) { return stream->error; }
 
 void stream_end_page(ReportStream* stream) {
-    if (stream != nullptr && !stream->error) stream->sink->end_page(stream->delivered + stream->used);
+    if (stream == nullptr) return;
+    mark_whole_pages(stream);
+    if (!stream->error) stream->sink->end_page(stream->delivered + stream->used);
 }
 
-int stream_close(ReportStream* stream, OutputKept* kept) {
+namespace {
+
+// The exit's cut: nothing past the last whole page reaches a sink that takes it.
+void cut_at_whole_pages(ReportStream* stream) {
+    if (!stream->pages_marked || !stream->sink->cut(stream->whole_pages_end)) return;
+    const std::uint64_t end = stream->whole_pages_end;
+    stream->used = end > stream->delivered ? static_cast<std::size_t>(end - stream->delivered) : 0;
+}
+
+int close_stream(ReportStream* stream, OutputKept* kept, bool cut) {
     if (stream == nullptr || stream->console) return stream == nullptr ? STREAM_EOF : stream_flush(stream);
     const bool failed_before = stream->error;
-    const bool flushed = deliver(stream, false);
+    if (cut) cut_at_whole_pages(stream);
+    const bool flushed = deliver(stream);
     const bool closed = stream->sink->close();
     if (kept != nullptr) *kept = stream->sink->kept(stream->delivered);
     auto& streams = open_streams();
@@ -159,8 +198,12 @@ int stream_close(ReportStream* stream, OutputKept* kept) {
     return flushed && closed && !failed_before ? 0 : STREAM_EOF;
 }
 
+}  // namespace
+
+int stream_close(ReportStream* stream, OutputKept* kept) { return close_stream(stream, kept, false); }
+
 void streams_close_all() {
-    while (!open_streams().empty()) stream_close(open_streams().back().get());
+    while (!open_streams().empty()) close_stream(open_streams().back().get(), nullptr, true);
 }
 
 }  // namespace casepad

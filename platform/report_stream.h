@@ -42,6 +42,10 @@ struct StreamSink {
     virtual OutputKept kept(std::uint64_t taken) const {
         return {discards_on_failure() ? 0 : taken, OutputLeft::as_it_stands};
     }
+    // At the exit: the output is to end after its first `at` bytes, where
+    // the last whole page ends.  True when the sink takes the cut (a disk
+    // file of bytes), and then the stream delivers nothing past it.
+    virtual bool cut(std::uint64_t /*at*/) { return false; }
 };
 
 inline constexpr std::size_t STREAM_BUFFER_SIZE = 4096;
@@ -53,9 +57,12 @@ struct ReportStream {
     bool error = false;
     bool unbuffered = false;  // the console: every byte is on the screen at once
     bool console = false;
-    bool holds_flushes = false;   // a disk file: a flush waits for a full buffer or the close
-    std::uint64_t delivered = 0;  // bytes the sink has taken
-    int error_number = 0;         // errno of the first failed delivery, when the sink set one
+    bool holds_flushes = false;         // a disk file: a flush waits for a full buffer or the close
+    std::uint64_t delivered = 0;        // bytes the sink has taken
+    int error_number = 0;               // errno of the first failed delivery, when the sink set one
+    bool sink_wrote = false;            // a delivery since the last look for a signal
+    bool pages_marked = false;          // whole_pages_end is set
+    std::uint64_t whole_pages_end = 0;  // bytes up to the last flush or page end told
 };
 
 inline constexpr int STREAM_EOF = -1;
@@ -82,6 +89,10 @@ inline int stream_putc(ReportStream* stream, std::uint8_t ch) {
     return stream_putc_slow(stream, ch);
 }
 
+// Every call below that hands bytes to the sink acts on a signal that came
+// meanwhile (service_pending_signal) once the sink has returned; the
+// console's never do (its key waits do).  A close never does.
+
 // Both return 0 or STREAM_EOF.
 int stream_puts_slow(ReportStream* stream, std::string_view text);
 inline int stream_puts(ReportStream* stream, std::string_view text) {
@@ -106,9 +117,13 @@ inline int stream_put_repeated(ReportStream* stream, std::uint8_t ch, std::size_
     return stream_put_repeated_slow(stream, ch, count);
 }
 
+// n bytes as the sink is to get them: no line end is changed.  0 or STREAM_EOF.
+int stream_write(ReportStream* stream, const std::uint8_t* data, std::size_t n);
+
 int stream_printf(ReportStream* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // 0, or STREAM_EOF when the buffered bytes could not be delivered.  A disk
-// file's bytes stay until its buffer is full or it is closed.
+// file's bytes stay until its buffer is full or it is closed.  A flush, as
+// stream_end_page, marks where whole pages end, for the exit's cut.
 int stream_flush(ReportStream* stream);
 // Flushes, ends the sink and frees the stream.  0 or STREAM_EOF; `kept`
 // (when not null) then tells what the output holds.
@@ -117,7 +132,9 @@ bool stream_error(const ReportStream* stream);
 // The page ends here in the bytes, for a sink that lays out sheets.
 void stream_end_page(ReportStream* stream);
 
-// At exit: flush and close every stream still open.
+// The exit's closer, which stream_open registers: flushes and closes every
+// stream still open, each cut where its whole pages end when its sink takes
+// the cut.
 void streams_close_all();
 
 }  // namespace casepad

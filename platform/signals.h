@@ -1,7 +1,7 @@
 // Every signal of the program, handled in one place.  The signals that end
 // the program (Ctrl+C, SIGTERM, SIGHUP) are only noted by their handlers;
-// the program acts on them at the next safe point: a key wait or a write to
-// a device.  Whoever waits on a descriptor registers it here, so that a
+// the program acts on them at the next safe point: a key wait, or a call of
+// the report stream once its sink's write has returned.  Whoever waits on a descriptor registers it here, so that a
 // signal wakes or shuts it and no wait outlasts the signal.
 #pragma once
 
@@ -13,8 +13,9 @@ namespace casepad {
 // The signal number received, 0 when none.
 extern volatile std::sig_atomic_t pending_signal;
 
-// Ends the program (program_exit) when a signal is pending: Ctrl+C with the
-// break status 130, other signals with 128 + the signal number.
+// Ends the program (program_exit) when a signal is pending and the program
+// is not already ending: Ctrl+C with the break status 130, other signals
+// with 128 + the signal number.  Never called from inside a write or a close.
 void service_pending_signal();
 
 enum class SignalMode : std::uint8_t {

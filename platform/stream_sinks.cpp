@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "platform/display.h"
@@ -64,72 +65,93 @@ struct FdSink final : StreamSink {
     FdSink(const FdSink&) = delete;
     FdSink& operator=(const FdSink&) = delete;
 
-    bool write(const std::uint8_t* data, std::size_t n) override { return send_held() && send(data, n, true); }
+    bool write(const std::uint8_t* data, std::size_t n) override { return send_held() && send(data, n); }
     bool close() override {
         // The end: nothing is kept back any more.
         const bool sent = send_held();
+        if (cut_at && written > *cut_at && ::ftruncate(fd, static_cast<off_t>(*cut_at)) == 0) written = *cut_at;
         const int result = ::close(fd);
         fd = -1;
         return sent && (result == 0 || errno == EINTR);
+    }
+    // Only a regular file can take back what it has; a device or a pipe
+    // gets all it was given.
+    bool cut(std::uint64_t at) override {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        cut_at = at;
+        return true;
     }
     // What the descriptor took, the part of a write that failed included.
     OutputKept kept(std::uint64_t /*taken*/) const override { return {written, OutputLeft::as_it_stands}; }
 
 private:
     // The rest of the write that a signal cut short, now that the program
-    // ends (or, if it went on, before anything after it).
+    // ends (or, if it went on, before anything after it); none past a cut.
     bool send_held() {
         if (held.empty()) return true;
         std::vector<std::uint8_t> rest;
         rest.swap(held);
-        return send(rest.data(), rest.size(), false);
+        std::size_t n = rest.size();
+        if (cut_at) n = *cut_at > written ? static_cast<std::size_t>(std::min<std::uint64_t>(n, *cut_at - written)) : 0;
+        return ending() ? send_bounded(rest.data(), n) : send(rest.data(), n);
     }
 
-    // may_hold: a signal that waits keeps the rest back for the exit.
-    bool send(const std::uint8_t* data, std::size_t n, bool may_hold) {
-        // A slow device may hold us here; let the screen show what is on it.
-        if (policy == FdPolicy::device && !program_exiting()) display_present_throttled();
-        bool limited = false;  // the ending program's limits apply
-        Clock::time_point idle_deadline{};
+    // The exit's limits apply: the program ends, or a signal waits.
+    static bool ending() { return program_exiting() || pending_signal != 0; }
+
+    // The normal write: waits in slices for as long as the output takes
+    // nothing, showing the screen, until all is written or a signal waits.
+    // A device's rest is then kept for the exit; the exit's own flush and
+    // the PDF's file (written as the program may be ending) go on within
+    // the exit's limits.
+    bool send(const std::uint8_t* data, std::size_t n) {
         while (n > 0) {
-            const bool exiting = program_exiting();
-            if (may_hold && policy == FdPolicy::device && !exiting && pending_signal != 0) {
+            if (ending()) {
+                if (policy == FdPolicy::rendition || program_exiting()) return send_bounded(data, n);
                 held.assign(data, data + n);
                 return true;
             }
-            if (!limited && (exiting || pending_signal != 0)) {
-                limited = true;
-                idle_deadline = Clock::now() + STALL_LIMIT;
-                if (policy == FdPolicy::device) {
-                    if (exit_flush_deadline == Clock::time_point{})
-                        exit_flush_deadline = Clock::now() + EXIT_FLUSH_LIMIT;
-                    // From here no write may block.
-                    const int flags = ::fcntl(fd, F_GETFL);
-                    if (flags >= 0 && (flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-                }
-            }
-            int timeout = WAIT_SLICE_MS;
-            if (limited) {
-                const Clock::time_point deadline =
-                    policy == FdPolicy::device ? std::min(idle_deadline, exit_flush_deadline) : idle_deadline;
-                timeout = milliseconds_left(deadline);
-                if (timeout == 0) return false;
-            }
-            // Waits in slices, so that a signal or a resize is served while
-            // the device takes nothing.  Devices without a wait of their own
-            // answer at once and block in the write, which a signal cuts short.
-            if (!wait_writable(fd, timeout)) {
-                // On the way out a further signal gives up on the output.
-                if (exiting && pending_signal != 0) return false;
-                if (policy == FdPolicy::device && !limited) display_present_throttled();
-                continue;
-            }
+            // A slow device may hold us here; let the screen show what is on it.
+            if (policy == FdPolicy::device) display_present_throttled();
+            // Devices without a wait of their own answer at once and block
+            // in the write, which a signal cuts short.
+            if (!wait_writable(fd, WAIT_SLICE_MS)) continue;
             const ssize_t done = ::write(fd, data, n);
             if (done < 0) {
-                const int error = errno;
-                if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK) return false;
-                if (exiting && pending_signal != 0) return false;
-                if (limited && error != EINTR) {
+                if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+                continue;
+            }
+            data += done;
+            n -= static_cast<std::size_t>(done);
+            written += static_cast<std::uint64_t>(done);
+        }
+        return true;
+    }
+
+    // The exit's write: it gives up on an output that takes nothing for
+    // STALL_LIMIT, on a device that has not taken all by the exit's
+    // deadline, and, once the program ends, at a further signal.
+    bool send_bounded(const std::uint8_t* data, std::size_t n) {
+        if (policy == FdPolicy::device) {
+            if (exit_flush_deadline == Clock::time_point{}) exit_flush_deadline = Clock::now() + EXIT_FLUSH_LIMIT;
+            // From here no write may block.
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags >= 0 && (flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        }
+        Clock::time_point idle_deadline = Clock::now() + STALL_LIMIT;
+        while (n > 0) {
+            const Clock::time_point deadline =
+                policy == FdPolicy::device ? std::min(idle_deadline, exit_flush_deadline) : idle_deadline;
+            const int timeout = milliseconds_left(deadline);
+            if (timeout == 0) return false;
+            const bool ready = wait_writable(fd, timeout);
+            if (program_exiting() && pending_signal != 0) return false;
+            if (!ready) continue;
+            const ssize_t done = ::write(fd, data, n);
+            if (done < 0) {
+                if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+                if (errno != EINTR) {
                     // Some devices say they are ready and then are not: no spinning.
                     const timespec pause{0, 10'000'000};
                     ::nanosleep(&pause, nullptr);
@@ -139,7 +161,7 @@ private:
             data += done;
             n -= static_cast<std::size_t>(done);
             written += static_cast<std::uint64_t>(done);
-            if (limited) idle_deadline = Clock::now() + STALL_LIMIT;
+            idle_deadline = Clock::now() + STALL_LIMIT;
         }
         return true;
     }
@@ -148,6 +170,7 @@ private:
     FdPolicy policy;
     std::uint64_t written = 0;
     std::vector<std::uint8_t> held;
+    std::optional<std::uint64_t> cut_at;  // the exit's cut, where whole pages end
 };
 
 // A disk file: the name gets the file only when it is whole.
@@ -161,6 +184,8 @@ struct DiskFileSink final : StreamSink {
         return false;
     }
     void end_page(std::uint64_t after) override { output->end_page(after); }
+    // A file of bytes ends at its last whole page; a document finishes as it stands.
+    bool cut(std::uint64_t at) override { return content == FileContent::bytes && output->cut(at); }
     bool close() override {
         const bool closed = output->close() && !failed;
         const bool document = content == FileContent::document;
@@ -215,10 +240,11 @@ std::unique_ptr<StreamSink> make_disk_file_sink(std::unique_ptr<StreamSink> outp
 
 namespace {
 
-// A regular file's stream takes its bytes in blocks.
+// A regular file's or a pipe's stream takes its bytes in blocks.
 ReportStream* stream_over(std::unique_ptr<StreamSink> sink, int fd) {
     struct stat st {};
-    const bool disk_file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A pipe's reader gains nothing from a write per page either.
+    const bool disk_file = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
     ReportStream* stream = stream_open(std::move(sink));
     if (disk_file) {
         stream->buffer.resize(DISK_FILE_BUFFER_SIZE);

@@ -1,9 +1,7 @@
 #include "printers/cups_destination.h"
 
 #if CASEPAD_HAVE_CUPS
-#include <strings.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -11,6 +9,7 @@
 
 #include "printers/cups_library.h"
 #include "printers/cups_paper.h"
+#include "platform/text.h"
 
 namespace casepad {
 
@@ -155,7 +154,7 @@ std::optional<CupsDestination> cups_port_destination(CupsConnection& http, int p
     // No default is an answer; a server that failed to answer gets no second wait.
     if (!default_dest && http.error() != 0) return std::nullopt;
     for (CupsDestination& dest : server_destinations(http)) {
-        if (!default_dest || strcasecmp(dest.name.c_str(), default_dest->name.c_str()) != 0) {
+        if (!default_dest || !same_ascii_word(dest.name, default_dest->name)) {
             return std::move(dest);
         }
     }
@@ -237,14 +236,14 @@ std::string cups_media_name(const std::string& paper) {
     std::string name = paper;
     while (!name.empty() && name.front() == ' ') name.erase(name.begin());
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    name = ascii_lowered(name);
     for (const char* prefix : {"iso-", "na-", ""}) {
         if (const pwg_media_t* media = cups().pwgMediaForLegacy((prefix + name).c_str()); media && media->pwg) {
             return media->pwg;
         }
     }
     std::string ppd = name;
-    if (!ppd.empty()) ppd[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(ppd[0])));
+    if (!ppd.empty()) ppd[0] = ascii_upper(ppd[0]);
     const pwg_media_t* media = cups().pwgMediaForPPD(ppd.c_str());
     return media != nullptr && media->pwg != nullptr ? media->pwg : name;
 }

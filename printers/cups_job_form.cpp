@@ -1,20 +1,19 @@
 #include "printers/cups_job_form.h"
 
-#include <strings.h>
-
 #include <string>
+
+#include "platform/text.h"
 
 namespace casepad {
 
 namespace {
 constexpr int PRINTER_TYPE_CLASS = 0x0001;  // CUPS_PRINTER_CLASS
 
-bool same_word(std::string_view a, const char* b) { return strcasecmp(std::string(a).c_str(), b) == 0; }
 }  // namespace
 
 std::optional<CupsJobForm> cups_form_choice(std::string_view value) {
-    if (same_word(value, "raw")) return CupsJobForm::raw;
-    if (same_word(value, "pdf")) return CupsJobForm::pdf;
+    if (same_ascii_word(value, "raw")) return CupsJobForm::raw;
+    if (same_ascii_word(value, "pdf")) return CupsJobForm::pdf;
     return std::nullopt;
 }
 

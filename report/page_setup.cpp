@@ -42,11 +42,18 @@ void send_hp_page_setup(ReportStream* stream, const PageLayout& layout, const Pa
 }  // namespace
 
 std::int16_t send_page_setup(ReportStream* stream, const PrinterDriver& driver, const PageLayout& layout,
-                             const PaperSize& paper) {
+                             const PaperSize& paper, PageCharacters characters) {
     switch (driver.setup) {
         case DriverSetup::ESC_P_LINE_SPACING:
             stream_putc(stream, ESC);
             stream_putc(stream, '2');  // 1/6 inch line spacing
+            // Without it a printer set to the italic table takes 0x80-0x9F
+            // for control codes; an ASCII page is sent as it always was.
+            if (characters == PageCharacters::CODE_PAGE_437) {
+                stream_putc(stream, ESC);
+                stream_putc(stream, 't');
+                stream_putc(stream, 1);
+            }
             return 1;
         case DriverSetup::PCL_PAGE: send_hp_page_setup(stream, layout, paper); return stream_error(stream) ? 0 : 1;
         case DriverSetup::NONE: break;

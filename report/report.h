@@ -49,10 +49,14 @@ void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const Port
 // 16-bit integer conversion keeps it; NaN and infinities give 0.
 std::int16_t truncate_to_int16(double value);
 
-// The driver's page set-up (Epson line spacing, HP PCL page): 0 when the HP
-// sequence found the stream failed, otherwise 1.
+// Which of the Epson's character tables a page needs: bytes 0x80-0xFF are
+// code page 437's only in the PC table.
+enum class PageCharacters { ASCII, CODE_PAGE_437 };
+// The driver's page set-up (Epson line spacing and, for a page of code page
+// 437, its table; HP PCL page): 0 when the HP sequence found the stream
+// failed, otherwise 1.
 std::int16_t send_page_setup(ReportStream* stream, const PrinterDriver& driver, const PageLayout& layout,
-                             const PaperSize& paper);
+                             const PaperSize& paper, PageCharacters characters = PageCharacters::ASCII);
 // stops: columns ended by a negative value.  The Epson's tab stops: 0 when
 // the stream has failed, otherwise 1 (other drivers send nothing).
 std::int16_t send_tab_stops(ReportStream* stream, const PrinterDriver& driver, const std::int16_t* stops);

@@ -1,6 +1,7 @@
 // The numbered pop-up menu: a bar moved with Up and Down, or the item's
 // number typed into a small field; every menu of the program is one call.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -77,6 +78,62 @@ void show_items(std::span<const char* const> items, std::int16_t count, std::int
     put_char_attr(first + shown <= count ? ARROW_DOWN : double_box[3], ATTR_NORMAL, 1);
 }
 
+// Where the items stand: when not all fit between the blank rows and the
+// entry line, as many as do, scrolled to keep the bar in sight.
+struct ItemView {
+    std::int16_t count;
+    std::int16_t shown;
+    std::int16_t first = 1;  // the item on the first row
+    bool scrolls;
+};
+
+ItemView view_for(std::int16_t count, std::int16_t default_choice, std::int16_t top, std::int16_t bottom) {
+    // A blank row, the items, a blank row and the entry line.
+    const std::int16_t rows = static_cast<std::int16_t>(bottom - top - 1);
+    const bool scrolls = count + 3 > rows && rows > 3;
+    ItemView view{count, scrolls ? static_cast<std::int16_t>(rows - 3) : count, 1, scrolls};
+    if (scrolls && default_choice > view.shown) view.first = static_cast<std::int16_t>(default_choice - view.shown + 1);
+    return view;
+}
+
+void show_first_items(std::span<const char* const> items, const ItemView& view, std::int16_t top, std::int16_t right) {
+    if (view.scrolls) {
+        show_items(items, view.count, view.first, view.shown, top, right);
+        return;
+    }
+    for (std::int16_t i = 1; i <= view.count; ++i) {
+        window_goto(i, 1);
+        console_printf(" %2d  %s", i, items[static_cast<std::size_t>(i)]);
+    }
+}
+
+// The bar on the current item and its number in the entry field until a key
+// ends the field; `entry` holds what was typed.
+std::uint16_t ask_with_bar(const ItemView& view, std::int16_t current, std::span<char, 7> entry) {
+    const auto bar_row = static_cast<std::int16_t>(current - view.first + 1);
+    paint_bar(bar_row, ATTR_REVERSE);
+    std::snprintf(entry.data(), entry.size(), "%d", current);
+    window_goto(static_cast<std::int16_t>(view.shown + 2), 1);
+    console_write("Number of Choice");
+    const std::uint16_t key = edit_field(entry.data(), digits_of(view.count), INPUT_WHOLE_NUMBER, MENU_END_SCANS, "");
+    paint_bar(bar_row, ATTR_NORMAL);
+    return key;
+}
+
+// Up and Down move the bar round the list, scrolling it where it left the rows.
+std::int16_t move_bar(std::uint8_t scan, std::int16_t current, ItemView& view, std::span<const char* const> items,
+                      std::int16_t top, std::int16_t right) {
+    if (scan == kb::scan_code(kb::UP)) --current;
+    if (scan == kb::scan_code(kb::DOWN)) ++current;
+    if (current < 1) current = view.count;
+    if (current > view.count) current = 1;
+    if (view.scrolls && (current < view.first || current >= view.first + view.shown)) {
+        view.first = current < view.first ? current : static_cast<std::int16_t>(current - view.shown + 1);
+        show_items(items, view.count, view.first, view.shown, top, right);
+    }
+    return current;
+}
+
 }  // namespace
 
 std::int16_t choose_from_list(std::int16_t count, std::int16_t default_choice, std::int16_t top, std::int16_t left,
@@ -84,48 +141,19 @@ std::int16_t choose_from_list(std::int16_t count, std::int16_t default_choice, s
     if (open_window(top, left, bottom, right, double_box) == nullptr) return MENU_NO_WINDOW;
     const std::int16_t saved_insert_mode = insert_mode;
     insert_mode = 0;
-
-    const std::int16_t field_width = digits_of(count);
     write_title(items[0], top, left, right);
-    // A blank row, the items, a blank row and the entry line: when not all
-    // items fit, as many as do, scrolled to keep the bar in sight.
-    const std::int16_t rows = static_cast<std::int16_t>(bottom - top - 1);
-    const bool scrolls = count + 3 > rows && rows > 3;
-    const std::int16_t shown = scrolls ? static_cast<std::int16_t>(rows - 3) : count;
-    std::int16_t first = 1;
-    if (scrolls) {
-        if (default_choice > shown) first = static_cast<std::int16_t>(default_choice - shown + 1);
-        show_items(items, count, first, shown, top, right);
-    } else {
-        for (std::int16_t i = 1; i <= count; ++i) {
-            window_goto(i, 1);
-            console_printf(" %2d  %s", i, items[static_cast<std::size_t>(i)]);
-        }
-    }
+    ItemView view = view_for(count, default_choice, top, bottom);
+    show_first_items(items, view, top, right);
 
     std::int16_t current = default_choice;
-    char entry[7];  // a 16-bit number in decimal and its terminator
+    std::array<char, 7> entry{};  // a 16-bit number in decimal and its terminator
     for (;;) {
-        paint_bar(static_cast<std::int16_t>(current - first + 1), ATTR_REVERSE);
-        std::snprintf(entry, sizeof entry, "%d", current);
-        window_goto(static_cast<std::int16_t>(shown + 2), 1);
-        console_write("Number of Choice");
-        const std::uint16_t key = edit_field(entry, field_width, INPUT_WHOLE_NUMBER, MENU_END_SCANS, "");
-        paint_bar(static_cast<std::int16_t>(current - first + 1), ATTR_NORMAL);
-
+        const std::uint16_t key = ask_with_bar(view, current, entry);
         const std::uint8_t code = kb::character(key);
         if (code == 0) {
-            const std::uint8_t scan = kb::scan_code(key);
-            if (scan == kb::scan_code(kb::UP)) --current;
-            if (scan == kb::scan_code(kb::DOWN)) ++current;
-            if (current < 1) current = count;
-            if (current > count) current = 1;
-            if (scrolls && (current < first || current >= first + shown)) {
-                first = current < first ? current : static_cast<std::int16_t>(current - shown + 1);
-                show_items(items, count, first, shown, top, right);
-            }
+            current = move_bar(kb::scan_code(key), current, view, items, top, right);
         } else if (code == kb::character(kb::ENTER)) {
-            const long n = entry_value(entry);
+            const long n = entry_value(entry.data());
             if (n >= 1 && n <= count) {
                 current = static_cast<std::int16_t>(n);
                 break;

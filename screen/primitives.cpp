@@ -102,7 +102,13 @@ std::int16_t draw_box(std::int16_t top, std::int16_t left, std::int16_t bottom, 
     const auto edge = [&](std::uint8_t first, std::uint8_t last) {
         console_putc(first);
         for (int i = 0; i < right - left - 1; ++i) console_putc(box[1]);
-        console_putc(last);
+        // Written in place at the screen's last cell: a teletype write there
+        // would scroll the whole screen up a row.
+        if (cursor_row() == SCREEN_ROWS - 1 && cursor_col() == SCREEN_COLS - 1) {
+            put_char_attr(last, ATTR_NORMAL, 1);
+        } else {
+            console_putc(last);
+        }
     };
     move_cursor(top, left);
     edge(box[0], box[2]);

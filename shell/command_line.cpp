@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/pdf_rendition.h"
+#include "platform/text.h"
 #include "shell/quoted_names.h"
 
 namespace casepad {
@@ -40,6 +41,8 @@ constexpr const char* USAGE =
     "                         paper NAME: a4, letter, legal or another libpaper name\n"
     "      --players=N        a cell for each of N players (2 to 6) on each name's\n"
     "                         line, under their initials; the game named on top\n"
+    "      --fillable         make the PDF (a .pdf --output) a form: every box a\n"
+    "                         check box to tick on a phone or tablet (at most 100 pages)\n"
     "      --list-games       list every game and where it was found\n"
     "      --show-game=GAME   write GAME as a notebook file, to start a new one\n"
     "  -h, --help             show this help and exit\n"
@@ -108,7 +111,7 @@ std::string game_words() {
     const std::size_t shown = all.size() <= 6 ? all.size() : 2;
     for (std::size_t i = 0; i < shown; ++i) {
         if (i > 0) out += i + 1 == shown && shown == all.size() ? " or " : ", ";
-        out += all[i].word;
+        out += shell_word(all[i].word);
     }
     if (shown < all.size()) out += " or one of casepad --list-games";
     return out;
@@ -119,9 +122,10 @@ constexpr int LIST_GAMES = 256;
 constexpr int SHOW_GAME = 257;
 constexpr int PAPER = 258;
 constexpr int PLAYERS = 259;
+constexpr int FILLABLE = 260;
 
 // clang-format off
-constexpr std::array<option, 12> OPTIONS{{
+constexpr std::array<option, 13> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
     {"pages", required_argument, nullptr, 'n'},
     {"driver", required_argument, nullptr, 'd'},
@@ -133,6 +137,7 @@ constexpr std::array<option, 12> OPTIONS{{
     {"show-game", required_argument, nullptr, SHOW_GAME},
     {"paper", required_argument, nullptr, PAPER},
     {"players", required_argument, nullptr, PLAYERS},
+    {"fillable", no_argument, nullptr, FILLABLE},
     {nullptr, 0, nullptr, 0},
 }};
 // clang-format on
@@ -169,28 +174,41 @@ std::string refused_option(std::string_view word, int short_option) {
 // Writes text and reports whether all of it got out.
 bool put(std::FILE* stream, const char* text) { return std::fputs(text, stream) >= 0 && std::fflush(stream) == 0; }
 
-void warn_left_out(const CommandIo& io) {
+// Whether a file left out was the run's fault (no descriptor left), not the file's.
+bool warn_left_out(const CommandIo& io) {
+    bool run_fault = false;
     for (const NotebookProblem& problem : find_notebooks()) {
         std::fprintf(io.err, "casepad: %s\n", problem_line(problem).c_str());
+        run_fault = run_fault || problem.refusal.run_fault;
     }
+    return run_fault;
 }
 
-// One game a line: its word, its name and where it was found, between tabs.
+// A refusal stands alone: the files left out, by their number only.
+void count_left_out(const CommandIo& io) {
+    const std::size_t n = find_notebooks().size();
+    if (n == 0) return;
+    std::fprintf(io.err, "casepad: %zu notebook file%s left out (casepad --list-games names %s)\n", n,
+                 n == 1 ? "" : "s", n == 1 ? "it" : "them");
+}
+
+// One game a line: its word, its name and where it was found, between tabs,
+// the word and the path as a shell takes them.
 int list_games(const CommandIo& io) {
     find_notebooks();
     std::string text;
     for (const Game& game : games()) {
-        text += game.word + "\t" + utf8_from_cp437(game.name) + "\t" +
-                (game.origin.empty() ? std::string("built in") : game.origin) + "\n";
+        text += shell_word(game.word) + "\t" + utf8_from_cp437(game_label(game, GAME_LABEL_COLUMNS)) + "\t" +
+                (game.origin.empty() ? std::string("built in") : shell_word(game.origin)) + "\n";
     }
-    warn_left_out(io);
+    if (warn_left_out(io)) return EXIT_FAILED;
     if (put(io.out, text.c_str())) return EXIT_DONE;
     std::fprintf(io.err, "casepad: write error: %s\n", std::strerror(errno));
     return EXIT_FAILED;
 }
 
 // Options that shape the pages, which alone leave open where they go.
-bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER || c == PLAYERS; }
+bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER || c == PLAYERS || c == FILLABLE; }
 
 // --game or --show-game: a game by word or file; true when the parse ends.
 bool read_game(int c, std::string_view value, CommandLine& line) {
@@ -199,6 +217,7 @@ bool read_game(int c, std::string_view value, CommandLine& line) {
     if (line.game == 0) {
         if (!problem.path.empty()) {
             line = refuse(problem_line(problem), false);
+            line.failed = problem.refusal.run_fault;
         } else {
             line = refuse("unknown game " + quoted_name(value) + " (" + game_words() + ")");
         }
@@ -265,6 +284,7 @@ bool read_option(int c, std::string_view value, std::string_view word, CommandLi
             line = refuse("option " + quoted_name(word) + " takes a player count from " + std::to_string(MIN_PLAYERS) +
                           " to " + std::to_string(MAX_PLAYERS) + ", not " + quoted_name(value));
             return true;
+        case FILLABLE: line.fillable = true; return false;
         case ':': line = refuse("option " + quoted_name(word) + " needs a value"); return true;
         default: line = refuse(refused_option(word, optopt)); return true;
     }
@@ -275,6 +295,12 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
     if (line.output.empty() && line.printer.empty()) {
         if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
         return refuse("nothing to do");
+    }
+    if (line.fillable && !is_pdf_name(line.output)) {
+        return refuse("--fillable needs a PDF: an --output name ending in .pdf");
+    }
+    if (line.fillable && line.pages > FILLABLE_PAGES) {
+        return refuse("--fillable makes at most " + std::to_string(FILLABLE_PAGES) + " pages");
     }
     if (line.players > 0) {
         const Game& game = games()[static_cast<std::size_t>(line.game - 1)];
@@ -293,7 +319,7 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
 }  // namespace
 
 std::string lower_first(std::string text) {
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    if (!text.empty()) text[0] = ascii_lower(text[0]);
     return text;
 }
 
@@ -334,7 +360,7 @@ std::vector<std::string> command_line_words() {
 int run_command_line(const CommandLine& line, const CommandIo& io) {
     if (line.action == CommandAction::list_games) return list_games(io);
     // Files left out of the folders, when reading them was needed.
-    if (notebooks_searched() && line.usage_hint) warn_left_out(io);
+    if (notebooks_searched() && line.usage_hint && line.action != CommandAction::refuse) warn_left_out(io);
     switch (line.action) {
         case CommandAction::help:
             if (std::fprintf(io.out, USAGE, driver_words().c_str()) >= 0 && std::fflush(io.out) == 0) return EXIT_DONE;
@@ -352,8 +378,9 @@ int run_command_line(const CommandLine& line, const CommandIo& io) {
         case CommandAction::screen:
         case CommandAction::refuse:
             std::fprintf(io.err, "casepad: %s\n", line.complaint.c_str());
+            if (notebooks_searched() && line.usage_hint) count_left_out(io);
             if (line.usage_hint) std::fputs("Try 'casepad --help'.\n", io.err);
-            return EXIT_USAGE;
+            return line.failed ? EXIT_FAILED : EXIT_USAGE;
     }
     std::fprintf(io.err, "casepad: write error: %s\n", std::strerror(errno));
     return EXIT_FAILED;

@@ -35,9 +35,16 @@ struct CommandLine {
     std::string printer;       // --printer lpt1, lpt2 or a CUPS destination
     std::string paper;         // --paper NAME for a PDF; empty: the destination's or the system's
     std::int16_t players = 0;  // --players N, MIN_PLAYERS to MAX_PLAYERS; 0: one box per name
+    bool fillable = false;     // --fillable: the PDF is a form
     std::string complaint;
     bool usage_hint = true;  // the complaint is about the words, not a file
+    bool failed = false;     // the complaint is the run's failure (exit 1), not the words'
 };
+
+// The most pages of a fillable PDF: every page's fields are objects of
+// their own (about 60 KB a page with six players' cells), and readers slow
+// down long before a form of thousands of pages.
+inline constexpr std::int16_t FILLABLE_PAGES = 100;
 
 // Exit statuses of the command line.
 inline constexpr int EXIT_DONE = 0;

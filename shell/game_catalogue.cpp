@@ -2,8 +2,10 @@
 // in the folders, and files the command line names by path.
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "platform/text.h"
 #include "shell/notebook.h"
 #include "shell/notebook_folders.h"
 #include "shell/quoted_names.h"
@@ -36,12 +38,10 @@ bool built_in_word(std::string_view word) {
     return std::any_of(built_in.begin(), built_in.end(), [&](const Game& g) { return g.word == word; });
 }
 
-char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Name order: letters without regard to case, then the word.
 bool before(const Game& a, const Game& b) {
     const auto less = [](char x, char y) {
-        return static_cast<unsigned char>(folded(x)) < static_cast<unsigned char>(folded(y));
+        return static_cast<unsigned char>(ascii_lower(x)) < static_cast<unsigned char>(ascii_lower(y));
     };
     if (std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(), less)) return true;
     if (std::lexicographical_compare(b.name.begin(), b.name.end(), a.name.begin(), a.name.end(), less)) return false;
@@ -67,6 +67,17 @@ std::optional<Game> read_game(const std::string& path, NotebookProblem& problem,
     parse.game->word = notebook_word(path);
     parse.game->origin = path;
     return std::move(parse.game);
+}
+
+// Games read from files whose name another game has too: they show their word.
+void mark_shared_names(std::vector<Game>& all) {
+    std::unordered_map<std::string, int> count;
+    for (const Game& g : all) ++count[g.name];
+    for (Game& g : all) g.shares_name = !g.origin.empty() && count[g.name] > 1;
+}
+
+bool path_word(std::string_view word) {
+    return word.find('/') != std::string_view::npos || word.ends_with(".notebook");
 }
 
 // A menu's numbers, typed into its field, go up to four digits.
@@ -96,6 +107,20 @@ std::string problem_line(const NotebookProblem& problem) {
     return line + ": " + printable_name(problem.refusal.reason);
 }
 
+std::string game_label(const Game& game, std::size_t columns) {
+    if (!game.shares_name || columns < 6) return game.name.substr(0, columns);
+    std::string word = cp437_text(game.word);
+    // The name gives way first, down to a third of the room; then the
+    // word's start, as words of one game differ most at their ends.
+    const std::size_t whole = word.size() + 3;
+    const std::size_t name_room =
+        std::max(columns > whole ? columns - whole : 0, std::min(game.name.size(), columns / 3));
+    std::string label = game.name.substr(0, name_room);
+    const std::size_t word_room = columns - label.size() - 3;
+    if (word.size() > word_room) word.erase(0, word.size() - word_room);
+    return label + " (" + word + ")";
+}
+
 void use_notebook_folders(std::vector<std::string> folders) { catalogue().folders = std::move(folders); }
 
 bool notebooks_searched() { return catalogue().searched; }
@@ -109,7 +134,7 @@ const std::vector<NotebookProblem>& find_notebooks() {
     std::vector<Game> found;
     for (const std::string& folder : folders) {
         FolderListing listing = list_notebook_folder(folder);
-        if (!listing.fault.empty()) c.problems.push_back({folder, {0, listing.fault}});
+        if (!listing.fault.empty()) c.problems.push_back({folder, {0, listing.fault, listing.run_fault}});
         for (const std::string& path : listing.files) {
             std::string word = notebook_word(path);
             if (taken.contains(word)) continue;
@@ -134,6 +159,7 @@ const std::vector<NotebookProblem>& find_notebooks() {
     // Games the command line read by path keep their numbers after the found ones.
     const auto by_path = c.games.begin() + static_cast<std::ptrdiff_t>(built_in_games().size());
     c.games.insert(by_path, std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    mark_shared_names(c.games);
     return c.problems;
 }
 
@@ -143,7 +169,20 @@ std::int16_t game_number(std::string_view word, NotebookProblem& problem) {
     for (std::size_t i = 0; i < built_in.size(); ++i) {
         if (built_in[i].word == word) return number_of(i);
     }
-    if (word.find('/') != std::string_view::npos || word.ends_with(".notebook")) {
+    // A found file's word may end in .notebook too (x.notebook.notebook).
+    if (word.find('/') == std::string_view::npos && word.ends_with(".notebook")) {
+        find_notebooks();
+        for (std::size_t i = built_in.size(); i < c.games.size(); ++i) {
+            if (c.games[i].word == word && !c.games[i].origin.empty()) return number_of(i);
+        }
+        for (const NotebookProblem& p : c.problems) {
+            if (notebook_word(p.path) == word && p.path.ends_with(".notebook")) {
+                problem = p;
+                return 0;
+            }
+        }
+    }
+    if (path_word(word)) {
         const std::string path(word);
         for (std::size_t i = 0; i < c.games.size(); ++i) {
             if (c.games[i].origin == path) return number_of(i);
@@ -151,6 +190,7 @@ std::int16_t game_number(std::string_view word, NotebookProblem& problem) {
         std::optional<Game> game = read_game(path, problem);
         if (!game) return 0;
         c.games.push_back(std::move(*game));
+        mark_shared_names(c.games);
         return number_of(c.games.size() - 1);
     }
     const std::vector<NotebookProblem>& problems = find_notebooks();

@@ -1,6 +1,7 @@
 // The main menu and the notebook settings it changes.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,11 +59,14 @@ MenuBox type_menu_box(std::size_t count, std::size_t longest) {
 
 void pick_notebook_type() {
     const std::span<const Game> all = games();
+    std::vector<std::string> labels;
+    labels.reserve(all.size());
+    for (const Game& game : all) labels.push_back(game_label(game, GAME_LABEL_COLUMNS));
     std::vector<const char*> items{NOTEBOOK_TYPE_TITLE};
     std::size_t longest = 0;
-    for (const Game& game : all) {
-        items.push_back(game.name.c_str());
-        longest = std::max(longest, game.name.size());
+    for (const std::string& label : labels) {
+        items.push_back(label.c_str());
+        longest = std::max(longest, label.size());
     }
     const auto count = static_cast<std::int16_t>(all.size());
     const MenuBox box = type_menu_box(all.size(), longest);
@@ -99,9 +103,8 @@ void run_main_menu() {
         // A message is shown on one screen only.
         status_message.fill('\0');
         move_cursor(23, 1);
-        const std::string_view name = current_game().name;
-        console_printf("Notebook: %.*s     Copies: %d", static_cast<int>(std::min(name.size(), STATUS_NAME_COLUMNS)),
-                       name.data(), page_count);
+        const std::string name = game_label(current_game(), STATUS_NAME_COLUMNS);
+        console_printf("Notebook: %s     Copies: %d", name.c_str(), page_count);
         move_cursor(5, 28);
         console_write("Print Detective Notebook\n");
         const auto items = static_cast<std::int16_t>(main_menu_items.size() - 1);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/print_request.h"
 #include "platform/report_stream.h"
 
 namespace casepad {
@@ -47,7 +48,8 @@ struct Game {
     std::vector<std::string> suspects;  // in the order the page prints them
     std::vector<std::string> rooms;
     std::vector<std::string> weapons;
-    std::string origin;  // the file it was read from; empty: built in
+    std::string origin;        // the file it was read from; empty: built in
+    bool shares_name = false;  // another game has this name: the menus show the word beside it
 };
 
 inline constexpr std::size_t NAME_COLUMNS = 15;                // a name before its check box
@@ -61,7 +63,8 @@ int page_lines(const Game& game, std::int16_t players = 0);
 // Why a notebook file is refused; line 0 speaks of the file as a whole.
 struct NotebookRefusal {
     int line = 0;
-    std::string reason;  // UTF-8
+    std::string reason;      // UTF-8
+    bool run_fault = false;  // the system's limits (no descriptor left), not the file, are at fault
 };
 struct NotebookParse {
     std::optional<Game> game;  // word and origin left empty
@@ -94,6 +97,10 @@ struct NotebookProblem {
     std::string path;
     NotebookRefusal refusal;
 };
+// The game's name (code page 437) in at most columns, with its word beside
+// it where another game has the same name: "Knife (knife-2)".
+std::string game_label(const Game& game, std::size_t columns);
+inline constexpr std::size_t GAME_LABEL_COLUMNS = 68;  // the longest a menu entry may be
 // One line naming file, line and reason: "path:line: reason" (UTF-8).
 std::string problem_line(const NotebookProblem& problem);
 // Where notebook files are looked for, first folder first: the user's
@@ -112,7 +119,7 @@ bool notebooks_searched();  // whether find_notebooks has read the folders
 std::int16_t game_number(std::string_view word, NotebookProblem& problem);
 
 // ---- Notebook page ---------------------------------------------------------
-inline constexpr std::int16_t RULE_LENGTH = 79;
+inline constexpr std::int16_t RULE_LENGTH = NOTEBOOK_LINE_COLUMNS;
 inline constexpr std::int16_t HEADING_COLUMN = 31;
 // The players' layout: after the heading a rule and the players' row (their
 // initials over the cells); on each name's line, from the game's box column,
@@ -126,6 +133,8 @@ inline constexpr std::int16_t PLAYER_CELL_COLUMNS = PLAYER_CELL_INSIDE + 1;
 std::int16_t player_cell_column(int side, int player);
 
 std::int16_t print_notebook_page(ReportStream* stream);
+// Whether the game's page prints a byte outside ASCII.
+bool page_leaves_ascii(const Game& game);
 void print_page_heading(ReportStream* stream);
 void print_section_heading(ReportStream* stream, const char* title);
 void print_name_row(ReportStream* stream, const char* name);

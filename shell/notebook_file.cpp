@@ -1,10 +1,13 @@
 // Notebook files: a game's name and its three lists as UTF-8 text, read into
 // a game in code page 437 and written back out.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "shell/notebook.h"
+#include "shell/quoted_names.h"
 
 namespace casepad {
 
@@ -24,57 +27,6 @@ constexpr std::array<Section, 3> SECTIONS{{
 }};
 // clang-format on
 
-// One UTF-8 character: its code point and length, or length 0 when the
-// bytes are not UTF-8 (a stray, overlong, surrogate or truncated sequence).
-struct Decoded {
-    char32_t code_point = 0;
-    std::size_t length = 0;
-};
-
-Decoded decode(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t least = 0;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2, cp = lead & 0x1fu, least = 0x80;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3, cp = lead & 0x0fu, least = 0x800;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4, cp = lead & 0x07u, least = 0x10000;
-    } else {
-        return {};
-    }
-    if (at + length > text.size()) return {};
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = byte(at + i);
-        if ((next & 0xc0u) != 0x80) return {};
-        cp = (cp << 6) | (next & 0x3fu);
-    }
-    if (cp < least || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return {};
-    return {cp, length};
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xe0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
-}
-
 std::string code_point_name(char32_t cp) {
     std::array<char, 16> buffer{};
     std::snprintf(buffer.data(), buffer.size(), "U+%04X", static_cast<unsigned>(cp));
@@ -83,27 +35,41 @@ std::string code_point_name(char32_t cp) {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trimmed(std::string_view text) {
+// Any Unicode space: a name is what stands between them.
+bool unicode_space(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view ascii_trimmed(std::string_view text) {
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     return text;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
+// Without the spaces at either end; text is UTF-8.
+std::string_view trimmed(std::string_view text) {
+    text = ascii_trimmed(text);
+    while (!text.empty()) {
+        const Utf8Step step = utf8_step(text);
+        if (step.status != Utf8Status::CHARACTER || !unicode_space(step.code)) break;
+        text.remove_prefix(step.length);
     }
-    return true;
+    while (!text.empty()) {
+        std::size_t last = text.size() - 1;
+        while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
+        const Utf8Step step = utf8_step(text.substr(last));
+        if (step.status != Utf8Status::CHARACTER || !unicode_space(step.code)) break;
+        text.remove_suffix(text.size() - last);
+    }
+    return text;
 }
 
 // Characters that a terminal does not show as themselves (separators,
 // direction marks, format characters): a refusal names them by number only.
 bool invisible(char32_t cp) {
     return (cp >= 0x2000 && cp <= 0x206f) || cp == 0xfeff || (cp >= 0xfff0 && cp <= 0xfffb) ||
-           (cp >= 0xe0000 && cp <= 0xe007f);
+           (cp >= 0xe0000 && cp <= 0xe007f) || invisible_character(cp);
 }
 
 // The UTF-8 text of a line's words in code page 437, or why it cannot be.
@@ -115,8 +81,8 @@ struct Converted {
 Converted to_cp437(std::string_view text) {
     Converted out;
     for (std::size_t at = 0; at < text.size();) {
-        const Decoded d = decode(text, at);
-        const char32_t cp = d.code_point;
+        const Utf8Step d = utf8_step(text.substr(at));
+        const char32_t cp = d.code;
         const std::string_view shown = text.substr(at, d.length);
         at += d.length;
         if (cp >= 0x20 && cp < 0x7f) {
@@ -152,8 +118,8 @@ bool printable_ascii(std::string_view line) {
 // The first byte that is not UTF-8, as a reason; empty when all of it is.
 std::string utf8_fault(std::string_view line) {
     for (std::size_t at = 0; at < line.size();) {
-        const Decoded d = decode(line, at);
-        if (d.length == 0) {
+        const Utf8Step d = utf8_step(line.substr(at));
+        if (d.status != Utf8Status::CHARACTER) {
             std::array<char, 8> byte{};
             std::snprintf(byte.data(), byte.size(), "0x%02X",
                           static_cast<unsigned>(static_cast<unsigned char>(line[at])));
@@ -162,12 +128,6 @@ std::string utf8_fault(std::string_view line) {
         at += d.length;
     }
     return {};
-}
-
-NotebookParse refused(int line, std::string reason) {
-    NotebookParse out;
-    out.refusal = {line, std::move(reason)};
-    return out;
 }
 
 std::string count_text(std::size_t n, std::string_view what) { return std::to_string(n) + " " + std::string(what); }
@@ -181,102 +141,147 @@ int page_lines(const Game& game, std::int16_t players) {
     return static_cast<int>(5 + 3 * 3 + game.suspects.size() + game.rooms.size() + game.weapons.size() + 1) + rows;
 }
 
-NotebookParse parse_notebook(std::string_view bytes) {
-    if (bytes.size() > NOTEBOOK_FILE_BYTES) {
-        return refused(0, "larger than " + std::to_string(NOTEBOOK_FILE_BYTES / 1024) +
-                              " KiB: a notebook file is a few lines of text");
-    }
-    if (bytes.starts_with(BYTE_ORDER_MARK)) {
-        return refused(1, "starts with a byte order mark: save it as UTF-8 without one");
-    }
+namespace {
+
+// The file's lines one by one, without their line ends.  Files from Windows
+// keep theirs: CR LF reads as LF.  A file with CR alone (as old Macs wrote)
+// ends its lines with CR.
+struct Lines {
+    std::string_view bytes;
+    char end = '\n';
+    std::size_t start = 0;
+};
+
+Lines lines_of(std::string_view bytes) {
+    const bool cr_only = bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos;
+    return {bytes, cr_only ? '\r' : '\n', 0};
+}
+
+bool next_line(Lines& lines, std::string_view& line) {
+    if (lines.start >= lines.bytes.size()) return false;
+    std::size_t end = lines.bytes.find(lines.end, lines.start);
+    if (end == std::string_view::npos) end = lines.bytes.size();
+    line = lines.bytes.substr(lines.start, end - lines.start);
+    lines.start = end + 1;
+    if (lines.end == '\n' && line.ends_with('\r')) line.remove_suffix(1);
+    return true;
+}
+
+// Where reading a file has got to.
+struct Reading {
     Game game;
     bool named = false;
     const Section* section = nullptr;
     std::array<int, SECTIONS.size()> heading_lines{};
-    int line_number = 0;
-    for (std::size_t start = 0; start < bytes.size();) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        start = end + 1;
-        ++line_number;
-        // Files from Windows keep their line ends: CR LF reads as LF.
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        const bool ascii = printable_ascii(line);
-        if (!ascii) {
-            if (std::string fault = utf8_fault(line); !fault.empty()) return refused(line_number, std::move(fault));
-        }
-        line = trimmed(line);
-        if (line.empty() || line.front() == '#') continue;
+    int line = 0;
+};
 
-        if (line.front() == '[') {
-            if (!line.ends_with(']')) return refused(line_number, "a heading ends with ']'");
-            const std::string_view heading = trimmed(line.substr(1, line.size() - 2));
-            if (Converted shown = to_cp437(heading); !shown.refusal.empty()) {
-                return refused(line_number, std::move(shown.refusal));
-            }
-            section = nullptr;
-            for (std::size_t i = 0; i < SECTIONS.size(); ++i) {
-                if (!same_letters(heading, SECTIONS[i].heading)) continue;
-                if (heading_lines[i] != 0) {
-                    return refused(line_number, "a second [" + std::string(SECTIONS[i].heading) +
-                                                    "] heading (the first is on line " +
-                                                    std::to_string(heading_lines[i]) + ")");
-                }
-                heading_lines[i] = line_number;
-                section = &SECTIONS[i];
-            }
-            if (section == nullptr) {
-                return refused(line_number, "unknown heading [" + std::string(heading) +
-                                                "]: the lists are [Suspects], [Rooms] and [Weapons]");
-            }
-            if (!named) return refused(line_number, "no game name: the first line of text names the game");
-            continue;
-        }
+// A refusal at the line being read; an empty reason: read on.
+NotebookRefusal at(const Reading& r, std::string reason) { return {r.line, std::move(reason)}; }
 
-        Converted name = ascii ? Converted{std::string(line), {}} : to_cp437(line);
-        if (!name.refusal.empty()) return refused(line_number, std::move(name.refusal));
-        if (section == nullptr) {
-            if (named) {
-                return refused(line_number,
-                               "'" + std::string(line) +
-                                   "' stands before any list: put it under [Suspects], [Rooms] or [Weapons]");
-            }
-            if (name.bytes.size() > GAME_NAME_COLUMNS) {
-                return refused(line_number, "the game's name has " + count_text(name.bytes.size(), "columns") +
-                                                "; at most " + std::to_string(GAME_NAME_COLUMNS) + " fit");
-            }
-            game.name = std::move(name.bytes);
-            named = true;
-            continue;
-        }
-        if (name.bytes.size() > NAME_COLUMNS) {
-            return refused(line_number, "'" + std::string(line) + "' has " + count_text(name.bytes.size(), "columns") +
-                                            "; at most " + std::to_string(NAME_COLUMNS) + " fit before the check box");
-        }
-        std::vector<std::string>& names = game.*(section->names);
-        for (const std::string& earlier : names) {
-            if (earlier == name.bytes) {
-                return refused(line_number,
-                               "'" + std::string(line) + "' is in [" + std::string(section->heading) + "] twice");
-            }
-        }
-        names.push_back(std::move(name.bytes));
+NotebookRefusal whole_file_fault(std::string_view bytes) {
+    if (bytes.size() > NOTEBOOK_FILE_BYTES) {
+        return {0, "larger than " + std::to_string(NOTEBOOK_FILE_BYTES / 1024) +
+                       " KiB: a notebook file is a few lines of text"};
     }
+    if (bytes.starts_with(BYTE_ORDER_MARK)) return {1, "starts with a byte order mark: save it as UTF-8 without one"};
+    return {};
+}
 
-    if (!named) return refused(0, "no game name: the first line of text names the game");
+// A "[Suspects]" line, trimmed: the list that the names after it join.
+NotebookRefusal read_heading(Reading& r, std::string_view line) {
+    if (!line.ends_with(']')) return at(r, "a heading ends with ']'");
+    const std::string_view heading = trimmed(line.substr(1, line.size() - 2));
+    if (Converted shown = to_cp437(heading); !shown.refusal.empty()) return at(r, std::move(shown.refusal));
+    r.section = nullptr;
+    for (std::size_t i = 0; i < SECTIONS.size(); ++i) {
+        if (!same_ascii_word(heading, SECTIONS[i].heading)) continue;
+        if (r.heading_lines[i] != 0) {
+            return at(r, "a second [" + std::string(SECTIONS[i].heading) + "] heading (the first is on line " +
+                             std::to_string(r.heading_lines[i]) + ")");
+        }
+        r.heading_lines[i] = r.line;
+        r.section = &SECTIONS[i];
+    }
+    if (r.section == nullptr) {
+        return at(r, "unknown heading [" + std::string(heading) + "]: the lists are [Suspects], [Rooms] and [Weapons]");
+    }
+    if (!r.named) return at(r, "no game name: the first line of text names the game");
+    return {};
+}
+
+// The game's name, or a name of the list being read; line is trimmed.
+NotebookRefusal read_name(Reading& r, std::string_view line, bool ascii) {
+    Converted name = ascii ? Converted{std::string(line), {}} : to_cp437(line);
+    if (!name.refusal.empty()) return at(r, std::move(name.refusal));
+    if (r.section == nullptr) {
+        if (r.named) {
+            return at(r, quoted_name(line) + " stands before any list: put it under [Suspects], [Rooms] or [Weapons]");
+        }
+        if (name.bytes.size() > GAME_NAME_COLUMNS) {
+            return at(r, "the game's name has " + count_text(name.bytes.size(), "columns") + "; at most " +
+                             std::to_string(GAME_NAME_COLUMNS) + " fit");
+        }
+        r.game.name = std::move(name.bytes);
+        r.named = true;
+        return {};
+    }
+    if (name.bytes.size() > NAME_COLUMNS) {
+        return at(r, quoted_name(line) + " has " + count_text(name.bytes.size(), "columns") + "; at most " +
+                         std::to_string(NAME_COLUMNS) + " fit before the check box");
+    }
+    std::vector<std::string>& names = r.game.*(r.section->names);
+    if (std::find(names.begin(), names.end(), name.bytes) != names.end()) {
+        return at(r, quoted_name(line) + " is in [" + std::string(r.section->heading) + "] twice");
+    }
+    names.push_back(std::move(name.bytes));
+    return {};
+}
+
+NotebookRefusal read_line(Reading& r, std::string_view raw) {
+    ++r.line;
+    const bool ascii = printable_ascii(raw);
+    if (!ascii) {
+        if (std::string fault = utf8_fault(raw); !fault.empty()) return at(r, std::move(fault));
+    }
+    const std::string_view line = trimmed(raw);
+    // Spaces that are not ASCII ones look like a name and print as nothing.
+    if (line.empty() && !ascii_trimmed(raw).empty()) return at(r, "a name of nothing but spaces");
+    if (line.empty() || line.front() == '#') return {};
+    if (line.front() == '[') return read_heading(r, line);
+    return read_name(r, line, ascii);
+}
+
+// What the whole file must have: a name, three lists, and a page that holds them.
+NotebookRefusal incomplete(const Reading& r) {
+    if (!r.named) return {0, "no game name: the first line of text names the game"};
     for (std::size_t i = 0; i < SECTIONS.size(); ++i) {
         const std::string heading = "[" + std::string(SECTIONS[i].heading) + "]";
-        if (heading_lines[i] == 0) return refused(0, "no " + heading + " list");
-        if ((game.*(SECTIONS[i].names)).empty()) return refused(heading_lines[i], heading + " lists no name");
+        if (r.heading_lines[i] == 0) return {0, "no " + heading + " list"};
+        if ((r.game.*(SECTIONS[i].names)).empty()) return {r.heading_lines[i], heading + " lists no name"};
     }
-    if (const int lines = page_lines(game); lines > PAGE_LINES) {
-        return refused(0, "the page would run to " + std::to_string(lines) + " lines; a sheet holds " +
-                              std::to_string(PAGE_LINES) + " (" + std::to_string(PAGE_LINES - page_lines(Game{})) +
-                              " names in all)");
+    if (const int lines = page_lines(r.game); lines > PAGE_LINES) {
+        return {0, "the page would run to " + std::to_string(lines) + " lines; a sheet holds " +
+                       std::to_string(PAGE_LINES) + " (" + std::to_string(PAGE_LINES - page_lines(Game{})) +
+                       " names in all)"};
     }
+    return {};
+}
+
+}  // namespace
+
+NotebookParse parse_notebook(std::string_view bytes) {
     NotebookParse out;
-    out.game = std::move(game);
+    out.refusal = whole_file_fault(bytes);
+    if (!out.refusal.reason.empty()) return out;
+    Reading r;
+    Lines lines = lines_of(bytes);
+    for (std::string_view line; next_line(lines, line);) {
+        out.refusal = read_line(r, line);
+        if (!out.refusal.reason.empty()) return out;
+    }
+    out.refusal = incomplete(r);
+    if (out.refusal.reason.empty()) out.game = std::move(r.game);
     return out;
 }
 
@@ -290,11 +295,12 @@ std::string utf8_from_cp437(std::string_view bytes) {
 std::string cp437_text(std::string_view utf8) {
     std::string out;
     for (std::size_t at = 0; at < utf8.size();) {
-        const Decoded d = decode(utf8, at);
-        at += d.length != 0 ? d.length : 1;
-        const char32_t cp = d.code_point;
+        const Utf8Step d = utf8_step(utf8.substr(at));
+        const bool whole = d.status == Utf8Status::CHARACTER;
+        at += whole ? d.length : 1;
+        const char32_t cp = d.code;
         const int byte = cp >= 0x20 && cp < 0x7f ? static_cast<int>(cp) : cp437_from_unicode(cp);
-        out += d.length != 0 && byte > 0 ? static_cast<char>(byte) : '?';
+        out += whole && byte > 0 ? static_cast<char>(byte) : '?';
     }
     return out;
 }

@@ -31,10 +31,18 @@ std::string without_trailing_slashes(std::string path) {
     return path;
 }
 
-NotebookRead failed(std::string reason) {
+// No descriptor or memory left: the run cannot go on, whatever the file holds.
+bool system_limit(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
+NotebookRead failed(std::string reason, int error = 0) {
     NotebookRead out;
-    out.refusal = {0, std::move(reason)};
+    out.refusal = {0, std::move(reason), system_limit(error)};
     return out;
+}
+
+NotebookRead unreadable() {
+    const int error = errno;
+    return failed(std::string("cannot read it: ") + std::strerror(error), error);
 }
 
 }  // namespace
@@ -49,7 +57,8 @@ std::vector<std::string> notebook_folders_from_environment() {
     }
     if (!config.empty()) folders.push_back(without_trailing_slashes(config) + std::string(SUBFOLDER));
     std::string data = environment("XDG_DATA_DIRS");
-    if (data.empty()) data = "/usr/local/share/:/usr/share/";
+    // Empty entries name no folder; with nothing else the variable is unset.
+    if (data.find_first_not_of(':') == std::string::npos) data = "/usr/local/share/:/usr/share/";
     for (std::size_t start = 0; start <= data.size();) {
         std::size_t end = data.find(':', start);
         if (end == std::string::npos) end = data.size();
@@ -73,11 +82,11 @@ NotebookRead read_notebook_file(const std::string& path, int folder_fd, const ch
     // Non-blocking: a FIFO in the folder must not hold the program.
     const int fd =
         ::openat(folder_fd, name != nullptr ? name : path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return failed(std::string("cannot read it: ") + std::strerror(errno));
+    if (fd < 0) return unreadable();
     struct stat info {};
     NotebookRead out;
     if (::fstat(fd, &info) != 0) {
-        out = failed(std::string("cannot read it: ") + std::strerror(errno));
+        out = unreadable();
     } else if (!S_ISREG(info.st_mode)) {
         out = failed("not a regular file");
     } else if (static_cast<unsigned long long>(info.st_size) > NOTEBOOK_FILE_BYTES) {
@@ -92,7 +101,7 @@ NotebookRead read_notebook_file(const std::string& path, int folder_fd, const ch
             const ssize_t n = ::read(fd, out.bytes.data() + have, out.bytes.size() - have);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                out = failed(std::string("cannot read it: ") + std::strerror(errno));
+                out = unreadable();
                 break;
             }
             if (n == 0) break;
@@ -113,9 +122,16 @@ FolderListing list_notebook_folder(const std::string& folder) {
     DIR* const dir = out.dir.get();
     out.name_at = folder.size() + 1;
     if (dir == nullptr) {
-        // A folder that is not there is no fault: most are not.
-        if (errno != ENOENT && errno != ENOTDIR)
-            out.fault = std::string("cannot read the folder: ") + std::strerror(errno);
+        const int error = errno;
+        struct stat info {};
+        // A folder that is not there is no fault: most are not.  A file in
+        // its place is, as the user meant a folder there.
+        if (error == ENOTDIR && ::stat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+            out.fault = "not a folder";
+        } else if (error != ENOENT && error != ENOTDIR) {
+            out.fault = std::string("cannot read the folder: ") + std::strerror(error);
+            out.run_fault = system_limit(error);
+        }
         return out;
     }
     errno = 0;

@@ -34,6 +34,7 @@ struct FolderCloser {
 struct FolderListing {
     std::vector<std::string> files;
     std::string fault;
+    bool run_fault = false;  // the fault is the system's limits, not the folder's
     std::unique_ptr<DIR, FolderCloser> dir;
     std::size_t name_at = 0;  // where a file's name begins in its path
 };

@@ -1,6 +1,7 @@
 // One notebook page: the heading and the suspects, rooms and weapons of the
 // game, each name twice on its line with a check box per game, or with
 // players a cell per player under the players' row.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -139,6 +140,15 @@ void print_name_row(ReportStream* stream, const char* name_text) {
     stream_putc(stream, current_driver->rule_char);
     write_line_end(stream);
     print_column = 0;
+}
+
+bool page_leaves_ascii(const Game& game) {
+    const auto high = [](const std::string& name) {
+        return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    };
+    return std::any_of(game.suspects.begin(), game.suspects.end(), high) ||
+           std::any_of(game.rooms.begin(), game.rooms.end(), high) ||
+           std::any_of(game.weapons.begin(), game.weapons.end(), high);
 }
 
 std::int16_t print_notebook_page(ReportStream* stream) {

@@ -1,7 +1,6 @@
 // Printing from the command line: the menus' print run on the options'
 // settings, with a line on standard error where the menus would wait for a key.
 #include <fcntl.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,8 +17,10 @@
 #include "platform/report_stream.h"
 #include "platform/signals.h"
 #include "platform/stream_sinks.h"
+#include "platform/text.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
+#include "shell/notebook_form.h"
 #include "shell/quoted_names.h"
 
 namespace casepad {
@@ -33,8 +34,8 @@ struct GoOnKeys final : KeySource {
 GoOnKeys go_on;
 
 bool names_a_destination(const CommandLine& command) {
-    return !command.printer.empty() && strcasecmp(command.printer.c_str(), "lpt1") != 0 &&
-           strcasecmp(command.printer.c_str(), "lpt2") != 0;
+    return !command.printer.empty() && !same_ascii_word(command.printer, "lpt1") &&
+           !same_ascii_word(command.printer, "lpt2");
 }
 
 // The progress line, kept on standard error once the run has taken longer
@@ -65,11 +66,6 @@ void show_progress(int page, int count) {
 ReportStream* open_output(std::int16_t port, const CommandLine& command, int output_fd) {
     if (command.output == "-") return stream_open_fd(::fcntl(output_fd, F_DUPFD_CLOEXEC, 0));
     return open_port_stream(port, command.output.c_str());
-}
-
-// The Disk File's PDF names, as its opener tells them.
-bool ends_in_pdf(const std::string& name) {
-    return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".pdf") == 0;
 }
 
 // What became of a file that could not be finished.
@@ -112,10 +108,11 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     player_count = command.players;
     report_title = notebook_title();
     report_paper = command.paper;
+    report_form = command.fillable ? notebook_form(current_game(), player_count) : std::vector<FormField>{};
     // A PDF file on the system's paper: a paper name it does not know is a
     // bad value, found before anything is opened.
     const char* unknown_paper = nullptr;
-    if (command.paper.empty() && ends_in_pdf(command.output) && !pdf_paper_known("", &unknown_paper)) {
+    if (command.paper.empty() && is_pdf_name(command.output) && !pdf_paper_known("", &unknown_paper)) {
         std::fprintf(io.err, "casepad: %s\n",
                      lower_first(unknown_paper != nullptr ? unknown_paper : "unknown paper").c_str());
         return EXIT_USAGE;
@@ -126,9 +123,9 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     std::string where = command.output == "-" ? std::string("standard output") : printable_name(command.output);
     if (!command.printer.empty()) {
         where = printable_name(command.printer);
-        if (strcasecmp(command.printer.c_str(), "lpt1") == 0) {
+        if (same_ascii_word(command.printer, "lpt1")) {
             port = PORT_LPT1;
-        } else if (strcasecmp(command.printer.c_str(), "lpt2") == 0) {
+        } else if (same_ascii_word(command.printer, "lpt2")) {
             port = PORT_LPT2;
         } else {
             // The destination is Parallel Printer 1 (add_command_line_parts).

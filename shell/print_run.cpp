@@ -1,15 +1,18 @@
 // The print run: open the port, set up the printer, write the pages, close.
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "devices/devices.h"
 #include "platform/display.h"
 #include "platform/pdf_rendition.h"
 #include "platform/report_stream.h"
 #include "platform/screen_model.h"
+#include "platform/text.h"
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
@@ -44,65 +47,127 @@ void print_notebooks() {
     if (outcome.got_to_print && !outcome.complete) set_status(OUTPUT_ERROR);
     if (outcome.complete && !outcome.notice.empty()) {
         std::string notice = outcome.notice;
-        notice[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(notice[0])));
+        notice[0] = ascii_upper(notice[0]);
         set_status(notice.c_str());
     }
 }
 
-PrintOutcome write_notebooks(PageProgress progress) {
-    PrintOutcome outcome;
-    set_pdf_notice({});
-    page_layout.output_stream = report_stream;
-    compute_page_geometry(*current_driver, page_layout, port_pitch_table[static_cast<std::size_t>(current_port)],
-                          paper_sizes[0]);
-    send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0]);
+namespace {
 
-    bool output_failed = false;
-    // Where the pages that the device has not yet taken whole end in the
-    // stream: what it has taken of them counts the whole pages written when
-    // the output fails.  Only the pages in the buffer wait here, so the
-    // memory of a run stays the same whatever its page count.
+// A page's body as the stream's sink gets it, and the state it began in:
+// the same game and driver from the same line and column make the same
+// bytes, so a page after the first is written from them, not formatted
+// again (its page end is made as always).
+struct PageBody {
+    const PrinterDriver* driver = nullptr;
+    const Game* game = nullptr;
+    std::int16_t line_before = -1;
+    std::int16_t column_before = -1;
+    std::int16_t line_after = 0;
+    std::int16_t column_after = 0;
+    std::vector<std::uint8_t> bytes;
+
+    bool fits_now() const {
+        return driver == current_driver && game == &current_game() && line_before == page_line &&
+               column_before == print_column;
+    }
+};
+
+constexpr std::size_t PAGE_CAPTURE_SIZE = 16 * 1024;
+
+struct CaptureSink final : StreamSink {
+    explicit CaptureSink(std::vector<std::uint8_t>& into) : bytes(into) {}
+    bool write(const std::uint8_t* data, std::size_t n) override {
+        bytes.insert(bytes.end(), data, data + n);
+        return true;
+    }
+    std::vector<std::uint8_t>& bytes;
+};
+
+// Formats the page's body into `body`, from the state as it is.
+void capture_page_body(PageBody& body) {
+    body.driver = current_driver;
+    body.game = &current_game();
+    body.line_before = page_line;
+    body.column_before = print_column;
+    body.bytes.clear();
+    // Room for any page, so that the capture hands nothing on (and acts on
+    // no signal) before the page is in the output.
+    ReportStream capture;
+    capture.buffer.resize(PAGE_CAPTURE_SIZE);
+    capture.sink = std::make_unique<CaptureSink>(body.bytes);
+    // Before the first page no page end is made: the body alone.
+    const std::int16_t number = std::exchange(page_number, 0);
+    print_notebook_page(&capture);
+    page_number = number;
+    body.bytes.insert(body.bytes.end(), capture.buffer.begin(),
+                      capture.buffer.begin() + static_cast<std::ptrdiff_t>(capture.used));
+    body.line_after = page_line;
+    body.column_after = print_column;
+}
+
+// One page: its body, then its page end (flush, key prompt, pause menu).
+// 0 when the run is to stop there.
+std::int16_t write_page(ReportStream* stream, PageBody& body) {
+    if (!body.fits_now()) capture_page_body(body);
+    stream_write(stream, body.bytes.data(), body.bytes.size());
+    page_line = body.line_after;
+    print_column = body.column_after;
+    return end_of_page(stream, *current_driver);
+}
+
+// Where the pages that the output has not yet taken whole end in the
+// stream: what it has taken of them counts the whole pages written when
+// the output fails.  Only the pages in the buffer wait here, so the memory
+// of a run stays the same whatever its page count.
+struct TakenPages {
     std::deque<std::uint64_t> waiting_ends;
-    int taken_pages = 0;
-    const auto take_pages_up_to = [&](std::uint64_t delivered) {
+    int taken = 0;
+
+    void page_ended_at(std::uint64_t end) { waiting_ends.push_back(end); }
+    void taken_up_to(std::uint64_t delivered) {
         while (!waiting_ends.empty() && waiting_ends.front() <= delivered) {
             waiting_ends.pop_front();
-            ++taken_pages;
-        }
-    };
-    if (send_tab_stops(report_stream, *current_driver, column_stops.data()) != 0) {
-        outcome.got_to_print = true;
-        status_message.fill('\0');
-        clear_line(22, 2, ATTR_NORMAL);
-        console_printf("Printing... %d pages\n", page_count);
-        for (page_number = 1; page_number <= page_count; ++page_number) {
-            if (progress != nullptr) progress(page_number, page_count);
-            const std::int16_t go_on = print_notebook_page(report_stream);
-            // The page end has flushed the page: a full disk or an unplugged
-            // printer shows here, and the pages after it would be lost too.
-            if (stream_error(report_stream)) {
-                output_failed = true;
-                break;
-            }
-            waiting_ends.push_back(report_stream->delivered + report_stream->used);
-            take_pages_up_to(report_stream->delivered);
-            if (go_on == 0) break;
+            ++taken;
         }
     }
-    outcome.error_number = report_stream->error_number;
-    std::uint64_t delivered = report_stream->delivered;
+};
 
-    // The console is the Screen port's stream and stays open.
+// The pages, until all are written, the output fails or the run is
+// cancelled at a page end.  True when the output failed.
+bool write_pages(PageProgress progress, TakenPages& pages) {
+    status_message.fill('\0');
+    clear_line(22, 2, ATTR_NORMAL);
+    console_printf("Printing... %d pages\n", page_count);
+    PageBody body;
+    for (page_number = 1; page_number <= page_count; ++page_number) {
+        if (progress != nullptr) progress(page_number, page_count);
+        const std::int16_t go_on = write_page(report_stream, body);
+        // The page end has flushed the page: a full disk or an unplugged
+        // printer shows here, and the pages after it would be lost too.
+        if (stream_error(report_stream)) return true;
+        pages.page_ended_at(report_stream->delivered + report_stream->used);
+        pages.taken_up_to(report_stream->delivered);
+        if (go_on == 0) break;
+    }
+    return false;
+}
+
+// Closes the run's output (the console, the Screen port's, stays open) and
+// counts what it holds.  True when the close failed.
+bool close_output(PrintOutcome& outcome, TakenPages& pages, bool output_failed) {
+    std::uint64_t delivered = report_stream->delivered;
+    bool close_failed = false;
     if (current_port > PORT_SCREEN) {
         errno = 0;
         OutputKept kept;
         if (stream_close(report_stream, &kept) != 0) {
-            output_failed = true;
+            close_failed = true;
             if (outcome.error_number == 0) outcome.error_number = errno;
             // What the output holds as it stands: a descriptor's part of a
             // block counts, a cancelled job or a removed file holds nothing.
             // (A sink keeps all it took, more, or nothing.)
-            if (kept.bytes == 0) taken_pages = 0;
+            if (kept.bytes == 0) pages.taken = 0;
             delivered = kept.bytes;
             outcome.left = kept.left;
         } else if (!output_failed) {
@@ -112,10 +177,32 @@ PrintOutcome write_notebooks(PageProgress progress) {
         report_stream = nullptr;
         page_layout.output_stream = nullptr;
     }
+    pages.taken_up_to(delivered);
+    return close_failed;
+}
+
+}  // namespace
+
+PrintOutcome write_notebooks(PageProgress progress) {
+    PrintOutcome outcome;
+    set_pdf_notice({});
+    page_layout.output_stream = report_stream;
+    compute_page_geometry(*current_driver, page_layout, port_pitch_table[static_cast<std::size_t>(current_port)],
+                          paper_sizes[0]);
+    send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0],
+                    page_leaves_ascii(current_game()) ? PageCharacters::CODE_PAGE_437 : PageCharacters::ASCII);
+
+    bool output_failed = false;
+    TakenPages pages;
+    if (send_tab_stops(report_stream, *current_driver, column_stops.data()) != 0) {
+        outcome.got_to_print = true;
+        output_failed = write_pages(progress, pages);
+    }
+    outcome.error_number = report_stream->error_number;
+    if (close_output(outcome, pages, output_failed)) output_failed = true;
     outcome.complete = outcome.got_to_print && !output_failed;
     outcome.notice = pdf_notice();
-    take_pages_up_to(delivered);
-    outcome.pages_written = taken_pages;
+    outcome.pages_written = pages.taken;
     return outcome;
 }
 

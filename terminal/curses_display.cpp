@@ -40,6 +40,12 @@ ColourMode colour_mode = ColourMode::NONE;
 std::array<short, 16 * 8> pairs{};
 int next_pair = 1;
 
+// The cursor's cell in colours: a look of its own, neither the field's nor
+// the window's; 0 when the pairs ran out.  Underline only where terminfo's
+// ncv lets it go with colours (not on the Linux console).
+short cursor_pair = 0;
+bool underline_with_colours = true;
+
 bool too_small = false;
 bool redraw_all = true;
 unsigned shown_changes = 0;
@@ -112,19 +118,37 @@ const Look& look_for(std::uint8_t attr) {
 
 // The cell under a field's cursor, drawn by the program: a terminal's own
 // cursor may be a thin line in the cell's colours, or a block that inverts
-// what the field already shows inverted, and so all but vanish.  The cell's
-// colours are swapped (overtype underlined besides, insert bold), and an
-// empty place of the field, its shade, becomes a blank: a pattern and its
-// inverse look alike.  The terminal's cursor stays on this cell, where
-// screen readers follow it.
+// what the field already shows inverted, and so all but vanish.  With
+// colours the cell has colours of its own (bright white on magenta), apart
+// from both the field's and the window's; without, the cell's colours are
+// swapped.  Overtype is underlined besides, insert bold; an empty place in
+// insert shows a bar (a left half block), as bold shows nothing on a blank.
+// The field's shade becomes a blank: a pattern and its inverse look alike.
+// The terminal's cursor stays on this cell, where screen readers follow it.
 void set_cursor_cell(cchar_t& out, const Cell& cell, std::uint8_t shape) {
+    constexpr std::uint8_t LEFT_HALF_BLOCK = 0xDD;
     const bool shade = cell.ch >= 176 && cell.ch <= 178;
-    const Glyph& glyph = glyphs[shade ? std::uint8_t{' '} : cell.ch];
+    const bool empty = shade || cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF;
+    const bool coloured = colour_mode != ColourMode::NONE && cursor_pair != 0;
+    std::uint8_t shown = shade ? std::uint8_t{' '} : cell.ch;
+    if (empty && shape == CURSOR_BLOCK && !coloured) shown = LEFT_HALF_BLOCK;
+    const Glyph& glyph = glyphs[shown];
     const Look& look = look_for(cell.attr);
-    attr_t attrs = (glyph.attrs | look.attrs) ^ A_REVERSE;
-    attrs |= shape == CURSOR_BLOCK ? A_BOLD : A_UNDERLINE;
+    attr_t attrs = glyph.attrs;
+    short pair = look.pair;
+    if (coloured) {
+        pair = cursor_pair;
+        if (colour_mode == ColourMode::EIGHT) attrs |= A_BOLD;
+    } else {
+        attrs |= look.attrs ^ A_REVERSE;
+    }
+    if (shape == CURSOR_BLOCK) {
+        attrs |= A_BOLD;
+    } else if (!coloured || underline_with_colours) {
+        attrs |= A_UNDERLINE;
+    }
     const wchar_t text[2] = {glyph.ch, L'\0'};
-    setcchar(&out, text, attrs, look.pair, nullptr);
+    setcchar(&out, text, attrs, pair, nullptr);
 }
 
 void draw_model(const ScreenModel& model) {
@@ -233,6 +257,13 @@ void terminal_display_setup(bool utf8) {
     looks = {};
     pairs = {};
     next_pair = 1;
+    constexpr short WHITE = 7, MAGENTA = 5;
+    cursor_pair = colour_mode == ColourMode::NONE
+                      ? 0
+                      : pair_for(colour_mode == ColourMode::SIXTEEN ? static_cast<short>(WHITE + 8) : WHITE, MAGENTA);
+    constexpr int NO_UNDERLINE = 2;  // ncv's bit for A_UNDERLINE
+    const int ncv = terminfo_number("ncv");
+    underline_with_colours = ncv < 0 || (ncv & NO_UNDERLINE) == 0;
     redraw_all = true;
 }
 

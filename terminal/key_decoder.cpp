@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace casepad {
 
@@ -231,26 +232,13 @@ DecodedKey decode_csi(Bytes in, bool complete, DecoderState& state) {
     return decode_sequence(in, 2, complete, true, state);
 }
 
-std::size_t utf8_length(std::uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
+// Called for a lead byte of 0x80 or more.
 DecodedKey decode_utf8(Bytes in, bool complete) {
-    const std::size_t length = utf8_length(in[0]);
-    if (length == 0) return {1, kb::UNKNOWN};
-    for (std::size_t k = 1; k < length; ++k) {
-        if (k >= in.size()) return wait_for_more(in.size(), complete);
-        if ((in[k] & 0xC0) != 0x80) return {k, kb::UNKNOWN};
-    }
-    char32_t cp = in[0] & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) cp = cp << 6 | (in[k] & 0x3F);
-    const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {length, kb::UNKNOWN};
-    const int byte = cp437_from_unicode(cp);
-    return {length, byte < 0 ? kb::UNKNOWN : kb::for_char(static_cast<unsigned char>(byte))};
+    const Utf8Step step = utf8_step(std::string_view(reinterpret_cast<const char*>(in.data()), in.size()));
+    if (step.status == Utf8Status::INCOMPLETE) return wait_for_more(in.size(), complete);
+    if (step.status == Utf8Status::INVALID) return {step.length, kb::UNKNOWN};
+    const int byte = cp437_from_unicode(step.code);
+    return {step.length, byte < 0 ? kb::UNKNOWN : kb::for_char(static_cast<unsigned char>(byte))};
 }
 
 // The longest terminal sequence that the input starts with; length 0 when

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -115,6 +116,13 @@ std::uint16_t TerminalKeys::next_key() {
 }  // namespace
 
 KeySource& terminal_key_source() { return the_keys; }
+
+void terminal_keys_take(const std::uint8_t* bytes, std::size_t length) {
+    const std::span<std::uint8_t> room = key_input_room(the_keys.input);
+    const std::size_t n = std::min(length, room.size());
+    std::copy_n(bytes, n, room.begin());
+    key_input_added(the_keys.input, n);
+}
 
 void terminal_keyboard_setup(bool utf8) {
     utf8_input = utf8;

@@ -40,5 +40,8 @@ const char* terminal_cursor_reset_bytes();
 
 // The keyboard: the terminal's own key sequences, read once curses runs.
 void terminal_keyboard_setup(bool utf8);
+// Bytes read from the terminal before the key wait (keys typed while a
+// reply was awaited, the reply itself), decoded as if read there.
+void terminal_keys_take(const std::uint8_t* bytes, std::size_t length);
 
 }  // namespace casepad

@@ -18,4 +18,10 @@ bool terminfo_has(const char* name) {
     return s != nullptr && *s != '\0';
 }
 
+int terminfo_number(const char* name) {
+    // -2: the name is no numeric capability; -1: absent or cancelled.
+    const int n = tigetnum(name);
+    return n < 0 ? -1 : n;
+}
+
 }  // namespace casepad

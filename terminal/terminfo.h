@@ -11,4 +11,7 @@ const char* terminfo_string(const char* name);
 // The terminal has the string capability, and it is not empty.
 bool terminfo_has(const char* name);
 
+// A numeric capability, or -1 where the terminal has none.
+int terminfo_number(const char* name);
+
 }  // namespace casepad

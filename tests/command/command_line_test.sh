@@ -91,14 +91,15 @@ fi
 # A signal ends a run as it ends the screen program's: the output closed as
 # it stands.  A reader that never reads holds the write (a PDF's comes as the
 # run ends); SIGINT still ends the program at once, with the break's status.
-# stalled_run FILE-NAME WHAT
+# stalled_run FILE-NAME WHAT [PAGES OPTION]
 stalled_run() {
     mkfifo "$dir/$1"
     # Held open here, never read.
     exec 3<>"$dir/$1"
     # A script's background job starts with SIGINT ignored: as a shell at a
     # terminal would start it.
-    env --default-signal=INT "$casepad" -n 9999 -o "$dir/$1" </dev/null 2>/dev/null &
+    # shellcheck disable=SC2086  # no option, or one word
+    env --default-signal=INT "$casepad" ${4:-} -n "${3:-9999}" -o "$dir/$1" </dev/null 2>/dev/null &
     run=$!
     sleep 1.5
     kill -INT "$run"
@@ -114,17 +115,39 @@ stalled_run() {
 }
 stalled_run fifo "a stalled output"
 "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null && stalled_run fifo.pdf "a stalled PDF output"
+"$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null && stalled_run form.pdf "a stalled fillable PDF" 100 --fillable
 
 # SIGTERM during a PDF run: the pages so far, as a PDF that readers take.
+# The run is held by its reader, a FIFO read a block at a time: the signal
+# comes with the first block, while the PDF (more than the FIFO holds) is
+# still being written.
 if command -v qpdf >/dev/null 2>&1 && "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null; then
-    "$casepad" -n 9999 -o "$dir/cut.pdf" </dev/null 2>/dev/null &
+    mkfifo "$dir/cut.pdf"
+    : >"$dir/cut.copy"
+    (
+        exec <"$dir/cut.pdf"
+        signalled=no
+        while :; do
+            before=$(wc -c <"$dir/cut.copy")
+            dd bs=4096 count=1 >>"$dir/cut.copy" 2>/dev/null
+            [ "$(wc -c <"$dir/cut.copy")" -gt "$before" ] || break
+            if [ "$signalled" = no ]; then
+                while [ ! -s "$dir/run.pid" ]; do sleep 0.01; done
+                kill -TERM "$(cat "$dir/run.pid")"
+                signalled=yes
+            fi
+            sleep 0.05
+        done
+    ) &
+    reader=$!
+    "$casepad" -n 300 -o "$dir/cut.pdf" </dev/null 2>/dev/null &
     run=$!
-    sleep 0.05
-    kill -TERM "$run"
+    echo "$run" >"$dir/run.pid"
     wait "$run"; st=$?
-    # A quick machine may have finished first.
-    [ "$st" = 143 ] || expect "$st" 0 "SIGTERM during a PDF run"
-    qpdf --check "$dir/cut.pdf" >/dev/null 2>&1 || fail "SIGTERM left a PDF that qpdf refuses"
+    wait "$reader"
+    expect "$st" 143 "SIGTERM during a PDF run"
+    [ "$(wc -c <"$dir/cut.copy")" -gt 65536 ] || fail "the PDF cut by SIGTERM fitted in the FIFO: nothing held the run"
+    qpdf --check "$dir/cut.copy" >/dev/null 2>&1 || fail "SIGTERM left a PDF that qpdf refuses"
 fi
 
 # A signal that the parent set to be ignored stays ignored: the run goes on
@@ -171,13 +194,13 @@ done
 # beside another run to the same name; afterwards the link is still a link,
 # the target is one whole file (the run's or what it held), keeps its mode,
 # and no temporary file is left.
-# name_case NAME EXT PAGES LIMIT-KB RIVAL STATUS REPLACED
+# name_case NAME EXT PAGES LIMIT-KB RIVAL STATUS REPLACED [OPTION]
 pdf_ok=no
 "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null && pdf_ok=yes
 "$casepad" -n 2 -o "$dir/two.prn" && "$casepad" -n 3 -o "$dir/three.prn" && "$casepad" -n 9999 -o "$dir/many.prn" ||
     fail "the reference files"
 name_case() {
-    what=$1 ext=$2 pages=$3 limit=$4 rival=$5 want=$6 replaced=$7
+    what=$1 ext=$2 pages=$3 limit=$4 rival=$5 want=$6 replaced=$7 option=${8:-}
     [ "$ext" = pdf ] && [ "$pdf_ok" = no ] && return
     case_dir="$dir/case_$what"
     mkdir "$case_dir"
@@ -185,8 +208,8 @@ name_case() {
     chmod 640 "$case_dir/target.$ext"
     ln -s "target.$ext" "$case_dir/link.$ext"
     if [ "$rival" = yes ]; then
-        # A long run, and a short one to the same name while it writes.
-        "$casepad" -n 9999 -o "$case_dir/link.$ext" 2>"$case_dir.err1" &
+        # A long run (PAGES of them), and a short one to the same name while it writes.
+        "$casepad" -n "$pages" -o "$case_dir/link.$ext" 2>"$case_dir.err1" &
         long=$!
         tries=0
         # Its new file may have no name: then it shows among its descriptors.
@@ -195,9 +218,11 @@ name_case() {
         "$casepad" -n 3 -o "$case_dir/link.$ext" 2>"$case_dir.err"; st=$?
         wait "$long" || st=$?
     elif [ "$limit" -gt 0 ]; then
-        (ulimit -f "$limit"; "$casepad" -n "$pages" -o "$case_dir/link.$ext") 2>"$case_dir.err"; st=$?
+        # shellcheck disable=SC2086  # no option, or one word
+        (ulimit -f "$limit"; "$casepad" $option -n "$pages" -o "$case_dir/link.$ext") 2>"$case_dir.err"; st=$?
     else
-        "$casepad" -n "$pages" -o "$case_dir/link.$ext" 2>"$case_dir.err"; st=$?
+        # shellcheck disable=SC2086
+        "$casepad" $option -n "$pages" -o "$case_dir/link.$ext" 2>"$case_dir.err"; st=$?
     fi
     expect "$st" "$want" "files: $what"
     [ -L "$case_dir/link.$ext" ] && [ "$(readlink "$case_dir/link.$ext")" = "target.$ext" ] ||
@@ -218,8 +243,11 @@ name_case link_whole prn 2 0 no 0 two.prn
 name_case link_size_limit prn 9999 10 no 1 no
 name_case link_pdf_no_pages pdf 0 0 no 0 no
 name_case link_pdf_size_limit pdf 9999 10 no 1 no
-name_case two_runs prn 0 0 yes 0 either
-command -v qpdf >/dev/null 2>&1 && name_case two_runs_pdf pdf 0 0 yes 0 pdf
+name_case two_runs prn 9999 0 yes 0 either
+# A PDF small enough for a quick whole-document check.
+command -v qpdf >/dev/null 2>&1 && name_case two_runs_pdf pdf 300 0 yes 0 pdf
+command -v qpdf >/dev/null 2>&1 && name_case link_fillable_whole pdf 3 0 no 0 pdf --fillable
+name_case link_fillable_size_limit pdf 100 10 no 1 no --fillable
 grep -q "^casepad: $dir/case_link_size_limit/link.prn: output error: File too large; 0 of 9999 pages written, the unfinished file removed$" \
     "$dir/case_link_size_limit.err" || fail "files: a size limit said: $(cat "$dir/case_link_size_limit.err")"
 
@@ -318,6 +346,24 @@ if (ulimit -v 12000; "$casepad" --version) >/dev/null 2>&1 && "$casepad" -n 1 -o
         [ -e "$dir/lowmem.pdf" ] && fail "too little memory for cairo left a file"
     fi
 fi
+
+# No descriptor left to read a notebook file with is the run's failure
+# (exit 1), not the file's (exit 2).  With four descriptors the folder takes
+# the last one.  (A build whose start needs more, as the sanitizers', skips it.)
+mkdir -p "$XDG_CONFIG_HOME/casepad/notebooks"
+printf 'Few\n[Suspects]\nAnn\n[Rooms]\nHall\n[Weapons]\nRope\n' >"$XDG_CONFIG_HOME/casepad/notebooks/few.notebook"
+if (ulimit -n 4; "$casepad" --version) >/dev/null 2>&1; then
+    for words in "-g few -o $dir/few.prn" "--show-game few" "--list-games"; do
+        # shellcheck disable=SC2086  # the words are split on purpose
+        err=$( (ulimit -n 4; "$casepad" $words) 2>&1 >/dev/null); st=$?
+        expect "$st" 1 "$words with no descriptor left"
+        case $err in
+            *"few.notebook: cannot read it: Too many open files") ;;
+            *) fail "$words with no descriptor left said: $err" ;;
+        esac
+    done
+fi
+rm -r "$XDG_CONFIG_HOME/casepad/notebooks"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "all command-line checks passed"

@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun,
 
 // The signal arrives as the run starts.  A disk file is first written when
 // its buffer is full, in the 20th page: the program ends at that write, and
-// the file holds that block once, reset and set-up first.
+// the file holds that block once, reset and set-up first, up to its last
+// whole page (the block's end is cut off).
 struct FirstBlockCase {
     const char* name;
     int driver_item;
@@ -110,7 +111,7 @@ void PrintTo(const FirstBlockCase& c, std::ostream* os) { *os << c.name; }
 
 class SignalAtTheFirstWrite : public SignalFixture, public ::testing::WithParamInterface<FirstBlockCase> {};
 
-TEST_P(SignalAtTheFirstWrite, RunEndsThereWithTheFirstBlockInTheFile) {
+TEST_P(SignalAtTheFirstWrite, RunEndsThereWithTheWholePagesOfTheFirstBlock) {
     const FirstBlockCase& c = GetParam();
     const std::string path = dir.path + "/notebook.txt";
     SignalAt source;
@@ -124,8 +125,10 @@ TEST_P(SignalAtTheFirstWrite, RunEndsThereWithTheFirstBlockInTheFile) {
     source.signal = c.signal;
     source.at_key_wait = false;
     run_until_signal(source, 128 + c.signal);
-    const std::string all = c.start + repeated(golden_page(c.page, "master_clue"), 20);
-    EXPECT_EQ(read_file(path), all.substr(0, DISK_FILE_BUFFER_SIZE));
+    const std::string page = golden_page(c.page, "master_clue");
+    const std::size_t whole = (DISK_FILE_BUFFER_SIZE - c.start.size()) / page.size();
+    ASSERT_NE((DISK_FILE_BUFFER_SIZE - c.start.size()) % page.size(), 0u) << "the block must end inside a page";
+    EXPECT_EQ(read_file(path), c.start + repeated(page, whole));
     EXPECT_EQ(names_in(dir.path), std::set<std::string>{"notebook.txt"});
 }
 

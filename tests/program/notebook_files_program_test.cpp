@@ -14,6 +14,7 @@
 #include "program/print_run_support.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
+#include "support/cases.h"
 
 namespace casepad::test {
 namespace {
@@ -88,10 +89,10 @@ TEST_F(NotebookFiles, TheMenuListsTheFoundGamesAndTheStatusLineNamesTheChoice) {
                                    file_name(file)});
     EXPECT_EQ(run(script_keys), 0);
 
-    // The file left out, by name, on the first main menu only.
+    // The file left out, by name, on the first main menu only; cut at a
+    // word, with where to read the whole of it.
     EXPECT_EQ(bar_message(screen_at(1)),
-              std::string("bad.notebook:4: unknown heading [Motives]: the lists are [Suspects], [Rooms] and [Weapons]")
-                  .substr(0, 78));
+              "bad.notebook:4: unknown heading [Motives]: the lists... (casepad --list-games)");
     EXPECT_EQ(row_text(screen_at(1), 23), status_line("Master Clue", 1));
 
     // Widened by one column for "Murder Party": rows 10 to 19, columns 30 to 53.
@@ -116,6 +117,16 @@ TEST_F(NotebookFiles, TheMenuListsTheFoundGamesAndTheStatusLineNamesTheChoice) {
     const std::string page = read_file(file);
     EXPECT_NE(page.find("Host            |_|                    |Host            |_|"), std::string::npos);
     EXPECT_EQ(page.find("Guest"), std::string::npos);
+}
+
+TEST_F(NotebookFiles, GamesOfOneNameShowTheirWordsInTheMenuAndTheStatusLine) {
+    write(user + "/knife.notebook", notebook("Knife", {"Ann"}));
+    write(system + "/knife-2.notebook", notebook("Knife\xc2\xa0", {"Bob"}));
+    EXPECT_EQ(run(keys({{kb::ENTER}, choose(MENU_TYPE), choose(4)})), 0);
+    const ScreenModel& menu = screen_at(3);
+    EXPECT_EQ(row_text(menu, 14, 32, 21), padded("  3  Knife (knife)", 21));
+    EXPECT_EQ(row_text(menu, 15, 32, 21), padded("  4  Knife (knife-2)", 21));
+    EXPECT_EQ(row_text(screen_at(5), 23), status_line("Knife (knife-2)", 1));
 }
 
 TEST_F(NotebookFiles, MoreGamesThanFitScrollAndAllAreReachable) {
@@ -183,6 +194,57 @@ TEST_F(NotebookFiles, TheStatusLineCutsALongNameToItsField) {
     EXPECT_EQ(row_text(screen_at(3), 12, 79, 1), "\xba");
 }
 
+// A window that reaches the screen's last row and column: framed whole in
+// place, the screen never scrolled, the frame intact after a key.
+TEST_F(NotebookFiles, TheTypeMenuReachingTheLastCellStaysInPlace) {
+    struct In {
+        int files;
+        std::size_t name_columns;
+    };
+    const Case<In, Rect> cases[] = {
+        {{35, 57}, {1, 11, 24, 79}, "37 games, a 57-column name"},
+        {{7, 39}, {10, 29, 24, 79}, "9 games, a 39-column name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c);
+        std::filesystem::remove_all(system);
+        std::filesystem::create_directories(system);
+        write(system + "/long.notebook", notebook(std::string(c.in.name_columns, 'N'), {"Ann"}));
+        for (int i = 2; i <= c.in.files; ++i) {
+            write(system + "/g" + std::to_string(i) + ".notebook", notebook("Game " + std::to_string(i), {"Ann"}));
+        }
+        reset_program_state();
+        use_notebook_folders({user, system});
+        script.screens.clear();
+        EXPECT_EQ(run(keys({{kb::ENTER}, choose(MENU_TYPE), {kb::DOWN}, {kb::ESCAPE}, {kb::ESCAPE}})), 0);
+        const Rect& w = c.want;
+        const int width = w.right - w.left + 1;
+        for (const std::size_t shot : {std::size_t{3}, std::size_t{4}}) {
+            SCOPED_TRACE(shot);
+            const ScreenModel& menu = screen_at(shot);
+            const std::string top = row_text(menu, w.top, w.left, width);
+            EXPECT_EQ(top.front(), '\xc9');
+            EXPECT_EQ(top.back(), '\xbb');
+            EXPECT_EQ(top.find_first_not_of('\xcd', 1), top.find("NOTEBOOK TYPE")) << top;
+            EXPECT_EQ(top.find_first_not_of('\xcd', top.find("NOTEBOOK TYPE") + 13), width - 1) << top;
+            EXPECT_EQ(row_text(menu, w.bottom, w.left, width), "\xc8" + std::string(width - 2, '\xcd') + "\xbc");
+            for (int row = w.top + 1; row < w.bottom; ++row) {
+                EXPECT_EQ(row_text(menu, row, w.left, 1), "\xba") << row;
+                EXPECT_EQ(row_text(menu, row, w.right, 1).find_first_of("\xba\x18\x19"), 0u) << row;
+            }
+            int entry_row = 0;
+            while (entry_row < SCREEN_ROWS && row_text(menu, entry_row).find("Number of Choice") == std::string::npos) {
+                ++entry_row;
+            }
+            EXPECT_GT(entry_row, w.top + 1);
+            EXPECT_LT(entry_row, w.bottom);
+            EXPECT_EQ(row_text(menu, w.top + 2, w.left + 2, 9), "  1  Clue");
+        }
+        // The screen under the window comes back whole.
+        EXPECT_EQ(row_text(screen_at(5), 5, 28, 24), "Print Detective Notebook");
+    }
+}
+
 TEST_F(NotebookFiles, BuiltInGamesWrittenOutAndReadBackPrintTheSamePages) {
     for (const std::string game : {"clue", "master-clue"}) {
         const Result shown = command({"--show-game", game});
@@ -213,7 +275,17 @@ TEST_F(NotebookFiles, NamesOutsideAsciiReachThePrintersInCodePage437) {
         for (const std::string name : {"Jos\x82", "Ba\xa4o", "Stra\xe1\x65"}) {
             EXPECT_NE(page.find("\n" + row(name, driver == "epson")), std::string::npos) << name;
         }
+        // The Epson is set to its PC table first, whatever table it was set to.
+        const std::size_t table =
+            page.find(std::string("\x1b"
+                                  "2"
+                                  "\x1bt\x01",
+                                  5));
+        EXPECT_EQ(table != std::string::npos && table < page.find("Jos"), driver == "epson");
     }
+    const std::string ascii_only = dir.path + "/plain.notebook";
+    write(ascii_only, notebook("Plain", {"Ann"}));
+    EXPECT_EQ(printed(ascii_only, "epson").find("\x1bt"), std::string::npos);
 }
 
 TEST_F(NotebookFiles, ACharacterOutsideCodePage437IsRefusedWithItsLine) {
@@ -242,6 +314,23 @@ TEST_F(NotebookFiles, ACharacterOutsideCodePage437IsRefusedWithItsLine) {
                                        "/cjk.notebook:4: character '\xe7\x8e\x8b' (U+738B) is not in code page 437"});
 }
 
+TEST_F(NotebookFiles, ListGamesAndTheUnknownGameQuoteTheWordsAndTellGamesOfOneNameApart) {
+    write(user + "/my game.notebook", notebook("Knife", {"Ann"}));
+    write(system + "/$(x).notebook", notebook("Knife", {"Bob"}));
+    const Result r = command({"--list-games"});
+    EXPECT_EQ(r.status, EXIT_DONE);
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
+                                   "clue\tClue\tbuilt in",
+                                   "master-clue\tMaster Clue\tbuilt in",
+                                   "'$(x)'\tKnife ($(x))\t'" + system + "/$(x).notebook'",
+                                   "'my game'\tKnife (my game)\t'" + user + "/my game.notebook'",
+                               }));
+    const Result unknown = command({"-g", "chess", "-o", "x"});
+    EXPECT_EQ(lines_of(unknown.err),
+              (std::vector<std::string>{"casepad: unknown game 'chess' (clue, master-clue, '$(x)' or 'my game')",
+                                        "Try 'casepad --help'."}));
+}
+
 TEST_F(NotebookFiles, ListGamesNamesEachGameAndWhereItWasFound) {
     write(user + "/party.notebook", notebook("Murder Party", {"Host"}));
     write(system + "/party.notebook", notebook("System Party", {"Guest"}));
@@ -259,9 +348,11 @@ TEST_F(NotebookFiles, ListGamesNamesEachGameAndWhereItWasFound) {
               std::vector<std::string>{"casepad: " + system + "/empty.notebook:2: [Suspects] lists no name"});
 
     const Result unknown = command({"-g", "chess", "-o", "x"});
+    // The files left out have nothing to do with it: only their number.
+    // The words as a shell takes them.
     EXPECT_EQ(lines_of(unknown.err),
-              (std::vector<std::string>{"casepad: " + system + "/empty.notebook:2: [Suspects] lists no name",
-                                        "casepad: unknown game 'chess' (clue, master-clue, cafe or party)",
+              (std::vector<std::string>{"casepad: unknown game 'chess' (clue, master-clue, cafe or party)",
+                                        "casepad: 1 notebook file left out (casepad --list-games names it)",
                                         "Try 'casepad --help'."}));
 }
 

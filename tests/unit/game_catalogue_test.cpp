@@ -161,6 +161,48 @@ TEST_F(GameCatalogue, GameWordsAreBuiltInFoundOrPaths) {
     EXPECT_EQ(problem_line(problem), "not-here.notebook: cannot read it: No such file or directory");
 }
 
+TEST_F(GameCatalogue, AWordThatEndsInTheSuffixIsAFoundFilesFirst) {
+    write(system + "/x.notebook.notebook", notebook("Double", "Ann"));
+    write(system + "/y.notebook.notebook", "Broken\n[Suspects]\n");
+    ASSERT_EQ(games().size(), 2u);
+    NotebookProblem problem;
+    const std::int16_t n = game_number("x.notebook", problem);
+    ASSERT_GT(n, 0) << problem_line(problem);
+    EXPECT_EQ(games()[static_cast<std::size_t>(n - 1)].name, "Double");
+    EXPECT_EQ(games()[static_cast<std::size_t>(n - 1)].word, "x.notebook");
+    EXPECT_EQ(game_number("y.notebook", problem), 0);
+    EXPECT_EQ(problem_line(problem), system + "/y.notebook.notebook:2: [Suspects] lists no name");
+    // Any other such word is still a path.
+    problem = {};
+    EXPECT_EQ(game_number("z.notebook", problem), 0);
+    EXPECT_EQ(problem_line(problem), "z.notebook: cannot read it: No such file or directory");
+}
+
+TEST_F(GameCatalogue, ANotebooksFolderThatIsAFileIsNamed) {
+    const std::string file = dir.path + "/notebooks";
+    write(file, "not a folder");
+    use_notebook_folders({file, dir.path + "/missing/notebooks", file + "/below"});
+    EXPECT_EQ(problem_lines(), std::vector<std::string>{file + ": not a folder"});
+}
+
+TEST_F(GameCatalogue, GamesOfOneNameAreToldApartByTheirWords) {
+    write(user + "/knife.notebook", notebook("Knife", "Ann"));
+    write(system + "/knife-2.notebook", notebook("Knife\xc2\xa0", "Bob"));
+    write(system + "/my-clue.notebook", notebook("Clue", "Cy"));
+    write(system + "/other.notebook", notebook("Other", "Di"));
+    ASSERT_TRUE(problem_lines().empty()) << problem_lines().front();
+    std::vector<std::string> labels, status;
+    for (const Game& g : games()) {
+        labels.push_back(game_label(g, GAME_LABEL_COLUMNS));
+        status.push_back(game_label(g, 12));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Clue", "Master Clue", "Clue (my-clue)", "Knife (knife)",
+                                                "Knife (knife-2)", "Other"}));
+    // Cut to fit, the words' ends kept: they still differ.
+    EXPECT_EQ(status, (std::vector<std::string>{"Clue", "Master Clue", "Clue (-clue)", "Knif (knife)", "Knif (ife-2)",
+                                                "Other"}));
+}
+
 TEST_F(GameCatalogue, NoMoreGamesThanAMenuNumbers) {
     // 9,999 in all, the two built in among them: the last file by name is left out.
     for (int i = 0; i < 9998; ++i) {
@@ -196,6 +238,9 @@ TEST(NotebookFolders, FromTheEnvironmentAsTheBaseDirectoryRulesSay) {
         {"/cfg/", "/home/ann", "/opt/share:relative:/usr/share/:/opt/share",
          {"/cfg/casepad/notebooks", "/opt/share/casepad/notebooks", "/usr/share/casepad/notebooks"}},
         {"relative", "", "", {"/usr/local/share/casepad/notebooks", "/usr/share/casepad/notebooks"}},
+        {"/cfg", "", ":", {"/cfg/casepad/notebooks", "/usr/local/share/casepad/notebooks", "/usr/share/casepad/notebooks"}},
+        {"/cfg", "", ":::", {"/cfg/casepad/notebooks", "/usr/local/share/casepad/notebooks", "/usr/share/casepad/notebooks"}},
+        {"/cfg", "", "::/opt/share::", {"/cfg/casepad/notebooks", "/opt/share/casepad/notebooks"}},
     };
     // clang-format on
     const auto set = [](const char* name, const char* value) {

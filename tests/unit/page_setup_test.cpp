@@ -132,6 +132,30 @@ TEST_F(PageSetup, EpsonLineSpacingWhateverTheStream) {
               "2");
 }
 
+// A page of code page 437 asks the Epson for its PC table; the other drivers
+// send what they send for an ASCII page.
+TEST_F(PageSetup, ThePcCharacterTableOnlyForAnEpsonPageOutsideAscii) {
+    const Case<std::int16_t, std::string> cases[] = {
+        {DRIVER_EPSON,
+         std::string("\x1b"
+                     "2"
+                     "\x1bt\x01",
+                     5),
+         "epson"},
+        {DRIVER_HP_LASERJET, HP_LETTER_SETUP, "hp"},
+        {DRIVER_SCREEN, "", "screen"},
+        {DRIVER_PLAIN, "", "plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c);
+        stream->used = 0;
+        EXPECT_EQ(send_page_setup(stream, driver_table[static_cast<std::size_t>(c.in)], layout, paper_sizes[0],
+                                  PageCharacters::CODE_PAGE_437),
+                  1);
+        EXPECT_EQ(buffered(stream), c.want);
+    }
+}
+
 TEST_F(PageSetup, ScreenAndPlainGetNothing) {
     ReportStream* const full = failed_stream();
     ASSERT_NE(full, nullptr);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -71,9 +72,10 @@ std::string drain(int fd) {
 }
 
 TEST_F(ReportStreamTest, BytesWaitInTheBufferUntilFlushed) {
-    // A pipe stands for a printer: a flush hands it everything at once.
+    // A socket stands for a printer (a pipe's reader takes blocks, as a
+    // disk file): a flush hands it everything at once.
     int ends[2];
-    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends), 0);
     ReportStream* const s = stream_open_fd(ends[1]);
     ASSERT_NE(s, nullptr);
     stream_puts(s, "abc");

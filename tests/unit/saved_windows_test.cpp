@@ -99,6 +99,33 @@ TEST_F(SavedWindows, OpenFramesTheRectangleAndNarrowsTheViewport) {
     EXPECT_EQ(window_stack_bottom, nullptr);
 }
 
+// The frame's last corner on the screen's last cell is written in place:
+// nothing outside the window moves, and closing puts every cell back.
+TEST_F(SavedWindows, WindowsAtTheScreensEdgesScrollNothing) {
+    const Rect cases[] = {{20, 70, 24, 79}, {1, 0, 24, 79}, {0, 60, 10, 79}, {18, 0, 24, 9}};
+    for (const Rect& r : cases) {
+        SCOPED_TRACE(::testing::PrintToString(r));
+        fill_screen_pattern();
+        const ScreenModel before = screen_model();
+        ASSERT_NE(open_window(r.top, r.left, r.bottom, r.right, double_box), nullptr);
+        EXPECT_EQ(row_text(r.top, r.left, 1), "\xC9");
+        EXPECT_EQ(row_text(r.top, r.right, 1), "\xBB");
+        EXPECT_EQ(row_text(r.bottom, r.left, 1), "\xC8");
+        EXPECT_EQ(row_text(r.bottom, r.right, 1), "\xBC");
+        EXPECT_EQ(attr_at(r.bottom, r.right), ATTR_NORMAL);
+        for (int row = 0; row < SCREEN_ROWS; ++row) {
+            for (int col = 0; col < SCREEN_COLS; ++col) {
+                if (row >= r.top && row <= r.bottom && col >= r.left && col <= r.right) continue;
+                const Cell& was = before.cells[static_cast<std::size_t>(row * SCREEN_COLS + col)];
+                ASSERT_EQ(cell_at(row, col).ch, was.ch) << row << "," << col;
+                ASSERT_EQ(cell_at(row, col).attr, was.attr) << row << "," << col;
+            }
+        }
+        close_window();
+        expect_screen(before);
+    }
+}
+
 TEST_F(SavedWindows, CloseRestoresWhatWasWrittenInsideTheWindow) {
     fill_screen_pattern();
     const ScreenModel before = screen_model();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,11 +33,11 @@ bool read_ppm(const char* path, Picture& p) {
     in >> magic >> p.width >> p.height >> maxval;
     if (!in || magic != "P6" || maxval != 255 || p.width <= 0 || p.height <= 0) return false;
     in.get();  // the one white-space byte before the pixels
-    // In one read: byte by byte takes half a second a shot in a sanitizer build.
-    const std::size_t size = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3;
-    p.rgb.resize(size);
-    in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(size));
-    return static_cast<std::size_t>(in.gcount()) == size;
+    // In one read: byte by byte through an iterator takes a tenth of a
+    // second a picture, and a run measures hundreds.
+    p.rgb.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
+    in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
+    return static_cast<std::size_t>(in.gcount()) == p.rgb.size();
 }
 
 double linear(unsigned char c) {

@@ -1,22 +1,37 @@
 #!/bin/bash
-# The field cursor as a user sees it: casepad in a real xterm under Xvfb,
-# and in a VTE terminal (sakura) where one is installed; screenshots of each field (the main menu's choice, the page count, the
-# file name) in overtype and in insert, with colours and with NO_COLOR.  In
-# every frame of the cursor's blink cycle the cell under the cursor differs
-# from the same cell without the cursor by a luminance contrast of at least
-# 3:1, both on a character and on an empty place of the field.
+# The field cursor as a user sees it: casepad in a real xterm or a VTE
+# terminal (sakura) under Xvfb, with colours or with NO_COLOR; screenshots of
+# each field (the main menu's choice, the page count, the file name) in
+# overtype and in insert.  In every frame of the cursor's blink cycle the
+# cell under the cursor differs from the same cell without the cursor by a
+# luminance contrast of at least 3:1, both on a character and on an empty
+# place of the field; an emptied field's cursor in insert stands so apart
+# from the cells before and after the field.
 #
-#   field_cursor_test.sh path/to/casepad path/to/cell_luminance
+#   field_cursor_test.sh path/to/casepad path/to/cell_luminance xterm|vte colour|no_color
 #
-# Skipped (77) where Xvfb, xterm, ImageMagick's import or xdotool is missing;
-# the VTE run is left out without sakura.
+# One terminal and colour mode a run, so that runs go side by side, each
+# with an X server of its own (Xvfb picks a free display number itself).
+# Skipped (77) where Xvfb, the terminal, ImageMagick's import or xdotool is
+# missing.
 # KEEP_SHOTS=1 keeps the screenshots.
 set -u
-if [ $# -lt 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
-    echo "usage: $0 path/to/casepad path/to/cell_luminance" >&2
+if [ $# -lt 4 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
+    echo "usage: $0 path/to/casepad path/to/cell_luminance xterm|vte colour|no_color" >&2
     exit 2
 fi
-for tool in Xvfb xterm import xdotool xwininfo; do
+KIND=$3
+case $KIND in
+    xterm) TERMINAL_PROGRAM=xterm ;;
+    vte) TERMINAL_PROGRAM=sakura ;;
+    *) echo "unknown terminal '$KIND': xterm or vte" >&2; exit 2 ;;
+esac
+case $4 in
+    colour) COLOURS="" ;;
+    no_color) COLOURS="NO_COLOR=1" ;;
+    *) echo "unknown colour mode '$4': colour or no_color" >&2; exit 2 ;;
+esac
+for tool in Xvfb "$TERMINAL_PROGRAM" import xdotool xwininfo; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 CASEPAD=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -65,11 +80,16 @@ export DISPLAY=:$number
 start_terminal() {
     local kind=$1
     shift
-    rm -f "$WORK/window" "$WORK/status"
+    rm -f "$WORK/window" "$WORK/status" "$WORK/shape"
     {
         echo "echo \"\$WINDOWID\" > '$WORK/window'"
+        echo "printf '\\033[5 q'"
         echo "env LC_ALL=C.UTF-8 $* '$CASEPAD'"
-        echo "echo \$? > '$WORK/status'"
+        echo "code=\$?"
+        echo "stty -icanon -echo min 0 time 10"
+        echo "printf '\\033P\$q q\\033\\\\'"
+        echo "dd bs=1 count=10 2>/dev/null > '$WORK/shape'"
+        echo "echo \$code > '$WORK/status'"
     } >"$WORK/run.sh"
     case $kind in
         xterm)
@@ -116,30 +136,31 @@ shoot() {
     done
 }
 
-# measure NAME FRAME ROW COL: the cell's background luminance and checksum.
+# measure NAME FRAME ROW COL: the cell's background luminance (its mean
+# luminance with WHOLE=1) and checksum.
 measure() {
-    "$MEASURE" "$WORK/$1.$2.ppm" "$GEOMETRY" "$3,$4" | awk '{ print $1, $3 }'
+    local background mean sum
+    read -r background mean sum < <("$MEASURE" "$WORK/$1.$2.ppm" "$GEOMETRY" "$3,$4")
+    if [ -n "${WHOLE:-}" ]; then echo "$mean $sum"; else echo "$background $sum"; fi
 }
-
-# The contrast of two luminances, the lighter over the darker (WCAG).
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a < b) { t = a; a = b; b = t } printf "%.2f", (a + 0.05) / (b + 0.05) }'; }
-
 # check WHAT SHOTS ROW COL REFERENCE: in every frame of SHOTS the cursor's
-# cell at ROW,COL stands off REFERENCE (a background luminance) by MIN_RATIO.
+# cell at ROW,COL stands off REFERENCE (a luminance) by MIN_RATIO, the
+# contrast of the lighter over the darker (WCAG).
 check() {
-    local what=$1 shots=$2 row=$3 col=$4 reference=$5 i worst=999 r lum sum phases=""
-    for i in $(seq 1 "$FRAMES"); do
-        read -r lum sum < <(measure "$shots" "$i" "$row" "$col")
-        r=$(ratio "$lum" "$reference")
-        awk -v r="$r" -v w="$worst" 'BEGIN { exit !(r < w) }' && worst=$r
-        case " $phases " in *" $sum "*) ;; *) phases="$phases $sum" ;; esac
-    done
-    set -- $phases
-    echo "$what: worst contrast $worst:1 in $FRAMES frames ($# different)"
+    local what=$1 shots=$2 row=$3 col=$4 reference=$5 i worst phases verdict
+    read -r worst phases verdict < <(
+        for i in $(seq 1 "$FRAMES"); do measure "$shots" "$i" "$row" "$col"; done |
+            awk -v b0="$5" -v m="$MIN_RATIO" '{
+                a = $1; b = b0
+                if (a < b) { t = a; a = b; b = t }
+                r = (a + 0.05) / (b + 0.05)
+                if (NR == 1 || r < worst) worst = r
+                if (!($2 in seen)) { seen[$2] = 1; n++ }
+            } END { printf "%.2f %d %s\n", worst, n, ((worst + 0) >= (m + 0)) ? "ok" : "low" }')
+    echo "$what: worst contrast $worst:1 in $FRAMES frames ($phases different)"
     # The terminal's cursor blinks over the cell: both phases were seen.
-    [ "$#" -ge 2 ] || fail "$what: one picture in all frames; the blink cycle was not sampled"
-    awk -v w="$worst" -v m="$MIN_RATIO" 'BEGIN { exit !(w >= m) }' ||
-        fail "$what: the cursor's cell stands off the field by only $worst:1 in some frame"
+    [ "$phases" -ge 2 ] || fail "$what: one picture in all frames; the blink cycle was not sampled"
+    [ "$verdict" = ok ] || fail "$what: the cursor's cell stands off the field by only $worst:1 in some frame"
 }
 
 # field WHAT ROW COL INSIDE: the cursor on the field's character at COL,
@@ -158,38 +179,55 @@ field() {
     check "$1, on the next cell" "$1.next" "$2" "$(($3 + 1))" "$after_colour"
 }
 
-terminals=xterm
-if command -v sakura >/dev/null 2>&1; then
-    terminals="$terminals vte"
+# emptied WHAT ROW COL: the cursor on an empty field's first place, against
+# the cells before and after the field, each as a whole (a glyph may mark
+# the cursor's cell where its colours cannot).  Without colours there are two
+# only, the field's and the window's, and a cell that stands apart from both
+# can be half of each at best: 2:1 from either, so 1.8:1 is asked there.
+emptied() {
+    local before after MIN_RATIO=$MIN_RATIO
+    [ -n "$COLOURS" ] && MIN_RATIO=1.8
+    shoot "$1"
+    read -r before _ < <(WHOLE=1 measure "$1" 1 "$2" "$(($3 - 1))")
+    read -r after _ < <(WHOLE=1 measure "$1" 1 "$2" "$(($3 + 1))")
+    WHOLE=1 check "$1, against the cell before the field" "$1" "$2" "$3" "$before"
+    WHOLE=1 check "$1, against the cell after the field" "$1" "$2" "$3" "$after"
+}
+
+kind=$KIND
+colours=$COLOURS
+tag="$kind, ${colours:-colour}"
+start_terminal "$kind" $colours
+keys Return                                   # past the title screen
+# The main menu's choice: one cell, "1"; the cell after it is the window.
+field "$tag: choice, overtype" 17 45 no
+keys Left Insert
+field "$tag: choice, insert" 17 45 no
+keys Left Delete                              # the field emptied, still in insert
+emptied "$tag: choice emptied, insert" 17 45
+keys Insert 3 Return                          # Set Number of Pages
+# The page count: "1" and three empty places.
+field "$tag: page count, overtype" 22 28 yes
+keys Insert Home
+field "$tag: page count, insert" 22 28 yes
+keys Escape 4 Return                          # Printer Setup: the Disk File
+keys Return Down Down Down Return Escape
+keys 1 Return                                 # Print: the file-name field, still in insert
+keys a Home
+field "$tag: file name, insert" 7 7 yes
+keys Insert Left
+field "$tag: file name, overtype" 7 7 yes
+keys Escape Escape
+wait_for 5 test -s "$WORK/status" || fail "casepad did not end after Escape"
+[ "$(cat "$WORK/status")" = 0 ] || fail "casepad ended with status $(cat "$WORK/status")"
+wait "$TERMINAL" 2>/dev/null
+TERMINAL=""
+# The user's own shape, a blinking bar set before the start, is back: the
+# terminal's answer to DECRQSS after the exit (where it answers at all).
+if [ -s "$WORK/shape" ]; then
+    grep -qa '1\$r5 q' "$WORK/shape" || fail "the user's cursor shape is not back at exit: $(od -c "$WORK/shape" | head -2)"
+    echo "$tag: the user's cursor shape back at exit"
 else
-    echo "no sakura: the VTE run is left out"
+    echo "$tag: the terminal does not report its cursor's shape"
 fi
-for kind in $terminals; do
-for colours in "" "NO_COLOR=1"; do
-    tag="$kind, ${colours:-colour}"
-    start_terminal "$kind" $colours
-    keys Return                                   # past the title screen
-    # The main menu's choice: one cell, "1"; the cell after it is the window.
-    field "$tag: choice, overtype" 17 45 no
-    keys Left Insert
-    field "$tag: choice, insert" 17 45 no
-    keys Left Insert 3 Return                     # Set Number of Pages
-    # The page count: "1" and three empty places.
-    field "$tag: page count, overtype" 22 28 yes
-    keys Insert Home
-    field "$tag: page count, insert" 22 28 yes
-    keys Escape 4 Return                          # Printer Setup: the Disk File
-    keys Return Down Down Down Return Escape
-    keys 1 Return                                 # Print: the file-name field, still in insert
-    keys a Home
-    field "$tag: file name, insert" 7 7 yes
-    keys Insert Left
-    field "$tag: file name, overtype" 7 7 yes
-    keys Escape Escape
-    wait_for 5 test -s "$WORK/status" || fail "casepad did not end after Escape"
-    [ "$(cat "$WORK/status")" = 0 ] || fail "casepad ended with status $(cat "$WORK/status")"
-    wait "$TERMINAL" 2>/dev/null
-    TERMINAL=""
-done
-done
-echo "PASS: the field cursor stands out in every field, mode and blink phase ($terminals)"
+echo "PASS: the field cursor stands out in every field, mode and blink phase ($KIND, $4)"
