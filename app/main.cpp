@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "devices/devices.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
@@ -14,15 +15,26 @@
 #include "shell/notebook.h"
 #include "terminal/terminal.h"
 
+namespace {
+
+// The machine's printer of each printer port, in the ports' printer order.
+std::vector<casepad::PrinterPort*> port_printers() {
+    std::vector<casepad::PrinterPort*> printers(casepad::printer_port_count());
+    for (const casepad::OutputPort& port : casepad::port_table) {
+        if (port.opening != casepad::PortOpening::printer) continue;
+        printers[static_cast<std::size_t>(port.printer)] = &casepad::system_printer_port(port.route);
+    }
+    return printers;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     using namespace casepad;
-    Machine machine{.printers = {&system_printer_port(0), &system_printer_port(1)},
-                    .disk_files = open_disk_file,
-                    .pdf = pdf_rendition()};
+    Machine machine{.printers = port_printers(), .disk_files = open_disk_file, .pdf = pdf_rendition()};
     // Any argument is the command line's: help, version, or printing without the screen.
     if (argc > 1) {
-        set_pdf_rendition(machine.pdf);  // the parse asks it whether a --paper name is known
-        const CommandLine line = parse_command_line(argc, argv);
+        const CommandLine line = parse_command_line(argc, argv, machine.pdf.paper_known);
         add_command_line_parts(machine, line, cups_named_printer_port);
         install_signal_handlers(SignalMode::command_line);
         install_machine(machine);

@@ -143,9 +143,6 @@ InkBox ink_of(const PrintedPage& page) {
     return ink;
 }
 
-// The message of the last refusal, for *why.
-std::string refusal;
-
 std::size_t page_hash(const PrintedPage& page) {
     std::size_t h = 1469598103934665603ull ^ static_cast<std::size_t>(page.paper);
     for (const PrintedGlyph& g : page.glyphs) {
@@ -416,35 +413,37 @@ private:
 
 }  // namespace
 
-bool pdf_output_available(const char** why) {
+namespace {
+
+// A library's complaint may be none.
+Reason because(const char* text) { return {.text = text != nullptr ? text : ""}; }
+
+}  // namespace
+
+Check pdf_output_available() {
     const PdfLibrary* lib = pdf_library();
-    const bool available = lib != nullptr && load_font(*lib) != nullptr;
-    if (!available && why != nullptr) *why = lib == nullptr ? pdf_library_complaint() : NO_FONT;
-    return available;
+    if (lib != nullptr && load_font(*lib) != nullptr) return true;
+    return {false, because(lib == nullptr ? pdf_library_complaint() : NO_FONT)};
 }
 
-bool pdf_output_paper_known(std::string_view name, const char** why) {
+Check pdf_output_paper_known(std::string_view name) {
     PrintRequest request;
     request.paper = name;
-    const bool known = choose_sheet(pdf_library(), request, nullptr, refusal).has_value();
-    if (!known && why != nullptr) *why = refusal.c_str();
-    return known;
+    std::string refusal;
+    if (choose_sheet(pdf_library(), request, nullptr, refusal).has_value()) return true;
+    return {false, {.text = std::move(refusal)}};
 }
 
-std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request,
-                                          const Paper* paper, const char** why) {
+SinkResult make_pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request, const Paper* paper) {
     const PdfLibrary* lib = pdf_library();
     const PdfFont* font = lib != nullptr ? load_font(*lib) : nullptr;
     if (font == nullptr || out == nullptr) {
-        if (why != nullptr) *why = lib == nullptr ? pdf_library_complaint() : font == nullptr ? NO_FONT : NO_OUTPUT;
-        return nullptr;
+        return {nullptr, because(lib == nullptr ? pdf_library_complaint() : font == nullptr ? NO_FONT : NO_OUTPUT)};
     }
     set_pdf_notice({});
+    std::string refusal;
     std::optional<SheetChoice> sheet = choose_sheet(lib, request, paper, refusal);
-    if (!sheet) {
-        if (why != nullptr) *why = refusal.c_str();
-        return nullptr;
-    }
+    if (!sheet) return {nullptr, {.text = std::move(refusal)}};
     return std::make_unique<PdfSink>(std::move(out), request, std::move(*sheet), *lib, *font);
 }
 

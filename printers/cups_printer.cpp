@@ -35,14 +35,11 @@ public:
         return status;
     }
 
-    std::unique_ptr<StreamSink> open(const PrintRequest& request) override {
-        complaint_ = nullptr;
-        std::unique_ptr<StreamSink> sink = open_job(request);
+    SinkResult open(const PrintRequest& request) override {
+        SinkResult sink = open_job(request);
         service_pending_signal();
         return sink;
     }
-
-    const char* open_complaint() const override { return complaint_; }
 
 private:
     std::uint8_t query_status() {
@@ -55,7 +52,7 @@ private:
         return cups_status_byte({true, dest->state, dest->accepting, dest->reasons});
     }
 
-    std::unique_ptr<StreamSink> open_job(const PrintRequest& request) {
+    SinkResult open_job(const PrintRequest& request) {
         if (!cups_library()) return nullptr;
         CupsConnection http = connect_server(CUPS_QUERY_SECONDS);
         if (!http) return nullptr;
@@ -67,7 +64,8 @@ private:
             return cups_job_sink(std::move(http), std::move(dest->name), form, std::string());
         }
         // The queue cannot print the bytes: without a PDF there is no job.
-        if (!pdf_available(&complaint_)) return nullptr;
+        Check available = pdf_available();
+        if (!available.value) return {nullptr, std::move(available.why)};
         // The user's paper wins (with the destination's margins where the
         // sheets agree); else the destination's, when it has one.
         const std::optional<Paper> paper = cups_destination_paper(http, dest->name);
@@ -79,12 +77,11 @@ private:
         // of no size, which the rendition lays out on the system's paper (or
         // libpaper's default) with quarter-inch margins, never refusing it.
         const Paper sheet = paper.value_or(Paper{});
-        return pdf_sink(std::move(job), request, &sheet, &complaint_);
+        return pdf_sink(std::move(job), request, &sheet);
     }
 
     int printer_;
     std::string name_;
-    const char* complaint_ = nullptr;
 };
 
 }  // namespace

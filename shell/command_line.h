@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devices/devices.h"
+#include "platform/pdf_rendition.h"
 #include "shell/notebook.h"
 
 namespace casepad {
@@ -74,8 +75,9 @@ void add_command_line_parts(Machine& machine, const CommandLine& line, NamedPrin
 std::string lower_first(std::string text);
 
 // Reads argv with getopt_long; refuses a bad value before anything opens.
-CommandLine parse_command_line(int argc, char* const argv[]);
-// Every option (long and short) and every game and driver word the command
+// paper_known judges a --paper name (nullptr: no PDF is made, any will do).
+CommandLine parse_command_line(int argc, char* const argv[], PdfPaperCheck paper_known);
+// Every option (long and short) and every game, driver and port word the command
 // line takes: what its manual and its completion must name.
 std::vector<std::string> command_line_words();
 // Everything but CommandAction::screen, on the machine that

@@ -159,8 +159,8 @@ protected:
         const int started = server.start();
         if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
         ASSERT_EQ(started, 0) << "the private cupsd did not start";
-        set_printer_port(0, cups_printer_port(0));
-        set_printer_port(1, cups_printer_port(1));
+        use_printer(0, *cups_printer_port(0));
+        use_printer(1, *cups_printer_port(1));
     }
     void TearDown() override {
         ProgramTest::TearDown();

@@ -78,9 +78,10 @@ struct InterruptedPort final : PrinterPort {
         std::size_t sent = 0;
     };
     std::uint8_t status() override { return inner->status(); }
-    std::unique_ptr<StreamSink> open(const PrintRequest& request) override {
-        std::unique_ptr<StreamSink> sink = inner->open(request);
-        if (!sink) return nullptr;
+    SinkResult open(const PrintRequest& request) override {
+        SinkResult opened = inner->open(request);
+        if (!opened) return opened;
+        std::unique_ptr<StreamSink> sink = std::move(opened.value);
         if (after_bytes < 0 && !done) {
             done = true;
             action();
@@ -364,7 +365,7 @@ TEST_F(CupsPrinting, HungServerAnswersUnableToDetectWithoutHanging) {
     for (const int printer : {0, 1}) {
         const auto began = std::chrono::steady_clock::now();
         EXPECT_EQ(printer_status(printer, 99), 0x00) << "printer " << printer;
-        EXPECT_TRUE(cups_printer_port(printer)->open({}) == nullptr);
+        EXPECT_TRUE(cups_printer_port(printer)->open({}).value == nullptr);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         EXPECT_LT(seconds, 15.0) << "printer " << printer;
     }
@@ -472,14 +473,14 @@ TEST_F(CupsSmallRequests, DocumentRefusedWhileSentCancelsTheJob) {
 
 // Without a printer device node the parallel ports are the CUPS ones.
 TEST_F(CupsPrinting, SystemPortsWithoutDeviceNodeReachCups) {
-    for (const int printer : {0, 1}) {
-        for (const char* path : printer_node_paths(printer)) {
+    for (const std::int16_t port : {PORT_LPT1, PORT_LPT2}) {
+        for (const char* path : port_table[static_cast<std::size_t>(port)].route.device_paths) {
             std::error_code ignored;
             if (std::filesystem::exists(path, ignored)) GTEST_SKIP() << path << " exists on this machine";
         }
     }
-    use_printer(0, system_printer_port(0));
-    use_printer(1, system_printer_port(1));
+    use_printer(0, system_printer_port(port_table[PORT_LPT1].route));
+    use_printer(1, system_printer_port(port_table[PORT_LPT2].route));
     add_queue("alpha", alpha_printer);
     add_queue("bravo", bravo_printer);
     cups({"lpadmin", "-d", "bravo"});

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cups_server.h"
+#include "devices/devices.h"
 #include "pdf/pdf_output.h"
 #include "printers/cups_printer.h"
 #include "printers/printer_paths.h"
@@ -146,7 +147,7 @@ TEST_F(CupsProgram, CtrlCAtTheStartLeavesNoJobWaiting) {
 // The same in the menus: Ctrl+C as the run on Parallel Printer 1 (the
 // default destination) starts.
 TEST_F(CupsProgram, CtrlCAtTheStartInTheMenusLeavesNoJobWaiting) {
-    for (const char* path : printer_node_paths(0)) {
+    for (const char* path : port_table[PORT_LPT1].route.device_paths) {
         std::error_code ignored;
         if (std::filesystem::exists(path, ignored)) GTEST_SKIP() << path << " is Parallel Printer 1 on this machine";
     }

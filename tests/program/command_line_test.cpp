@@ -394,7 +394,7 @@ TEST_F(CommandLineRun, VersionIsOneLine) {
 TEST_F(CommandLineRun, NoArgumentsIsTheScreenProgram) {
     char name[] = "casepad";
     char* argv[] = {name, nullptr};
-    EXPECT_EQ(parse_command_line(1, argv).action, CommandAction::screen);
+    EXPECT_EQ(parse_command_line(1, argv, nullptr).action, CommandAction::screen);
 }
 
 TEST_F(CommandLineRun, ParsingTwiceGivesTheSameAnswer) {

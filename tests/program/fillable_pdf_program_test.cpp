@@ -391,7 +391,7 @@ protected:
     std::string pdf_of(const std::string& bytes, int fail_after, bool& closed_well) {
         std::string out;
         int writes = fail_after;
-        auto sink = make_pdf_sink(std::make_unique<KeptSink>(out, writes), request);
+        auto sink = make_pdf_sink(std::make_unique<KeptSink>(out, writes), request).value;
         EXPECT_NE(sink, nullptr);
         if (sink == nullptr) return out;
         sink->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
