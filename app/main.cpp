@@ -1,6 +1,8 @@
 // CASEPAD in the terminal it was started from, or as a command.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "devices/devices.h"
@@ -17,6 +19,20 @@
 
 namespace {
 
+// A standard descriptor the parent left closed is /dev/null before anything
+// else opens a file: otherwise the next pipe or file takes its number, and
+// what is meant for standard error (or read as the keys) lands there.
+void open_closed_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
 // The machine's printer of each printer port, in the ports' printer order.
 std::vector<casepad::PrinterPort*> port_printers() {
     std::vector<casepad::PrinterPort*> printers(casepad::printer_port_count());
@@ -31,6 +47,7 @@ std::vector<casepad::PrinterPort*> port_printers() {
 
 int main(int argc, char* argv[]) {
     using namespace casepad;
+    open_closed_standard_descriptors();
     Machine machine{.printers = port_printers(), .disk_files = open_disk_file, .pdf = pdf_rendition()};
     // Any argument is the command line's: help, version, or printing without the screen.
     if (argc > 1) {

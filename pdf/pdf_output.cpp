@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -35,6 +36,8 @@ constexpr double BASELINE = LINE_HEIGHT * 0.75;
 constexpr double COLUMN_WIDTH = COLUMN_PITCH * POINTS_PER_DECIPOINT;  // 7.2 points: 10 per inch
 constexpr double FONT_SIZE = 12.0;                                    // its advance is 7.2 points: 10 per inch
 constexpr double FULL_SIZE = 0.9999;
+// Below this the notebook's characters are too small to write in.
+constexpr double SMALLEST_SCALE = 0.5;
 constexpr std::size_t OUTPUT_BLOCK = 64 * 1024;
 
 // The font, found once: a monospaced face with every glyph of the PC's
@@ -303,9 +306,30 @@ private:
         return printable_paper(asked ? *asked : own_sheet.paper);
     }
 
+    // The page's sheet and its place there.  A destination's printable
+    // area that holds the ink only below half its size is no room to print
+    // in: the system's paper with a laser printer's edges instead, where that
+    // holds it larger (`cramped` then names the sheet given up).  A sheet
+    // without such margins (A6, a roll) is scaled to fit as it is.
+    struct SheetPlace {
+        Paper paper;
+        Placement place;
+        std::optional<Paper> cramped;
+    };
+    SheetPlace sheet_of(const PrintedPage& page) const {
+        const Paper paper = paper_of(page);
+        const Placement place = place_page(paper, ink_of(page));
+        if (place.scale >= SMALLEST_SCALE || !own_sheet.paper.margins_known) return {paper, place, std::nullopt};
+        const Paper roomy = printable_paper(system_paper(&lib));
+        const Placement roomy_place = place_page(roomy, ink_of(page));
+        // A small system paper is no better: the page scaled to fit it.
+        if (roomy_place.scale <= place.scale + 0.01) return {paper, place, std::nullopt};
+        return {roomy, roomy_place, paper};
+    }
+
     // cairo's document of the given pages, in memory.
     bool render(const std::vector<std::uint32_t>& pages, std::string& document) {
-        const Paper first = paper_of(pages.empty() ? PrintedPage{} : distinct[pages.front()]);
+        const Paper first = sheet_of(pages.empty() ? PrintedPage{} : distinct[pages.front()]).paper;
         cairo_surface_t* surface =
             lib.cairo_pdf_surface_create_for_stream(append_output, &document, first.width, first.height);
         if (!title.empty()) lib.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
@@ -314,8 +338,14 @@ private:
         std::vector<cairo_glyph_t> glyphs;
         for (const std::uint32_t index : pages) {
             const PrintedPage& page = distinct[index];
-            const Paper paper = paper_of(page);
-            const Placement place = place_page(paper, ink_of(page));
+            const SheetPlace sheet = sheet_of(page);
+            const Paper& paper = sheet.paper;
+            const Placement& place = sheet.place;
+            if (sheet.cramped && notice.empty()) {
+                notice = "the printable area of " + paper_display_name(*sheet.cramped) +
+                         " is too small for the page: printed on " + paper_display_name(paper) +
+                         " with margins of its own";
+            }
             if (place.scale < FULL_SIZE && notice.empty()) notice = "page scaled to fit " + paper_display_name(paper);
             lib.cairo_pdf_surface_set_size(surface, paper.width, paper.height);
             lib.cairo_save(cr);
@@ -355,8 +385,9 @@ private:
     std::vector<GridPlace> grids() const {
         std::vector<GridPlace> places;
         for (const PrintedPage& page : distinct) {
-            const Paper paper = paper_of(page);
-            const Placement place = place_page(paper, ink_of(page));
+            const SheetPlace sheet = sheet_of(page);
+            const Paper& paper = sheet.paper;
+            const Placement& place = sheet.place;
             const double scale = place.scale < FULL_SIZE ? place.scale : 1.0;
             places.push_back(GridPlace{place.x0,
                                        paper.height - (place.y0 + scale * page.first_line * POINTS_PER_DECIPOINT),

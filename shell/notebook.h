@@ -156,6 +156,7 @@ struct PrintOutcome {
     int error_number = 0;                        // errno of the failure, 0 when none is known
     OutputLeft left = OutputLeft::as_it_stands;  // what became of an unfinished output
     std::string notice;                          // what the output had to tell (a PDF scaled to fit its paper)
+    std::string failure;                         // the receiver's own words for the failure, when it gave them
 };
 // Called before each page is written.
 using PageProgress = void (*)(int page, int count);

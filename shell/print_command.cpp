@@ -184,8 +184,8 @@ int write_pages(const Destination& to, const CommandIo& io) {
 
     if (!outcome.complete) {
         std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written%s\n", to.where.c_str(),
-                     cause(outcome.error_number), outcome.pages_written, static_cast<int>(page_count),
-                     left_words(outcome.left));
+                     !outcome.failure.empty() ? printable_name(outcome.failure).c_str() : cause(outcome.error_number),
+                     outcome.pages_written, static_cast<int>(page_count), left_words(outcome.left));
         return EXIT_FAILED;
     }
     if (!outcome.notice.empty()) std::fprintf(io.err, "casepad: %s: %s\n", to.where.c_str(), outcome.notice.c_str());

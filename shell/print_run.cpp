@@ -188,6 +188,7 @@ bool close_output(PrintOutcome& outcome, TakenPages& pages, bool output_failed) 
 PrintOutcome write_notebooks(PageProgress progress) {
     PrintOutcome outcome;
     set_pdf_notice({});
+    set_output_failure({});
     page_layout.output_stream = report_stream;
     compute_page_geometry(*current_driver, page_layout, port_table[static_cast<std::size_t>(current_port)].pitch,
                           paper_sizes[0]);
@@ -204,6 +205,7 @@ PrintOutcome write_notebooks(PageProgress progress) {
     if (close_output(outcome, pages, output_failed)) output_failed = true;
     outcome.complete = outcome.got_to_print && !output_failed;
     outcome.notice = pdf_notice();
+    if (!outcome.complete) outcome.failure = output_failure();
     outcome.pages_written = pages.taken;
     return outcome;
 }

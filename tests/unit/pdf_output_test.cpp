@@ -172,6 +172,10 @@ const DestinationCase DESTINATION_CASES[] = {
      24 + 568.8, 60 - 2.2, false},
     // A label roll three inches wide: scaled to the 1/6 inch edges.
     {"narrow_custom_roll", {"custom_216x792pt", 216, 792}, 216, 12, 204, 0, true},
+    // A printable area of one point holds the line at nothing: no room, so
+    // the system's paper with a laser printer's edges, and a notice.
+    {"one_point_printable_area_is_no_room", {"na_letter_8.5x11in", 612, 792, 305, 306, 396, 395, true}, 595.276,
+     (595.276 - 568.8) / 2, (595.276 + 568.8) / 2, 18 - 2.2, true},
     // Margins wider than the sheet: a laser printer's edge instead, still a page.
     {"margins_larger_than_the_sheet", {"iso_a5_148x210mm", 419.528, 595.276, 300, 300, 400, 400, true}, 419.528, 12,
      419.528 - 12, 0, true},
