@@ -1,8 +1,11 @@
 // CASEPAD in the terminal it was started from, or as a command.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
+#include "devices/devices.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
@@ -14,15 +17,41 @@
 #include "shell/notebook.h"
 #include "terminal/terminal.h"
 
+namespace {
+
+// A standard descriptor the parent left closed is /dev/null before anything
+// else opens a file: otherwise the next pipe or file takes its number, and
+// what is meant for standard error (or read as the keys) lands there.
+void open_closed_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+// The machine's printer of each printer port, in the ports' printer order.
+std::vector<casepad::PrinterPort*> port_printers() {
+    std::vector<casepad::PrinterPort*> printers(casepad::printer_port_count());
+    for (const casepad::OutputPort& port : casepad::port_table) {
+        if (port.opening != casepad::PortOpening::printer) continue;
+        printers[static_cast<std::size_t>(port.printer)] = &casepad::system_printer_port(port.route);
+    }
+    return printers;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     using namespace casepad;
-    Machine machine{.printers = {&system_printer_port(0), &system_printer_port(1)},
-                    .disk_files = open_disk_file,
-                    .pdf = pdf_rendition()};
+    open_closed_standard_descriptors();
+    Machine machine{.printers = port_printers(), .disk_files = open_disk_file, .pdf = pdf_rendition()};
     // Any argument is the command line's: help, version, or printing without the screen.
     if (argc > 1) {
-        set_pdf_rendition(machine.pdf);  // the parse asks it whether a --paper name is known
-        const CommandLine line = parse_command_line(argc, argv);
+        const CommandLine line = parse_command_line(argc, argv, machine.pdf.paper_known);
         add_command_line_parts(machine, line, cups_named_printer_port);
         install_signal_handlers(SignalMode::command_line);
         install_machine(machine);

@@ -23,7 +23,7 @@ void start_run(std::int16_t driver) {
     init_drivers();
     current_driver = &driver_table[static_cast<std::size_t>(driver)];
     notebook_type = NOTEBOOK_MASTER_CLUE;
-    compute_page_geometry(*current_driver, page_layout, port_pitch_table[0], paper_sizes[0]);
+    compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
     page_number = driver == DRIVER_SCREEN ? 0 : 1;
 }
 
@@ -41,7 +41,7 @@ void BM_PageThroughStream(benchmark::State& state) {
     const auto driver = static_cast<std::int16_t>(state.range(0));
     const std::size_t size = page_bytes(driver).size();
     start_run(driver);
-    ReportStream* const stream = stream_open_file("/dev/null");
+    ReportStream* const stream = stream_open_file("/dev/null").value;
     if (stream == nullptr) {
         state.SkipWithError("cannot open /dev/null");
         return;

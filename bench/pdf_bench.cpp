@@ -19,6 +19,7 @@
 #include "platform/machine.h"
 #include "pdf/pdf_output.h"
 #include "shell/notebook.h"
+#include "shell/notebook_form.h"
 #include "support/fakes.h"
 
 namespace casepad {
@@ -49,8 +50,14 @@ std::string scratch_file(const char* what) {
     return std::string(dir ? dir : "/tmp") + "/casepad_bench_" + what + "_" + std::to_string(::getpid());
 }
 
-void print_run(FileRun& run, std::int16_t driver, std::int16_t pages) {
+void print_run(FileRun& run, std::int16_t driver, std::int16_t pages, std::int16_t fillable_players = -1,
+               std::int16_t game = NOTEBOOK_MASTER_CLUE) {
     test::reset_program_state();
+    notebook_type = game;
+    if (fillable_players >= 0) {
+        player_count = fillable_players;
+        report_form = notebook_form(current_game(), player_count);
+    }
     run.typer.next = 0;
     init_drivers();
     current_port = PORT_DISK_FILE;
@@ -88,6 +95,42 @@ void BM_Run(benchmark::State& state) {
 }
 BENCHMARK(BM_Run)
     ->ArgsProduct({{DRIVER_EPSON, DRIVER_HP_LASERJET, DRIVER_PLAIN}, {1, 9999}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Fillable PDFs (--fillable), HP Laserjet: args players (0: the one box a
+// name), pages, game (NOTEBOOK_CLUE, NOTEBOOK_MASTER_CLUE).
+void BM_Fillable(benchmark::State& state) {
+    const auto players = static_cast<std::int16_t>(state.range(0));
+    const auto pages = static_cast<std::int16_t>(state.range(1));
+    const auto game = static_cast<std::int16_t>(state.range(2));
+    if (!pdf_output_available()) {
+        state.SkipWithError("PDF output unavailable");
+        return;
+    }
+    FileRun run(scratch_file("form") + ".pdf");
+    std::int64_t bytes = 0;
+    std::size_t fields = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::unlink(run.name.c_str());
+        state.ResumeTiming();
+        print_run(run, DRIVER_HP_LASERJET, pages, players, game);
+        state.PauseTiming();
+        bytes = static_cast<std::int64_t>(std::filesystem::file_size(run.name));
+        fields = report_form.size();
+        state.ResumeTiming();
+    }
+    state.SetLabel(current_game_name() + ", HP Laserjet, fillable, " +
+                   (players > 0 ? std::to_string(players) + " players" : "one box a name"));
+    state.counters["fields_per_page"] = static_cast<double>(fields);
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+    state.counters["bytes_per_page"] = static_cast<double>(bytes) / pages;
+    state.counters["time_per_page"] = benchmark::Counter(
+        static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Fillable)
+    ->ArgsProduct({{0, 6}, {1, 100}, {NOTEBOOK_MASTER_CLUE}})
+    ->Args({6, 100, NOTEBOOK_CLUE})
     ->Unit(benchmark::kMillisecond);
 
 // Peak resident memory of one run, in a fresh process: this program run

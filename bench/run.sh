@@ -34,7 +34,8 @@ echo
 "$build/bench/whole_run_bench" --benchmark_min_time=1
 
 # PDF output: runs of 1 and 9,999 pages to a .pdf file per driver, beside the
-# raw bytes, and the peak memory of a 1- and a 9,999-page run.
+# raw bytes, fillable pages (1 and 6 players) and the peak memory of a 1- and
+# a 9,999-page run.
 echo
 "$build/bench/pdf_bench" --benchmark_min_time=1
 

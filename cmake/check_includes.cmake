@@ -1,7 +1,9 @@
 # Holds every #include "folder/file" of the program's folders to the table of
 # layers: run as  cmake -DSOURCE_DIR=<tree> [-DLAYERS=<table>] -P check_includes.cmake
-# It fails on an include that crosses the layers the wrong way, and on a
-# folder of sources that the table does not name.
+# It fails on an include that crosses the layers the wrong way, on a
+# folder of sources that the table does not name, and on a folder's
+# *_internal.h included from anywhere else (tests, benchmarks and fuzzers
+# too): such a header is that folder's own.
 cmake_minimum_required(VERSION 3.20)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_includes: give -DSOURCE_DIR=<the source tree>")
@@ -43,6 +45,28 @@ foreach(folder IN LISTS CASEPAD_LAYERS)
       string(STRIP "${line}" line)
       list(APPEND faults "${source}: ${line}: ${folder}/ may not include ${target}/")
     endforeach()
+  endforeach()
+endforeach()
+
+# A folder's own headers, from every file of the tree (not the fixtures of
+# these checks, which break the rules on purpose).
+set(every_source "")
+foreach(child IN LISTS children)
+  if(IS_DIRECTORY "${SOURCE_DIR}/${child}" AND NOT child MATCHES "^(build|\\.)")
+    file(GLOB_RECURSE found RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${child}/*.cpp" "${SOURCE_DIR}/${child}/*.h")
+    list(APPEND every_source ${found})
+  endif()
+endforeach()
+list(FILTER every_source EXCLUDE REGEX "^tests/fixtures/")
+foreach(source IN LISTS every_source)
+  string(REGEX REPLACE "/.*" "" folder "${source}")
+  file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/[^\"]*_internal\\.h\"")
+  foreach(line IN LISTS includes)
+    string(REGEX MATCH "\"([^\"/]+)/" ignored "${line}")
+    if(NOT CMAKE_MATCH_1 STREQUAL folder)
+      string(STRIP "${line}" line)
+      list(APPEND faults "${source}: ${line}: ${CMAKE_MATCH_1}/'s own header, for ${CMAKE_MATCH_1}/ alone")
+    endif()
   endforeach()
 endforeach()
 

@@ -27,33 +27,34 @@ std::int16_t ask_file_name(std::array<char, FILE_NAME_LENGTH + 1>& name) {
 
 }  // namespace
 
-const char* device_open_complaint = nullptr;
-
-ReportStream* open_port_stream(std::int16_t port, const char* file_name) {
-    device_open_complaint = nullptr;
-    switch (port) {
-        case PORT_SCREEN: return console_stream();
-        case PORT_LPT1:
-        case PORT_LPT2:
+OpenResult open_port_stream(std::int16_t port, const char* file_name) {
+    const OutputPort* record = port_record(port);
+    if (record == nullptr) return nullptr;
+    switch (record->opening) {
+        case PortOpening::console: return console_stream();
+        case PortOpening::printer:
             if (port_status(port) != PORT_READY) return nullptr;
-            return printer_open(port - 1, port_request(port), &device_open_complaint);
-        case PORT_DISK_FILE: return disk_file_open(file_name, port_request(port), &device_open_complaint);
-        default: return nullptr;
+            return printer_open(record->printer, port_request(port));
+        case PortOpening::disk_file: return disk_file_open(file_name, port_request(port));
     }
+    return nullptr;
 }
 
-ReportStream* open_report_device(std::int16_t port) {
-    device_open_complaint = nullptr;
+OpenResult open_report_device(std::int16_t port) {
     std::array<char, FILE_NAME_LENGTH + 1> name{};
-    if (port == PORT_DISK_FILE && ask_file_name(name) == 0) return nullptr;
+    const OutputPort* record = port_record(port);
+    if (record != nullptr && record->asks_file_name && ask_file_name(name) == 0) return nullptr;
     // A port no menu offers has no driver; the readiness check turns it away.
     if (check_printer_ready(port) == 0) return nullptr;
     return start_report_stream(port, open_port_stream(port, name.data()));
 }
 
-ReportStream* start_report_stream(std::int16_t port, ReportStream* stream) {
+OpenResult start_report_stream(std::int16_t port, OpenResult opened) {
     // The selection changes only once the stream is open.
-    if (stream == nullptr || port < 0 || port >= PORT_COUNT) return nullptr;
+    const OutputPort* record = port_record(port);
+    if (opened.value == nullptr) return opened;
+    if (record == nullptr) return nullptr;
+    ReportStream* stream = opened.value;
     PrinterDriver* driver = &driver_table[static_cast<std::size_t>(port_driver_map[static_cast<std::size_t>(port)])];
     report_stream = stream;
     current_driver = driver;
@@ -64,7 +65,7 @@ ReportStream* start_report_stream(std::int16_t port, ReportStream* stream) {
         stream_putc(stream, driver->escape_char);
         stream_puts(stream, driver->reset);
     }
-    if (port > PORT_SCREEN) stream_flush(stream);
+    if (record->opening != PortOpening::console) stream_flush(stream);
     return stream;
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/print_request.h"
+#include "platform/printer_port.h"
+#include "platform/reason.h"
 #include "platform/report_stream.h"
 
 namespace casepad {
@@ -80,6 +82,53 @@ struct PrinterDriver {
     bool margins_from_layout;       // the layout's margins in lines written back into the driver
 };
 
+// Decipoints (1/720 inch).
+struct PortPitch {
+    std::uint16_t char_height;
+    std::uint16_t leading;
+    std::uint16_t char_width;
+};
+
+// How a port's report stream opens.
+enum class PortOpening : std::uint8_t {
+    console,    // the screen, which stays open after the run
+    printer,    // one of the machine's printers
+    disk_file,  // a file by name
+};
+// When a port takes a report: at once, or when its printer's status says so
+// (the readiness dialogues hold the user until then).
+enum class PortReadiness : std::uint8_t { always, printer_status };
+
+// One output port: one record holds all that differs between ports.
+struct OutputPort {
+    std::int16_t port_type;       // PORT_SCREEN ... PORT_DISK_FILE: the record's place
+    const char* menu_name;        // the name in the port menu and on the setup screen
+    std::string_view word;        // the command line's --printer word; empty: none
+    std::int16_t default_driver;  // the driver the port has at start
+    PortPitch pitch;              // the lines and columns of its pages
+    PortReadiness readiness;
+    PortOpening opening;
+    std::int16_t printer;  // PortOpening::printer: the machine's printer number; else -1
+    PrinterRoute route;    // where the machine finds that printer: device nodes, then CUPS
+    bool asks_file_name;   // the name is asked at print time
+};
+
+// The ports in menu order; each record's place is its port_type.
+extern const std::array<OutputPort, PORT_COUNT> port_table;
+// The record of `port`, or nullptr for a port no menu offers.
+const OutputPort* port_record(std::int16_t port);
+// The port whose command-line word is `word` (any case), or -1.
+std::int16_t port_of_word(std::string_view word);
+// The first port that opens as `opening` (a named CUPS destination is put
+// in place of the first printer's), or -1.
+std::int16_t first_port_opening(PortOpening opening);
+// The port is the screen, whose stream stays open after a run.
+bool port_is_console(std::int16_t port);
+// How many of the machine's printers the ports use.
+std::size_t printer_port_count();
+// Each port's default_driver, as the map starts.
+std::array<std::int16_t, PORT_COUNT> initial_port_drivers();
+
 // Menu lists: element 0 is the title, element index + 1 the name (the
 // drivers' names are their records' menu_name).
 extern const std::array<const char*, PORT_COUNT + 1> port_names;
@@ -120,16 +169,17 @@ inline constexpr PortStatus PORT_BUSY = 3;
 inline constexpr int FILE_NAME_LENGTH = 63;
 
 PortStatus port_status(std::int16_t port);
-ReportStream* open_port_stream(std::int16_t port, const char* file_name);
-// Why the last open_port_stream gave no stream, where the device said more
-// than that (a PDF that cannot be made); otherwise nullptr.
-extern const char* device_open_complaint;
+// The port's stream, or none and why (the device's words where it says more
+// than an error, as a PDF that cannot be made).
+OpenResult open_port_stream(std::int16_t port, const char* file_name);
 std::int16_t check_printer_ready(std::int16_t port);
-ReportStream* open_report_device(std::int16_t port);
+// open_port_stream after the file-name window and the readiness dialogues,
+// then start_report_stream; none (no reason) when the user gave up.
+OpenResult open_report_device(std::int16_t port);
 // The last steps of open_report_device, for a stream opened without its
 // dialogues: records port, driver and stream and resets the printer.  The
-// stream, or nullptr when there is none.
-ReportStream* start_report_stream(std::int16_t port, ReportStream* stream);
+// stream, or none with the open's reason.
+OpenResult start_report_stream(std::int16_t port, OpenResult opened);
 // The first line of the readiness dialogue for a status that is not ready.
 const char* port_status_text(PortStatus status);
 

@@ -1,16 +1,10 @@
-// The output ports, the printer drivers and the current selection.
+// The printer drivers and the current selection.
 #include "devices/devices.h"
 
 namespace casepad {
 
-const std::array<const char*, PORT_COUNT + 1> port_names{"DEVICE TO PRINT ON", "Screen", "Parallel Printer 1",
-                                                         "Parallel Printer 2", "Disk File"};
-
 namespace {
 // clang-format off
-constexpr std::array<std::int16_t, PORT_COUNT> initial_port_driver_map{
-    DRIVER_SCREEN, DRIVER_HP_LASERJET, DRIVER_HP_LASERJET, DRIVER_PLAIN};
-
 // Lengths in decipoints; characters as byte values (179 and 219: code page
 // 437's light vertical line and full block; 14 SO; 20 DC4; 27 ESC).
 constexpr std::array<PrinterDriver, DRIVER_COUNT> drivers{{
@@ -105,7 +99,7 @@ std::int16_t driver_of_word(std::string_view word) {
 }
 
 // Set at load, not by init_drivers.
-std::array<std::int16_t, PORT_COUNT> port_driver_map = initial_port_driver_map;
+std::array<std::int16_t, PORT_COUNT> port_driver_map = initial_port_drivers();
 std::array<PrinterDriver, DRIVER_COUNT> driver_table{};
 std::int16_t current_port = PORT_SCREEN;
 PrinterDriver* current_driver = &driver_table[DRIVER_SCREEN];
@@ -117,7 +111,7 @@ std::vector<FormField> report_form;
 PrintRequest port_request(std::int16_t port) {
     PrintRequest request{
         .language = PrinterLanguage::PLAIN_TEXT, .title = report_title, .paper = report_paper, .form = report_form};
-    if (port >= 0 && port < PORT_COUNT) {
+    if (port_record(port) != nullptr) {
         request.language =
             driver_table[static_cast<std::size_t>(port_driver_map[static_cast<std::size_t>(port)])].language;
     }
@@ -131,7 +125,7 @@ void init_drivers() {
 }
 
 void reset_devices() {
-    port_driver_map = initial_port_driver_map;
+    port_driver_map = initial_port_drivers();
     driver_table = {};
     current_port = PORT_SCREEN;
     current_driver = &driver_table[DRIVER_SCREEN];

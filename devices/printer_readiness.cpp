@@ -47,9 +47,10 @@ std::int16_t show_dialogue(const Dialogue& dialogue) {
 }  // namespace
 
 PortStatus port_status(std::int16_t port) {
-    if (port == PORT_SCREEN || port == PORT_DISK_FILE) return PORT_READY;
-    if (port != PORT_LPT1 && port != PORT_LPT2) return PORT_NO_DEVICE;
-    const int printer = port - 1;
+    const OutputPort* record = port_record(port);
+    if (record == nullptr) return PORT_NO_DEVICE;
+    if (record->readiness == PortReadiness::always) return PORT_READY;
+    const int printer = record->printer;
     // A node that is no printer has no status byte worth reading.
     if (!printer_is_print_device(printer)) return PORT_NO_DEVICE;
     const std::uint8_t status = printer_status(printer, STATUS_DATA);
@@ -68,7 +69,8 @@ const char* port_status_text(PortStatus status) {
 }
 
 std::int16_t check_printer_ready(std::int16_t port) {
-    if (port == PORT_DISK_FILE) return 1;
+    const OutputPort* record = port_record(port);
+    if (record != nullptr && record->readiness == PortReadiness::always) return 1;
     const PortStatus status = port_status(port);
     if (status == PORT_READY) return 1;
     if (status == PORT_NO_DEVICE) {

@@ -4,12 +4,12 @@
 // to hold it.
 #pragma once
 
-#include "platform/print_request.h"  // Paper
+#include "platform/print_request.h"  // Paper, NOTEBOOK_LINE_COLUMNS
 
 namespace casepad {
 
-// The notebook's line: 79 columns at 10 per inch, in points.
-inline constexpr double BLOCK_WIDTH = 79 * 7.2;
+// The notebook's line at 10 columns per inch, in points.
+inline constexpr double BLOCK_WIDTH = NOTEBOOK_LINE_COLUMNS * 7.2;
 
 // What a page must show, in points of the page as the printer lays it out:
 // x from the start of the printable line, y from the top of the sheet.

@@ -7,31 +7,31 @@
 
 namespace casepad {
 
-ReportStream* open_disk_file(const char* path, const PrintRequest& request, const char** why) {
-    if (path == nullptr || !is_pdf_name(path)) return stream_open_file(path, why);
-    const char* reason = nullptr;
+namespace {
+
+Reason unavailable(Reason why) {
+    if (why.text.empty()) why.text = "PDF output unavailable";
+    return why;
+}
+
+}  // namespace
+
+OpenResult open_disk_file(const char* path, const PrintRequest& request) {
+    if (path == nullptr || !is_pdf_name(path)) return stream_open_file(path);
     // Before the file is touched: a PDF that cannot be made leaves no file.
-    if (!pdf_output_available(&reason)) {
-        if (why != nullptr) *why = reason != nullptr ? reason : "PDF output unavailable";
-        return nullptr;
-    }
+    Check available = pdf_output_available();
+    if (!available.value) return {nullptr, unavailable(std::move(available.why))};
     // As for any disk file: a regular file takes the name only when its PDF
     // is whole, and a run without pages leaves what the name had (written in
     // place too: the PDF's bytes come only at the end).  Its descriptor stays
     // non-blocking: the file's writer waits in poll(), so that a write never
     // blocks past a signal.
     ReplacedFile file;
-    if (!file.open(path, InPlace::written_over)) {
-        if (why != nullptr && file.refusal() != nullptr) *why = file.refusal();
-        return nullptr;
-    }
-    std::unique_ptr<StreamSink> pdf =
-        make_pdf_sink(make_fd_sink(file.take_descriptor(), FdPolicy::rendition), request, nullptr, &reason);
-    if (pdf == nullptr) {
-        if (why != nullptr) *why = reason != nullptr ? reason : "PDF output unavailable";
-        return nullptr;  // the file's temporary goes with it
-    }
-    ReportStream* stream = stream_open(make_disk_file_sink(std::move(pdf), std::move(file), FileContent::document));
+    if (!file.open(path, InPlace::written_over)) return {nullptr, open_refusal(file)};
+    SinkResult pdf = make_pdf_sink(make_fd_sink(file.take_descriptor(), FdPolicy::rendition), request, nullptr);
+    if (pdf.value == nullptr) return {nullptr, unavailable(std::move(pdf.why))};  // the file's temporary goes with it
+    ReportStream* stream =
+        stream_open(make_disk_file_sink(std::move(pdf.value), std::move(file), FileContent::document));
     // Page ends need not reach the renderer one by one.
     stream->buffer.resize(DISK_FILE_BUFFER_SIZE);
     stream->holds_flushes = true;

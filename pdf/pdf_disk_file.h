@@ -3,15 +3,17 @@
 #pragma once
 
 #include "platform/print_request.h"
+#include "platform/reason.h"
 #include "platform/report_stream.h"
 
 namespace casepad {
 
-// The stream for a disk file of the run that `request` describes; nullptr when
-// the file cannot be opened, or PDF output is unavailable (then *why says
-// so, for the main menu's status line).  A PDF that cannot be finished
-// leaves what the name had (one written in place is emptied); a run without
-// pages leaves it as it was, in place too.  The machine's Disk File opener.
-ReportStream* open_disk_file(const char* path, const PrintRequest& request, const char** why);
+// The stream for a disk file of the run that `request` describes; none when
+// the file cannot be opened (its reason, or the system's error), or PDF
+// output is unavailable (a reason for the main menu's status line).  A PDF
+// that cannot be finished leaves what the name had (one written in place is
+// emptied); a run without pages leaves it as it was, in place too.  The
+// machine's Disk File opener.
+OpenResult open_disk_file(const char* path, const PrintRequest& request);
 
 }  // namespace casepad

@@ -14,7 +14,8 @@ namespace casepad {
 #define CASEPAD_CAIRO_FUNCTIONS(X)                                                                                    \
     X(cairo_create)                                                                                                   \
     X(cairo_destroy)                                                                                                  \
-    X(cairo_font_face_destroy) X(cairo_ft_font_face_create_for_pattern) X(cairo_glyph_free) X(cairo_identity_matrix)  \
+    X(cairo_font_face_destroy)                                                                                        \
+    X(cairo_ft_font_face_create_for_pattern) X(cairo_glyph_free) X(cairo_identity_matrix)                             \
         X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_restrict_to_version) X(cairo_pdf_surface_set_size) \
             X(cairo_scaled_font_create) X(cairo_scaled_font_destroy) X(cairo_scaled_font_status)                      \
                 X(cairo_scaled_font_text_to_glyphs) X(cairo_font_options_create) X(cairo_font_options_destroy)        \
@@ -26,14 +27,15 @@ namespace casepad {
 #define CASEPAD_FONTCONFIG_FUNCTIONS(X)                                                             \
     X(FcCharSetHasChar)                                                                             \
     X(FcConfigSubstitute)                                                                           \
-    X(FcDefaultSubstitute) X(FcFontMatch) X(FcNameParse) X(FcPatternDestroy) X(FcPatternGetCharSet) \
-        X(FcPatternGetInteger) X(FcPatternGetString)
+    X(FcDefaultSubstitute)                                                                          \
+    X(FcFontMatch) X(FcNameParse) X(FcPatternDestroy) X(FcPatternGetCharSet) X(FcPatternGetInteger) \
+        X(FcPatternGetString)
 
-#define CASEPAD_PAPER_FUNCTIONS(X)                                                                    \
-    X(paperinit)                                                                                      \
-    X(paperdone)                                                                                      \
-    X(systempapername) X(defaultpapername) X(paperinfo) X(paperpswidth) X(paperpsheight) X(papername) \
-        X(systempapersizefile)
+#define CASEPAD_PAPER_FUNCTIONS(X) \
+    X(paperinit)                   \
+    X(paperdone)                   \
+    X(systempapername)             \
+    X(defaultpapername) X(paperinfo) X(paperpswidth) X(paperpsheight) X(papername) X(systempapersizefile)
 
 struct PdfLibrary {
 #define CASEPAD_PDF_POINTER(name) decltype(&::name) name = nullptr;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -35,6 +36,8 @@ constexpr double BASELINE = LINE_HEIGHT * 0.75;
 constexpr double COLUMN_WIDTH = COLUMN_PITCH * POINTS_PER_DECIPOINT;  // 7.2 points: 10 per inch
 constexpr double FONT_SIZE = 12.0;                                    // its advance is 7.2 points: 10 per inch
 constexpr double FULL_SIZE = 0.9999;
+// Below this the notebook's characters are too small to write in.
+constexpr double SMALLEST_SCALE = 0.5;
 constexpr std::size_t OUTPUT_BLOCK = 64 * 1024;
 
 // The font, found once: a monospaced face with every glyph of the PC's
@@ -143,9 +146,6 @@ InkBox ink_of(const PrintedPage& page) {
     return ink;
 }
 
-// The message of the last refusal, for *why.
-std::string refusal;
-
 std::size_t page_hash(const PrintedPage& page) {
     std::size_t h = 1469598103934665603ull ^ static_cast<std::size_t>(page.paper);
     for (const PrintedGlyph& g : page.glyphs) {
@@ -164,7 +164,12 @@ cairo_status_t append_output(void* closure, const unsigned char* data, unsigned 
 struct PdfSink final : StreamSink {
     PdfSink(std::unique_ptr<StreamSink> output, const PrintRequest& request, SheetChoice sheet,
             const PdfLibrary& library, const PdfFont& pdf_font)
-        : out(std::move(output)), lib(library), font(pdf_font), title(request.title), own_sheet(std::move(sheet)) {
+        : out(std::move(output)),
+          lib(library),
+          font(pdf_font),
+          title(request.title),
+          form(request.form),
+          own_sheet(std::move(sheet)) {
         printer = printer_start(request.language,
                                 static_cast<std::int32_t>(own_sheet.paper.height / POINTS_PER_DECIPOINT + 0.5));
         page_start = printer;
@@ -301,9 +306,30 @@ private:
         return printable_paper(asked ? *asked : own_sheet.paper);
     }
 
+    // The page's sheet and its place there.  A destination's printable
+    // area that holds the ink only below half its size is no room to print
+    // in: the system's paper with a laser printer's edges instead, where that
+    // holds it larger (`cramped` then names the sheet given up).  A sheet
+    // without such margins (A6, a roll) is scaled to fit as it is.
+    struct SheetPlace {
+        Paper paper;
+        Placement place;
+        std::optional<Paper> cramped;
+    };
+    SheetPlace sheet_of(const PrintedPage& page) const {
+        const Paper paper = paper_of(page);
+        const Placement place = place_page(paper, ink_of(page));
+        if (place.scale >= SMALLEST_SCALE || !own_sheet.paper.margins_known) return {paper, place, std::nullopt};
+        const Paper roomy = printable_paper(system_paper(&lib));
+        const Placement roomy_place = place_page(roomy, ink_of(page));
+        // A small system paper is no better: the page scaled to fit it.
+        if (roomy_place.scale <= place.scale + 0.01) return {paper, place, std::nullopt};
+        return {roomy, roomy_place, paper};
+    }
+
     // cairo's document of the given pages, in memory.
     bool render(const std::vector<std::uint32_t>& pages, std::string& document) {
-        const Paper first = paper_of(pages.empty() ? PrintedPage{} : distinct[pages.front()]);
+        const Paper first = sheet_of(pages.empty() ? PrintedPage{} : distinct[pages.front()]).paper;
         cairo_surface_t* surface =
             lib.cairo_pdf_surface_create_for_stream(append_output, &document, first.width, first.height);
         if (!title.empty()) lib.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
@@ -312,8 +338,14 @@ private:
         std::vector<cairo_glyph_t> glyphs;
         for (const std::uint32_t index : pages) {
             const PrintedPage& page = distinct[index];
-            const Paper paper = paper_of(page);
-            const Placement place = place_page(paper, ink_of(page));
+            const SheetPlace sheet = sheet_of(page);
+            const Paper& paper = sheet.paper;
+            const Placement& place = sheet.place;
+            if (sheet.cramped && notice.empty()) {
+                notice = "the printable area of " + paper_display_name(*sheet.cramped) +
+                         " is too small for the page: printed on " + paper_display_name(paper) +
+                         " with margins of its own";
+            }
             if (place.scale < FULL_SIZE && notice.empty()) notice = "page scaled to fit " + paper_display_name(paper);
             lib.cairo_pdf_surface_set_size(surface, paper.width, paper.height);
             lib.cairo_save(cr);
@@ -349,6 +381,21 @@ private:
         return true;
     }
 
+    // Where each distinct page's character grid lies, as render placed it.
+    std::vector<GridPlace> grids() const {
+        std::vector<GridPlace> places;
+        for (const PrintedPage& page : distinct) {
+            const SheetPlace sheet = sheet_of(page);
+            const Paper& paper = sheet.paper;
+            const Placement& place = sheet.place;
+            const double scale = place.scale < FULL_SIZE ? place.scale : 1.0;
+            places.push_back(GridPlace{place.x0,
+                                       paper.height - (place.y0 + scale * page.first_line * POINTS_PER_DECIPOINT),
+                                       COLUMN_WIDTH * scale, LINE_HEIGHT * scale});
+        }
+        return places;
+    }
+
     bool write_document() {
         // No page, no document: readers refuse a PDF without pages.
         if (order.empty()) return true;
@@ -356,10 +403,20 @@ private:
         for (std::size_t i = 0; i < each.size(); ++i) each[i] = static_cast<std::uint32_t>(i);
         std::string document;
         if (!render(each, document)) return false;
+        const auto emit = [this](std::string_view bytes) { return deliver(bytes); };
+        if (!form.empty()) {
+            const PageForm fields{&form, grids()};
+            const int filled = repeat_pages(document, order, emit, &fields);
+            if (filled >= 0) {
+                set_pdf_notice(notice);
+                return filled == 1;
+            }
+            if (notice.empty()) notice = "the form's fields could not be added";
+        }
         set_pdf_notice(notice);
         // No page repeated: cairo's file is the whole of it.
         if (order == each) return deliver(document);
-        const int repeated = repeat_pages(document, order, [this](std::string_view bytes) { return deliver(bytes); });
+        const int repeated = repeat_pages(document, order, emit);
         if (repeated >= 0) return repeated == 1;
         // A cairo that lays its file out otherwise: every page drawn again.
         document.clear();
@@ -370,6 +427,7 @@ private:
     const PdfLibrary& lib;
     const PdfFont& font;
     const std::string title;
+    const std::vector<FormField> form;
     const SheetChoice own_sheet;
     PrinterState printer;
     PrinterState page_start;  // the printer as the page being printed began
@@ -386,35 +444,37 @@ private:
 
 }  // namespace
 
-bool pdf_output_available(const char** why) {
+namespace {
+
+// A library's complaint may be none.
+Reason because(const char* text) { return {.text = text != nullptr ? text : ""}; }
+
+}  // namespace
+
+Check pdf_output_available() {
     const PdfLibrary* lib = pdf_library();
-    const bool available = lib != nullptr && load_font(*lib) != nullptr;
-    if (!available && why != nullptr) *why = lib == nullptr ? pdf_library_complaint() : NO_FONT;
-    return available;
+    if (lib != nullptr && load_font(*lib) != nullptr) return true;
+    return {false, because(lib == nullptr ? pdf_library_complaint() : NO_FONT)};
 }
 
-bool pdf_output_paper_known(std::string_view name, const char** why) {
+Check pdf_output_paper_known(std::string_view name) {
     PrintRequest request;
     request.paper = name;
-    const bool known = choose_sheet(pdf_library(), request, nullptr, refusal).has_value();
-    if (!known && why != nullptr) *why = refusal.c_str();
-    return known;
+    std::string refusal;
+    if (choose_sheet(pdf_library(), request, nullptr, refusal).has_value()) return true;
+    return {false, {.text = std::move(refusal)}};
 }
 
-std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request,
-                                          const Paper* paper, const char** why) {
+SinkResult make_pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request, const Paper* paper) {
     const PdfLibrary* lib = pdf_library();
     const PdfFont* font = lib != nullptr ? load_font(*lib) : nullptr;
     if (font == nullptr || out == nullptr) {
-        if (why != nullptr) *why = lib == nullptr ? pdf_library_complaint() : font == nullptr ? NO_FONT : NO_OUTPUT;
-        return nullptr;
+        return {nullptr, because(lib == nullptr ? pdf_library_complaint() : font == nullptr ? NO_FONT : NO_OUTPUT)};
     }
     set_pdf_notice({});
+    std::string refusal;
     std::optional<SheetChoice> sheet = choose_sheet(lib, request, paper, refusal);
-    if (!sheet) {
-        if (why != nullptr) *why = refusal.c_str();
-        return nullptr;
-    }
+    if (!sheet) return {nullptr, {.text = std::move(refusal)}};
     return std::make_unique<PdfSink>(std::move(out), request, std::move(*sheet), *lib, *font);
 }
 

@@ -16,18 +16,17 @@ namespace casepad {
 // the system's) and writes the PDF to `out` at close; close() finishes the
 // PDF, then closes `out`, and reports false when anything failed.  A stream
 // without a page gives no PDF: nothing reaches `out`, and close() reports true.
-// nullptr when PDF output is unavailable (built without it, cairo or the font
-// cannot be loaded); then *why (if non-null) points to a short static message.
-std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request,
-                                          const Paper* paper = nullptr, const char** why = nullptr);
+// None when PDF output is unavailable (built without it, cairo or the font
+// cannot be loaded) or the paper is unknown, with a short reason.
+SinkResult make_pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request, const Paper* paper = nullptr);
 // True when make_pdf_sink can work on this machine (cairo and the font load);
-// otherwise *why (if non-null) says what is missing.
-bool pdf_output_available(const char** why = nullptr);
+// otherwise the reason says what is missing.
+Check pdf_output_available();
 
 // Whether libpaper knows `name` (empty: the system's paper, PAPERSIZE or
-// libpaper's file), so that a PDF can be laid out on it; when not, *why (if
-// non-null) names it, valid until the next call.
-bool pdf_output_paper_known(std::string_view name, const char** why);
+// libpaper's file), so that a PDF can be laid out on it; when not, the
+// reason names it.
+Check pdf_output_paper_known(std::string_view name);
 
 // What the machine installs: the three above.
 inline PdfRendition pdf_rendition() { return {pdf_output_available, make_pdf_sink, pdf_output_paper_known}; }

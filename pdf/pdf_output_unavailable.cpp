@@ -7,18 +7,13 @@ namespace {
 constexpr const char* LEFT_OUT = "PDF output was left out of this build";
 }
 
-std::unique_ptr<StreamSink> make_pdf_sink(std::unique_ptr<StreamSink>, const PrintRequest&, const Paper*,
-                                          const char** why) {
-    if (why != nullptr) *why = LEFT_OUT;
-    return nullptr;
+SinkResult make_pdf_sink(std::unique_ptr<StreamSink>, const PrintRequest&, const Paper*) {
+    return {nullptr, {.text = LEFT_OUT}};
 }
 
 // No PDF is made: any paper will do.
-bool pdf_output_paper_known(std::string_view, const char**) { return true; }
+Check pdf_output_paper_known(std::string_view) { return true; }
 
-bool pdf_output_available(const char** why) {
-    if (why != nullptr) *why = LEFT_OUT;
-    return false;
-}
+Check pdf_output_available() { return {false, {.text = LEFT_OUT}}; }
 
 }  // namespace casepad

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "pdf/pdf_form.h"
+
 namespace casepad {
 
 namespace {
@@ -101,31 +103,14 @@ std::vector<std::optional<SourcePage>> source_pages(std::string_view document,
     return sources;
 }
 
-// The update's text, handed to emit in blocks; `offset` is where the next
-// byte stands in the whole file.
-struct UpdateWriter {
-    const std::function<bool(std::string_view)>& emit;
-    std::size_t offset;
-    std::string out;
-    bool ok = true;
-
-    std::size_t at() const { return offset + out.size(); }
-    void flush(bool always) {
-        if (ok && (always || out.size() >= EMIT_BLOCK)) {
-            ok = emit(out);
-            offset += out.size();
-            out.clear();
-        }
-    }
-};
-
 // The new page tree: the first showing of a page is cairo's own page
-// object, each repeat a new object numbered from /Size on.
+// object, each repeat a new object numbered from `first_repeat` on.
 void write_page_tree(UpdateWriter& w, const OriginalEnd& end, const std::vector<std::uint32_t>& order,
-                     const std::vector<std::optional<SourcePage>>& sources) {
+                     const std::vector<std::optional<SourcePage>>& sources, long first_repeat) {
     std::vector<bool> shown(sources.size(), false);
-    w.out += std::to_string(end.tree) + " 0 obj\n<< /Type /Pages\n   /Kids [";
-    long next_object = end.size;
+    w.begin_object(end.tree);
+    w.out += "<< /Type /Pages\n   /Kids [";
+    long next_object = first_repeat;
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::uint32_t index = order[i];
         w.out += i % 8 == 0 ? "\n      " : " ";
@@ -133,69 +118,137 @@ void write_page_tree(UpdateWriter& w, const OriginalEnd& end, const std::vector<
         shown[index] = true;
         w.flush(false);
     }
-    w.out += std::string(" ]\n   /Count ") + std::to_string(order.size()) + "\n>>\nendobj\n";
+    w.out += std::string(" ]\n   /Count ") + std::to_string(order.size()) + "\n>>";
+    w.end_object();
 }
 
-// The page object of each repeat; where each one starts.
-std::vector<std::size_t> write_repeats(UpdateWriter& w, const OriginalEnd& end, const std::vector<std::uint32_t>& order,
-                                       const std::vector<std::optional<SourcePage>>& sources) {
-    std::vector<std::size_t> offsets;
+// A dictionary with `entry` added at its end.
+std::string with_entry(std::string_view dictionary, std::string_view entry) {
+    const std::size_t close = dictionary.rfind(">>");
+    std::string out(dictionary.substr(0, close));
+    out += "   ";
+    out += entry;
+    out += "\n";
+    out += dictionary.substr(close);
+    return out;
+}
+
+// The page object of each repeat and, for a form, every page with its
+// fields; the roots of the pages' fields.
+std::vector<long> write_pages(UpdateWriter& w, const std::vector<std::uint32_t>& order,
+                              const std::vector<std::optional<SourcePage>>& sources, long first_repeat,
+                              const PageForm* form, const FormLooks& looks) {
     std::vector<bool> shown(sources.size(), false);
-    long next_object = end.size;
-    for (const std::uint32_t index : order) {
-        if (!shown[index]) {
-            shown[index] = true;
+    std::vector<long> roots;
+    std::vector<FieldNode> tree;
+    if (form != nullptr) tree = field_tree(*form->fields);
+    long next_object = first_repeat;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::uint32_t index = order[i];
+        const bool repeat = shown[index];
+        shown[index] = true;
+        const long number = repeat ? next_object++ : sources[index]->object;
+        if (form == nullptr) {
+            if (!repeat) continue;
+            w.begin_object(number);
+            w.out += sources[index]->dictionary;
+            w.end_object();
             continue;
         }
-        offsets.push_back(w.at());
-        w.out += std::to_string(next_object++) + " 0 obj\n" + sources[index]->dictionary + "\nendobj\n";
-        w.flush(false);
+        const PageFields fields =
+            write_page_fields(w, *form->fields, tree, form->grids[index], "p" + std::to_string(i + 1), looks);
+        roots.push_back(fields.root);
+        w.begin_object(number);
+        w.out += with_entry(sources[index]->dictionary, fields.annots);
+        w.end_object();
     }
-    return offsets;
+    return roots;
 }
 
-// The cross-reference section of the new objects and the trailer that
-// links it to the original's.
-void write_update_end(UpdateWriter& w, const OriginalEnd& end, std::size_t tree_offset,
-                      const std::vector<std::size_t>& offsets) {
+// The cross-reference section of the replaced and the new objects and the
+// trailer that links it to the original's.
+void write_update_end(UpdateWriter& w, const OriginalEnd& end) {
     const std::size_t xref_offset = w.at();
     char entry[32];
-    w.out += std::string("xref\n") + std::to_string(end.tree) + " 1\n";
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", tree_offset);
-    w.out += entry;
-    if (!offsets.empty()) {
-        w.out += std::to_string(end.size) + " " + std::to_string(offsets.size()) + "\n";
-        for (const std::size_t at : offsets) {
+    w.out += "xref\n";
+    std::sort(w.replaced.begin(), w.replaced.end());
+    for (const auto& [number, at] : w.replaced) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+        w.out += std::to_string(number) + " 1\n" + entry;
+    }
+    if (!w.new_offsets.empty()) {
+        w.out += std::to_string(end.size) + " " + std::to_string(w.new_offsets.size()) + "\n";
+        for (const std::size_t at : w.new_offsets) {
             std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
             w.out += entry;
             w.flush(false);
         }
     }
-    const long next_object = end.size + static_cast<long>(offsets.size());
-    w.out += std::string("trailer\n<< /Size ") + std::to_string(next_object) + "\n   /Root " +
+    w.out += std::string("trailer\n<< /Size ") + std::to_string(w.next_free()) + "\n   /Root " +
              std::to_string(end.root) + " 0 R\n";
     if (end.info) w.out += std::string("   /Info ") + std::to_string(*end.info) + " 0 R\n";
     w.out += std::string("   /Prev ") + std::to_string(end.previous) + "\n>>\nstartxref\n" +
              std::to_string(xref_offset) + "\n%%EOF\n";
 }
 
+// The same as a cross-reference stream (PDF 1.5), 5 bytes an object where
+// the table takes 20: a form's many small objects make it worth it.
+void write_update_end_stream(UpdateWriter& w, const OriginalEnd& end) {
+    const long number = w.reserve();
+    const std::size_t xref_offset = w.at();
+    std::sort(w.replaced.begin(), w.replaced.end());
+    std::string index;
+    for (const auto& entry : w.replaced) index += std::to_string(entry.first) + " 1 ";
+    index += std::to_string(end.size) + " " + std::to_string(w.new_offsets.size());
+    const std::size_t entries = w.replaced.size() + w.new_offsets.size();
+    w.begin_object(number);
+    w.out += "<< /Type /XRef /Size " + std::to_string(w.next_free()) + " /Index [" + index + "] /W [1 4 0]\n   /Root " +
+             std::to_string(end.root) + " 0 R";
+    if (end.info) w.out += " /Info " + std::to_string(*end.info) + " 0 R";
+    w.out += " /Prev " + std::to_string(end.previous) + " /Length " + std::to_string(entries * 5) + " >>\nstream\n";
+    const auto put = [&w](std::size_t at) {
+        const char entry[5] = {1, static_cast<char>(at >> 24), static_cast<char>(at >> 16), static_cast<char>(at >> 8),
+                               static_cast<char>(at)};
+        w.out.append(entry, sizeof entry);
+        w.flush(false);
+    };
+    for (const auto& entry : w.replaced) put(entry.second);
+    for (const std::size_t at : w.new_offsets) put(at);
+    w.out += "\nendstream";
+    w.end_object();
+    w.out += "startxref\n" + std::to_string(xref_offset) + "\n%%EOF\n";
+}
+
 }  // namespace
 
 int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& order,
-                 const std::function<bool(std::string_view)>& emit) {
+                 const std::function<bool(std::string_view)>& emit, const PageForm* form) {
     const std::optional<OriginalEnd> end = original_end(document);
     if (!end) return -1;
     const std::vector<std::optional<SourcePage>> sources = source_pages(document, order);
     if (sources.empty() && !order.empty()) return -1;
+    const std::optional<std::string_view> catalog = object_body(document, end->root);
+    if (!catalog) return -1;
 
     for (std::size_t at = 0; at < document.size(); at += EMIT_BLOCK) {
         if (!emit(document.substr(at, EMIT_BLOCK))) return 0;
     }
-    UpdateWriter w{emit, document.size(), {}, true};
-    const std::size_t tree_offset = w.at();
-    write_page_tree(w, *end, order, sources);
-    const std::vector<std::size_t> offsets = write_repeats(w, *end, order, sources);
-    write_update_end(w, *end, tree_offset, offsets);
+    UpdateWriter w{emit, document.size(), end->size, {}, true, {}, {}};
+    FormLooks looks;
+    if (form != nullptr) looks = write_form_looks(w, *form->fields);
+    std::size_t distinct = 0;
+    for (const auto& source : sources) distinct += source ? 1 : 0;
+    const long first_repeat = w.reserve(order.size() - distinct);
+    write_page_tree(w, *end, order, sources, first_repeat);
+    const std::vector<long> roots = write_pages(w, order, sources, first_repeat, form, looks);
+    if (form != nullptr) {
+        w.begin_object(end->root);
+        w.out += with_entry(*catalog, acro_form_entry(roots, looks));
+        w.end_object();
+        write_update_end_stream(w, *end);
+    } else {
+        write_update_end(w, *end);
+    }
     w.flush(true);
     return w.ok ? 1 : 0;
 }

@@ -1,12 +1,16 @@
 // Pages that repeat an earlier page, added to a finished PDF as an update:
 // each new page object shares the content and resources of the page it
-// repeats, so a run of equal pages costs a few hundred bytes a page.
+// repeats, so a run of equal pages costs a few hundred bytes a page.  A
+// form's fields join the pages in the same update.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
+
+#include "platform/print_request.h"  // FormField
+#include "pdf/pdf_form.h"            // GridPlace
 
 namespace casepad {
 
@@ -15,8 +19,14 @@ namespace casepad {
 // `document` it shows.  `document` and then the update (new page tree, new
 // page objects, their cross-reference section and trailer) go to `emit` in
 // pieces.  1 done, 0 emit failed, -1 `document` is not laid out as expected
-// (nothing emitted then).
+// (nothing emitted then).  With a form, every page of the result also gets
+// the fields, on the grid of the page of `document` it shows, and the
+// catalog the form.
+struct PageForm {
+    const std::vector<FormField>* fields;
+    std::vector<GridPlace> grids;  // of each page of `document`
+};
 int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& order,
-                 const std::function<bool(std::string_view)>& emit);
+                 const std::function<bool(std::string_view)>& emit, const PageForm* form = nullptr);
 
 }  // namespace casepad

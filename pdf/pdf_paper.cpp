@@ -1,10 +1,14 @@
 #include "pdf/pdf_paper.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/text.h"
 
@@ -13,6 +17,8 @@ namespace casepad {
 namespace {
 
 constexpr std::size_t LONGEST_NAME_SHOWN = 24;
+// libpaper's file holds one name and a few comments.
+constexpr std::size_t PAPER_FILE_LIMIT = 4096;
 
 struct KnownSize {
     std::string_view name;
@@ -37,12 +43,34 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(start, text.find_last_not_of(BLANKS) - start + 1);
 }
 
+// The start of libpaper's file, read only when it is a regular file: a FIFO
+// would block the open, a device could feed bytes for ever.
+std::string paper_file_text(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {};
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char chunk[PAPER_FILE_LIMIT];
+        while (text.size() < PAPER_FILE_LIMIT) {
+            const ssize_t got = ::read(fd, chunk, PAPER_FILE_LIMIT - text.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            text.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
 // libpaper's own file: its first word that is not in a comment.
 std::string paper_file_name(const std::string& path) {
-    std::ifstream file(path);
-    std::string line;
-    while (std::getline(file, line)) {
-        const std::string_view word = trimmed(line);
+    const std::string text = paper_file_text(path);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view word = trimmed(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         if (word.empty() || word.front() == '#') continue;
         return std::string(word.substr(0, word.find_first_of(BLANKS)));
     }
@@ -163,6 +191,12 @@ std::optional<SheetChoice> choose_sheet(const PdfLibrary* lib, const PrintReques
     }
     choice.paper = *system;
     return choice;
+}
+
+Paper system_paper(const PdfLibrary* lib) {
+    std::string source;
+    const auto system = named_paper(lib, system_paper_name(lib, source));
+    return system ? *system : default_paper(lib);
 }
 
 std::string paper_display_name(const Paper& paper) {

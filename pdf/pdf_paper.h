@@ -33,6 +33,10 @@ struct SheetChoice {
 std::optional<SheetChoice> choose_sheet(const PdfLibrary* lib, const PrintRequest& request, const Paper* paper,
                                         std::string& complaint);
 
+// The system's paper (PAPERSIZE, then libpaper's file), else libpaper's
+// default, else Letter; margins unknown.
+Paper system_paper(const PdfLibrary* lib);
+
 // How the user is told of the paper: "A5", "Letter".
 std::string paper_display_name(const Paper& paper);
 

@@ -30,6 +30,12 @@ void pcl_default_margins(PrinterState& s) {
 
 void eject(PrinterState& s);
 
+// Something printed or the paper moved: a page not begun begins here.
+void touch(PrinterState& s) {
+    if (!s.page_touched) s.page.first_line = s.y;
+    s.page_touched = true;
+}
+
 void reset(PrinterState& s) {
     // A laser printer's reset prints what it holds.
     if (s.language == PrinterLanguage::PCL && s.page_touched) eject(s);
@@ -60,7 +66,7 @@ void eject(PrinterState& s) {
 
 // Down by `distance`; past the page's last line the next page begins.
 void feed(PrinterState& s, std::int32_t distance) {
-    s.page_touched = true;
+    touch(s);
     s.y += distance;
     if (s.y - s.top_margin < s.text_length) return;
     // Continuous forms keep the remainder; a laser printer starts at the top.
@@ -77,7 +83,7 @@ void print(PrinterState& s, std::uint8_t byte) {
         feed(s, s.line_spacing);
         s.column = 0;
     }
-    s.page_touched = true;
+    touch(s);
     if (byte != ' ') s.page.glyphs.push_back(PrintedGlyph{s.y, s.column, cp437_to_unicode(byte)});
     ++s.column;
 }
@@ -111,50 +117,59 @@ int escp_arguments(std::uint8_t command) {
     // clang-format on
 }
 
-std::size_t escp_sequence(PrinterState& s, const std::uint8_t* p, std::size_t n) {
-    if (n < 2) return INCOMPLETE;
+// ESC D, ESC B, ESC b: a list ended by NUL (tab stops, vertical tabs).
+std::size_t escp_list(PrinterState& s, const std::uint8_t* p, std::size_t n) {
     const std::uint8_t command = p[1];
-    // Lists ended by NUL: tab stops, vertical tabs.
-    if (command == 'D' || command == 'B' || command == 'b') {
-        const std::size_t first = command == 'b' ? 3 : 2;
-        const std::uint8_t* end = std::find(p + std::min(first, n), p + n, 0);
-        if (end == p + n) return INCOMPLETE;
-        if (command == 'D') {
-            s.tab_stops.clear();
-            for (const std::uint8_t* stop = p + 2; stop < end; ++stop) {
-                // The list must rise; the printer stops reading where it does not.
-                if (!s.tab_stops.empty() && *stop <= s.tab_stops.back()) break;
-                s.tab_stops.push_back(*stop);
-            }
+    const std::size_t first = command == 'b' ? 3 : 2;
+    const std::uint8_t* end = std::find(p + std::min(first, n), p + n, 0);
+    if (end == p + n) return INCOMPLETE;
+    if (command == 'D') {
+        s.tab_stops.clear();
+        for (const std::uint8_t* stop = p + 2; stop < end; ++stop) {
+            // The list must rise; the printer stops reading where it does not.
+            if (!s.tab_stops.empty() && *stop <= s.tab_stops.back()) break;
+            s.tab_stops.push_back(*stop);
         }
-        return static_cast<std::size_t>(end - p) + 1;
     }
-    // Graphics: a count, then that many data bytes to pass over.
-    if (command == '*' || command == 'K' || command == 'L' || command == 'Y' || command == 'Z' || command == '^' ||
-        command == '(') {
-        const std::size_t head = command == '*' || command == '^' || command == '(' ? 5 : 4;
-        if (n < head) return INCOMPLETE;
-        std::size_t count = p[head - 2] + 256u * p[head - 1];
-        if (command == '*') {
-            const std::uint8_t m = p[2];
-            count *= m >= 71 ? 6 : m >= 32 ? 3 : 1;
-        } else if (command == '^') {
-            count *= 2;
-        }
-        s.skip = count;
-        return head;
+    return static_cast<std::size_t>(end - p) + 1;
+}
+
+bool escp_graphics_command(std::uint8_t command) {
+    return command == '*' || command == 'K' || command == 'L' || command == 'Y' || command == 'Z' || command == '^' ||
+           command == '(';
+}
+
+// Graphics: a count, then that many data bytes to pass over.
+std::size_t escp_graphics(PrinterState& s, const std::uint8_t* p, std::size_t n) {
+    const std::uint8_t command = p[1];
+    const std::size_t head = command == '*' || command == '^' || command == '(' ? 5 : 4;
+    if (n < head) return INCOMPLETE;
+    std::size_t count = p[head - 2] + 256u * p[head - 1];
+    if (command == '*') {
+        const std::uint8_t m = p[2];
+        count *= m >= 71 ? 6 : m >= 32 ? 3 : 1;
+    } else if (command == '^') {
+        count *= 2;
     }
-    const int arguments = escp_arguments(command);
-    if (arguments < 0) {
-        switch (command) {
-            case '@': reset(s); break;
-            case '2': s.line_spacing = LINE_PITCH; break;
-            case '0': s.line_spacing = DECIPOINTS_PER_INCH / 8; break;
-            case '1': s.line_spacing = DECIPOINTS_PER_INCH * 7 / 72; break;
-            default: break;
-        }
-        return 2;
+    s.skip = count;
+    return head;
+}
+
+// A command of ESC and one byte.
+std::size_t escp_bare(PrinterState& s, std::uint8_t command) {
+    switch (command) {
+        case '@': reset(s); break;
+        case '2': s.line_spacing = LINE_PITCH; break;
+        case '0': s.line_spacing = DECIPOINTS_PER_INCH / 8; break;
+        case '1': s.line_spacing = DECIPOINTS_PER_INCH * 7 / 72; break;
+        default: break;
     }
+    return 2;
+}
+
+// A command with `arguments` bytes after it.
+std::size_t escp_with_arguments(PrinterState& s, const std::uint8_t* p, std::size_t n, int arguments) {
+    const std::uint8_t command = p[1];
     const std::size_t length = 2 + static_cast<std::size_t>(arguments);
     // ESC C NUL n: the form length in inches.
     if (command == 'C' && n >= 3 && p[2] == 0) {
@@ -175,6 +190,16 @@ std::size_t escp_sequence(PrinterState& s, const std::uint8_t* p, std::size_t n)
         default: break;
     }
     return length;
+}
+
+std::size_t escp_sequence(PrinterState& s, const std::uint8_t* p, std::size_t n) {
+    if (n < 2) return INCOMPLETE;
+    const std::uint8_t command = p[1];
+    if (command == 'D' || command == 'B' || command == 'b') return escp_list(s, p, n);
+    if (escp_graphics_command(command)) return escp_graphics(s, p, n);
+    const int arguments = escp_arguments(command);
+    if (arguments < 0) return escp_bare(s, command);
+    return escp_with_arguments(s, p, n, arguments);
 }
 
 // ---- PCL -----------------------------------------------------------------

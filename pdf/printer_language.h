@@ -36,6 +36,9 @@ inline constexpr std::int16_t PCL_PAPER_DEFAULT = 0;
 struct PrintedPage {
     std::vector<PrintedGlyph> glyphs;
     std::int16_t paper = PCL_PAPER_DEFAULT;  // PCL code (2 Letter, 26 A4, ...)
+    // The top of the line the page's first byte was written on, as `y`: its
+    // character grid starts there.
+    std::int32_t first_line = 0;
     bool operator==(const PrintedPage&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/machine_internal.h"
 #include "platform/screen_model.h"
 
 namespace casepad {

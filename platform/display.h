@@ -20,9 +20,8 @@ struct Display {
     virtual void repaint() {}
 };
 
-// nullptr installs the null display, which shows nothing.
-void set_display(Display* display);
-// The installed display, never nullptr.
+// The installed display (the null display, which shows nothing, when the
+// machine has none), never nullptr.
 Display* current_display();
 
 // Called before the program blocks for a key: the model shown, and the

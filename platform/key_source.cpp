@@ -2,6 +2,7 @@
 
 #include "platform/display.h"
 #include "platform/keys.h"
+#include "platform/machine_internal.h"
 
 namespace casepad {
 

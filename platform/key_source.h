@@ -12,10 +12,8 @@ struct KeySource {
     virtual std::uint16_t next_key() = 0;
 };
 
-// nullptr installs the null key source, whose every key is Escape, so that
-// every screen unwinds.
-void set_key_source(KeySource* source);
-// The installed key source, never nullptr.
+// The installed key source, never nullptr: without one of the machine's,
+// the null key source, whose every key is Escape, so that every screen unwinds.
 KeySource* current_key_source();
 
 // Shows the screen, then waits for a key; the key word.

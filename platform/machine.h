@@ -4,7 +4,7 @@
 // every key Escape, no printer), never an implementation of the seam's own.
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include "platform/pdf_rendition.h"
 #include "platform/program_exit.h"
@@ -17,13 +17,13 @@ struct KeySource;
 struct PrinterPort;
 
 struct Machine {
-    Display* display = nullptr;              // where the screen model is shown
-    KeySource* keys = nullptr;               // where key words come from
-    std::array<PrinterPort*, 2> printers{};  // Parallel Printer 1 and 2
-    CleanupHook exit_cleanup = nullptr;      // last thing at exit: the terminal given back
-    ExitHandler exit_handler = nullptr;      // tests: ends a run without ending the process
-    DiskFileOpener disk_files = nullptr;     // the Disk File's opening; none: the bytes as they are
-    PdfRendition pdf{};                      // the PDF rendition; none: no PDF can be made
+    Display* display = nullptr;            // where the screen model is shown
+    KeySource* keys = nullptr;             // where key words come from
+    std::vector<PrinterPort*> printers{};  // printers 0, 1, ...: the ports' printers (devices/port_tables.cpp)
+    CleanupHook exit_cleanup = nullptr;    // last thing at exit: the terminal given back
+    ExitHandler exit_handler = nullptr;    // tests: ends a run without ending the process
+    DiskFileOpener disk_files = nullptr;   // the Disk File's opening; none: the bytes as they are
+    PdfRendition pdf{};                    // the PDF rendition; none: no PDF can be made
 };
 
 // Installs every part of the machine, replacing whatever was installed.

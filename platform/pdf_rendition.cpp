@@ -1,5 +1,7 @@
 #include "platform/pdf_rendition.h"
 
+#include "platform/machine_internal.h"
+
 namespace casepad {
 
 namespace {
@@ -21,21 +23,19 @@ void set_pdf_notice(std::string_view text) { notice() = text; }
 
 const std::string& pdf_notice() { return notice(); }
 
-bool pdf_available(const char** why) {
-    if (installed.available != nullptr && installed.make != nullptr) return installed.available(why);
-    if (why != nullptr) *why = NO_RENDITION;
-    return false;
+Check pdf_available() {
+    if (installed.available != nullptr && installed.make != nullptr) return installed.available();
+    return {false, {.text = NO_RENDITION}};
 }
 
-bool pdf_paper_known(std::string_view name, const char** why) {
-    return installed.paper_known == nullptr || installed.paper_known(name, why);
+Check pdf_paper_known(std::string_view name) {
+    if (installed.paper_known == nullptr) return true;
+    return installed.paper_known(name);
 }
 
-std::unique_ptr<StreamSink> pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request, const Paper* paper,
-                                     const char** why) {
-    if (installed.make != nullptr) return installed.make(std::move(out), request, paper, why);
-    if (why != nullptr) *why = NO_RENDITION;
-    return nullptr;
+SinkResult pdf_sink(std::unique_ptr<StreamSink> out, const PrintRequest& request, const Paper* paper) {
+    if (installed.make != nullptr) return installed.make(std::move(out), request, paper);
+    return {nullptr, {.text = NO_RENDITION}};
 }
 
 }  // namespace casepad

@@ -14,6 +14,10 @@ namespace casepad {
 // text for the terminal, its pages ended by the key prompt, not by a byte.
 enum class PrinterLanguage : std::uint8_t { SCREEN, PLAIN_TEXT, ESC_P, PCL };
 
+// The notebook's line, in columns: what a page's rules span and what a PDF
+// centres on its sheet.
+inline constexpr int NOTEBOOK_LINE_COLUMNS = 79;
+
 // A sheet and the margins at its edges that the printer cannot reach, in
 // PostScript points (1/72 inch).
 struct Paper {

@@ -1,6 +1,8 @@
 #include "platform/printer_port.h"
 
-#include <array>
+#include <vector>
+
+#include "platform/machine_internal.h"
 
 namespace casepad {
 
@@ -8,14 +10,14 @@ namespace {
 
 struct AbsentPrinter final : PrinterPort {
     std::uint8_t status() override { return 0x00; }
-    std::unique_ptr<StreamSink> open(const PrintRequest&) override { return nullptr; }
+    SinkResult open(const PrintRequest&) override { return nullptr; }
 };
 
 AbsentPrinter absent;
-std::array<PrinterPort*, 2> installed{&absent, &absent};
+std::vector<PrinterPort*> installed;
 
 PrinterPort* port_for(int printer) {
-    if (printer < 0 || printer > 1) return nullptr;
+    if (printer < 0 || static_cast<std::size_t>(printer) >= installed.size()) return nullptr;
     return installed[static_cast<std::size_t>(printer)];
 }
 
@@ -28,8 +30,11 @@ bool printer_installed(int printer) {
     return port != nullptr && port != &absent;
 }
 
-void set_printer_port(int printer, PrinterPort* port) {
-    if (printer >= 0 && printer <= 1) installed[static_cast<std::size_t>(printer)] = port != nullptr ? port : &absent;
+void set_printer_ports(std::span<PrinterPort* const> ports) {
+    installed.assign(ports.begin(), ports.end());
+    for (PrinterPort*& port : installed) {
+        if (port == nullptr) port = &absent;
+    }
 }
 
 std::uint8_t printer_status(int printer, std::uint8_t /*data*/) {
@@ -42,13 +47,12 @@ bool printer_is_print_device(int printer) {
     return port != nullptr && port->is_print_device();
 }
 
-ReportStream* printer_open(int printer, const PrintRequest& request, const char** why) {
+OpenResult printer_open(int printer, const PrintRequest& request) {
     PrinterPort* port = port_for(printer);
-    if (why != nullptr) *why = nullptr;
     if (port == nullptr) return nullptr;
-    ReportStream* stream = stream_open(port->open(request));
-    if (stream == nullptr && why != nullptr) *why = port->open_complaint();
-    return stream;
+    SinkResult opened = port->open(request);
+    if (opened.value == nullptr) return {nullptr, std::move(opened.why)};
+    return stream_open(std::move(opened.value));
 }
 
 }  // namespace casepad

@@ -1,12 +1,14 @@
-// The two parallel printers: the status service (interrupt 17h, service 2)
-// and the printer devices "lpt1" and "lpt2", over the ports that the machine
-// installs (platform/machine.h): the Linux printers, or fakes in tests.
+// The machine's printers: the status service (interrupt 17h, service 2)
+// and the printer devices "lpt1", "lpt2", ..., over the ports that the
+// machine installs (platform/machine.h): the Linux printers, or fakes in tests.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/print_request.h"
+#include "platform/reason.h"
 #include "platform/report_stream.h"
 
 namespace casepad {
@@ -17,17 +19,28 @@ inline constexpr std::uint8_t PRINTER_OUT_OF_PAPER = 0x20;
 inline constexpr std::uint8_t PRINTER_SELECTED = 0x10;
 inline constexpr std::uint8_t PRINTER_IO_ERROR = 0x08;
 
+// The CUPS destination a printer without a device node prints to.
+enum class CupsFallback : std::uint8_t {
+    none,
+    default_destination,      // the user's default (lpoptions -d, LPDEST, lpadmin -d)
+    first_other_destination,  // the first other one, in lpstat -p's order
+};
+// Where the machine looks for one of its printers: the first of device_paths
+// that exists, else the CUPS destination.
+struct PrinterRoute {
+    std::span<const char* const> device_paths;
+    CupsFallback cups = CupsFallback::none;
+};
+
 struct PrinterPort {
     virtual ~PrinterPort() = default;
     // The BIOS status byte of the printer.
     virtual std::uint8_t status() = 0;
-    // A sink for the bytes of a run, or nullptr when it cannot be opened.  A
-    // port that hands the printer another form of them (a CUPS queue that
-    // wants a PDF) reads the request; others take the bytes as they are.
-    virtual std::unique_ptr<StreamSink> open(const PrintRequest& request) = 0;
-    // Why the last open gave no sink, where the port knows more than that
-    // (a queue that needs a PDF where none can be made); else nullptr.
-    virtual const char* open_complaint() const { return nullptr; }
+    // A sink for the bytes of a run, or none and why (a device that refused,
+    // a queue that needs a PDF where none can be made).  A port that hands
+    // the printer another form of them (a CUPS queue that wants a PDF) reads
+    // the request; others take the bytes as they are.
+    virtual SinkResult open(const PrintRequest& request) = 0;
     // False when the port leads to something that is no printer, or to one
     // this user may not use; the BIOS status byte has no way to say so.
     virtual bool is_print_device() { return true; }
@@ -37,19 +50,16 @@ struct PrinterPort {
 // 0x00), so the user may switch one on and try again; never opens.
 PrinterPort& absent_printer();
 
-// printer 0 or 1.  nullptr installs the absent printer.
-void set_printer_port(int printer, PrinterPort* port);
-
-// Whether the machine has a printer of its own at printer 0 or 1 (not the
-// absent one).
+// Whether the machine has a printer of its own at `printer` (0, 1, ...; not
+// the absent one).
 bool printer_installed(int printer);
-// Status byte of printer 0 or 1; `data` is ignored by the status service.
+// Status byte of a printer; `data` is ignored by the status service.  A
+// printer the machine lacks answers as the absent one.
 std::uint8_t printer_status(int printer, std::uint8_t data);
-// Whether printer 0 or 1 leads to a printer at all.
+// Whether a printer leads to a printer at all.
 bool printer_is_print_device(int printer);
-// Opens printer 0 or 1 for writing, as "lpt1"/"lpt2" with mode "w", for the
-// run that `request` describes.  When it cannot, *why (when not null) is the
-// port's complaint, or nullptr.
-ReportStream* printer_open(int printer, const PrintRequest& request, const char** why = nullptr);
+// Opens a printer for writing, as "lpt1"/"lpt2" with mode "w", for the
+// run that `request` describes; when it cannot, the port's reason.
+OpenResult printer_open(int printer, const PrintRequest& request);
 
 }  // namespace casepad

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/machine_internal.h"
+
 namespace casepad {
 
 namespace {

@@ -37,8 +37,6 @@ using ExitCloser = void (*)();
 // True once program_exit has begun.
 bool program_exiting();
 
-void set_exit_handler(ExitHandler handler);
-void set_exit_cleanup(CleanupHook hook);
 // Adds a closer for program_exit to run (once each, however often added).
 void add_exit_closer(ExitCloser closer);
 

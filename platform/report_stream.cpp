@@ -202,6 +202,17 @@ int close_stream(ReportStream* stream, OutputKept* kept, bool cut) {
 
 int stream_close(ReportStream* stream, OutputKept* kept) { return close_stream(stream, kept, false); }
 
+namespace {
+std::string& failure_text() {
+    static std::string text;
+    return text;
+}
+}  // namespace
+
+void set_output_failure(std::string_view reason) { failure_text() = reason; }
+
+const std::string& output_failure() { return failure_text(); }
+
 void streams_close_all() {
     while (!open_streams().empty()) close_stream(open_streams().back().get(), nullptr, true);
 }

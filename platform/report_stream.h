@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -136,5 +137,10 @@ void stream_end_page(ReportStream* stream);
 // stream still open, each cut where its whole pages end when its sink takes
 // the cut.
 void streams_close_all();
+
+// Why the last output failed in its receiver's own words (a print server's
+// message), set by a sink when it knows more than errno; empty otherwise.
+void set_output_failure(std::string_view reason);
+const std::string& output_failure();
 
 }  // namespace casepad

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/machine_internal.h"
 #include "platform/program_exit.h"
 #include "platform/screen_model.h"
 #include "platform/signals.h"
@@ -260,13 +261,16 @@ ReportStream* stream_open_fd(int fd) {
     return stream_over(make_fd_sink(fd), fd);
 }
 
-ReportStream* stream_open_file(const char* path, const char** why) {
+Reason open_refusal(const ReplacedFile& file) {
+    Reason why = Reason::from_errno();
+    if (file.refusal() != nullptr) why.text = file.refusal();
+    return why;
+}
+
+OpenResult stream_open_file(const char* path) {
     if (path == nullptr || *path == '\0') return nullptr;
     ReplacedFile file;
-    if (!file.open(path)) {
-        if (why != nullptr && file.refusal() != nullptr) *why = file.refusal();
-        return nullptr;
-    }
+    if (!file.open(path)) return {nullptr, open_refusal(file)};
     const int fd = file.take_descriptor();
     // Opened without blocking, so that a FIFO with no reader does not hold
     // the program; written as a printer is, waiting in the sink's poll().
@@ -281,9 +285,9 @@ DiskFileOpener disk_file_opener = nullptr;
 
 void set_disk_file_opener(DiskFileOpener opener) { disk_file_opener = opener; }
 
-ReportStream* disk_file_open(const char* path, const PrintRequest& request, const char** why) {
-    if (disk_file_opener != nullptr) return disk_file_opener(path, request, why);
-    return stream_open_file(path, why);
+OpenResult disk_file_open(const char* path, const PrintRequest& request) {
+    if (disk_file_opener != nullptr) return disk_file_opener(path, request);
+    return stream_open_file(path);
 }
 
 }  // namespace casepad

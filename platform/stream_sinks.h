@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/print_request.h"
+#include "platform/reason.h"
 #include "platform/replaced_file.h"
 #include "platform/report_stream.h"
 
@@ -38,9 +39,11 @@ enum class FdPolicy : std::uint8_t {
 
 // A disk file opened for writing ("w"): created when missing; a regular
 // file's name gets the new file when it closes whole (platform/replaced_file.h).
-// nullptr, with errno, when it cannot be opened (and, where errno alone
-// would mislead, a short reason for the user in *why).
-ReportStream* stream_open_file(const char* path, const char** why = nullptr);
+// None when it cannot be opened, with the system's error (and, where it
+// alone would mislead, a short reason for the user).
+OpenResult stream_open_file(const char* path);
+// Why a ReplacedFile's open() has just failed: its refusal, and errno.
+Reason open_refusal(const ReplacedFile& file);
 // A stream over an open descriptor, which the stream then owns.
 ReportStream* stream_open_fd(int fd);
 // The sink behind stream_open_fd: writes to the descriptor and closes it at the end.
@@ -58,9 +61,9 @@ std::unique_ptr<StreamSink> make_disk_file_sink(std::unique_ptr<StreamSink> outp
 
 // How the machine opens the Disk File for the run that `request` describes:
 // by default stream_open_file; the program's opener (pdf/pdf_disk_file.h,
-// installed by app/) makes a PDF of a name ending in ".pdf".  A refusal may leave a short reason for the user in *why.
-using DiskFileOpener = ReportStream* (*)(const char* path, const PrintRequest& request, const char** why);
-void set_disk_file_opener(DiskFileOpener opener);  // nullptr: stream_open_file
-ReportStream* disk_file_open(const char* path, const PrintRequest& request, const char** why);
+// installed by app/) makes a PDF of a name ending in ".pdf".  A refusal
+// gives its reason: a short text for the user, or the system's error.
+using DiskFileOpener = OpenResult (*)(const char* path, const PrintRequest& request);
+OpenResult disk_file_open(const char* path, const PrintRequest& request);
 
 }  // namespace casepad

@@ -2,9 +2,12 @@
 
 #if CASEPAD_HAVE_CUPS
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "printers/cups_library.h"
@@ -18,48 +21,205 @@ namespace {
 // Only reached through code that has found the library.
 const CupsLibrary& cups() { return *cups_library(); }
 
-struct DestsFree {
-    void operator()(cups_dest_t* dest) const { cups().cupsFreeDests(1, dest); }
-};
-using Dest = std::unique_ptr<cups_dest_t, DestsFree>;
-struct DestInfoFree {
-    void operator()(cups_dinfo_t* info) const { cups().cupsFreeDestInfo(info); }
+// What Get-Printer-Attributes says of one destination.  Every question goes
+// over the caller's connection, whose waits are bounded: libcups's own
+// destination look-ups (cupsGetNamedDest) fall back to connections of their
+// own, with waits of a minute that no callback shortens.
+struct DestAnswer {
+    CupsDestination dest;
+    std::string model;
+    int type = 0;
+    std::vector<std::string> members;
+    std::string media;   // media-default
+    CupsMediaSize size;  // media-col-default (its name not set)
+    std::vector<std::string> media_supported;
 };
 
-// The destination of that name (an instance after a slash, as lp -d takes
-// it), or the user's default destination as lp would choose it.
-Dest named_dest(CupsConnection& http, const char* name) {
-    std::string queue;
-    const char* instance = nullptr;
-    if (name != nullptr) {
-        queue = name;
-        const std::size_t slash = queue.find('/');
-        if (slash != std::string::npos) {
-            queue[slash] = '\0';
-            instance = queue.c_str() + slash + 1;
+int member_integer(ipp_t* collection, const char* name) {
+    ipp_attribute_t* attr = cups().ippFindAttribute(collection, name, IPP_TAG_INTEGER);
+    return attr ? cups().ippGetInteger(attr, 0) : -1;
+}
+
+// An enum or integer attribute's value; 0 when missing.
+int ipp_enum(ipp_t* ipp, const char* name) {
+    ipp_attribute_t* attr = cups().ippFindAttribute(ipp, name, IPP_TAG_ZERO);
+    return attr ? cups().ippGetInteger(attr, 0) : 0;
+}
+
+std::vector<std::string> ipp_strings(ipp_attribute_t* attr) {
+    std::vector<std::string> out;
+    for (int i = 0; attr != nullptr && i < cups().ippGetCount(attr); ++i) {
+        if (const char* word = cups().ippGetString(attr, i, nullptr)) out.emplace_back(word);
+    }
+    return out;
+}
+
+std::string ipp_string(ipp_t* ipp, const char* name) {
+    ipp_attribute_t* attr = cups().ippFindAttribute(ipp, name, IPP_TAG_ZERO);
+    const char* value = attr ? cups().ippGetString(attr, 0, nullptr) : nullptr;
+    return value ? value : "";
+}
+
+std::optional<DestAnswer> dest_answer(CupsConnection& http, const std::string& queue) {
+    static const char* const wanted[] = {"printer-name",          "printer-state",          "printer-is-accepting-jobs",
+                                         "printer-state-reasons", "printer-make-and-model", "printer-type",
+                                         "member-names",          "media-default",          "media-col-default",
+                                         "media-supported"};
+    if (queue.empty()) return std::nullopt;
+    char uri[HTTP_MAX_URI];
+    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                            queue.c_str());
+    ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+    cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                         static_cast<int>(std::size(wanted)), nullptr, wanted);
+    const Ipp response(
+        http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
+    if (!response || cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return std::nullopt;
+    ipp_t* ipp = response.get();
+    DestAnswer out;
+    out.dest.name = ipp_string(ipp, "printer-name");
+    if (out.dest.name.empty()) return std::nullopt;
+    out.dest.state = ipp_enum(ipp, "printer-state");
+    ipp_attribute_t* accepting = cups().ippFindAttribute(ipp, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    out.dest.accepting = accepting != nullptr && cups().ippGetBoolean(accepting, 0) != 0;
+    out.dest.reasons = ipp_joined(cups().ippFindAttribute(ipp, "printer-state-reasons", IPP_TAG_KEYWORD));
+    out.model = ipp_string(ipp, "printer-make-and-model");
+    out.type = std::max(0, ipp_enum(ipp, "printer-type"));
+    out.members = ipp_strings(cups().ippFindAttribute(ipp, "member-names", IPP_TAG_NAME));
+    out.media = ipp_string(ipp, "media-default");
+    out.media_supported = ipp_strings(cups().ippFindAttribute(ipp, "media-supported", IPP_TAG_ZERO));
+    ipp_attribute_t* col_attr = cups().ippFindAttribute(ipp, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
+    if (ipp_t* col = col_attr ? cups().ippGetCollection(col_attr, 0) : nullptr) {
+        if (out.media.empty()) out.media = ipp_string(col, "media-size-name");
+        ipp_attribute_t* dimensions = cups().ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION);
+        if (ipp_t* sheet = dimensions ? cups().ippGetCollection(dimensions, 0) : nullptr) {
+            out.size.width = member_integer(sheet, "x-dimension");
+            out.size.length = member_integer(sheet, "y-dimension");
+            out.size.left = member_integer(col, "media-left-margin");
+            out.size.right = member_integer(col, "media-right-margin");
+            out.size.top = member_integer(col, "media-top-margin");
+            out.size.bottom = member_integer(col, "media-bottom-margin");
         }
     }
-    return Dest(http.within(CUPS_QUERY_SECONDS, [&](http_t* h) {
-        return cups().cupsGetNamedDest(h, name != nullptr ? queue.c_str() : nullptr, instance);
-    }));
-}
-
-const char* dest_option(const cups_dest_t& dest, const char* name) {
-    return cups().cupsGetOption(name, dest.num_options, dest.options);
-}
-
-std::optional<CupsDestination> default_destination(CupsConnection& http, const char* name = nullptr) {
-    const Dest dest = named_dest(http, name);
-    if (!dest) return std::nullopt;
-    CupsDestination out;
-    out.name = dest->name;
-    const char* state = dest_option(*dest, "printer-state");
-    const char* accepting = dest_option(*dest, "printer-is-accepting-jobs");
-    const char* reasons = dest_option(*dest, "printer-state-reasons");
-    out.state = state ? std::atoi(state) : 0;
-    out.accepting = accepting && std::string_view(accepting) == "true";
-    out.reasons = reasons ? reasons : "";
     return out;
+}
+
+// "queue/instance" as lp -d takes it.
+struct QueueName {
+    std::string queue;
+    std::string instance;
+};
+
+QueueName split_name(std::string_view name) {
+    const std::size_t slash = name.find('/');
+    if (slash == std::string_view::npos) return {std::string(name), {}};
+    return {std::string(name.substr(0, slash)), std::string(name.substr(slash + 1))};
+}
+
+// The lpoptions files, the system's first: the user's lines win.
+std::vector<std::string> lpoptions_files() {
+    std::vector<std::string> files;
+    const char* root = std::getenv("CUPS_SERVERROOT");
+    files.push_back(std::string(root != nullptr && *root != '\0' ? root : "/etc/cups") + "/lpoptions");
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        files.push_back(std::string(home) + "/.cups/lpoptions");
+    }
+    return files;
+}
+
+// One "Dest NAME[/INSTANCE] options" or "Default ..." line of an lpoptions file.
+struct LpoptionsLine {
+    bool is_default = false;
+    QueueName name;
+    std::string options;
+};
+
+std::vector<LpoptionsLine> lpoptions_lines() {
+    std::vector<LpoptionsLine> out;
+    for (const std::string& file : lpoptions_files()) {
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string keyword;
+            std::string name;
+            if (!(words >> keyword >> name)) continue;
+            const bool is_default = same_ascii_word(keyword, "Default");
+            if (!is_default && !same_ascii_word(keyword, "Dest")) continue;
+            std::string options;
+            std::getline(words, options);
+            out.push_back({is_default, split_name(name), options});
+        }
+    }
+    return out;
+}
+
+// The user's own default (as lp takes it: LPDEST, PRINTER, the lpoptions
+// Default), or empty.
+std::string user_default() {
+    if (const char* lpdest = std::getenv("LPDEST"); lpdest != nullptr && *lpdest != '\0') return lpdest;
+    if (const char* printer = std::getenv("PRINTER");
+        printer != nullptr && *printer != '\0' && std::string_view(printer) != "lp") {
+        return printer;
+    }
+    std::string chosen;
+    for (const LpoptionsLine& line : lpoptions_lines()) {
+        if (line.is_default) {
+            chosen = line.name.queue + (line.name.instance.empty() ? "" : "/" + line.name.instance);
+        }
+    }
+    return chosen;
+}
+
+// The server's default destination (CUPS-Get-Default), or empty.
+std::string server_default(CupsConnection& http) {
+    ipp_t* request = cups().ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+    static const char* const wanted[] = {"printer-name"};
+    cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+    const Ipp response(
+        http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
+    if (!response || cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return {};
+    return ipp_string(response.get(), "printer-name");
+}
+
+// The value of one option the user's lpoptions give a destination: its
+// queue's lines, then its instance's, the user's file over the system's.
+std::string lpoption(const std::string& name, const char* option) {
+    const QueueName wanted = split_name(name);
+    std::string value;
+    const auto take = [&](const LpoptionsLine& line) {
+        cups_option_t* options = nullptr;
+        const int count = cups().cupsParseOptions(line.options.c_str(), 0, &options);
+        if (const char* found = cups().cupsGetOption(option, count, options)) value = found;
+        cups().cupsFreeOptions(count, options);
+    };
+    for (const bool of_instance : {false, true}) {
+        if (of_instance && wanted.instance.empty()) break;
+        for (const LpoptionsLine& line : lpoptions_lines()) {
+            if (!same_ascii_word(line.name.queue, wanted.queue)) continue;
+            if (of_instance ? !same_ascii_word(line.name.instance, wanted.instance) : !line.name.instance.empty()) {
+                continue;
+            }
+            take(line);
+        }
+    }
+    return value;
+}
+
+std::optional<CupsDestination> destination_named(CupsConnection& http, const std::string& name) {
+    std::optional<DestAnswer> answer = dest_answer(http, split_name(name).queue);
+    if (!answer) return std::nullopt;
+    return std::move(answer->dest);
+}
+
+// The user's default destination as lp would choose it.
+std::optional<CupsDestination> default_destination(CupsConnection& http) {
+    std::string name = user_default();
+    if (name.empty()) name = server_default(http);
+    return destination_named(http, name);
 }
 
 // The server's destinations, in the order it lists them.
@@ -102,26 +262,6 @@ std::vector<CupsDestination> server_destinations(CupsConnection& http) {
     return out;
 }
 
-// The member queues of a class, as the scheduler lists them.
-std::vector<std::string> class_members(CupsConnection& http, const std::string& name) {
-    char uri[HTTP_MAX_URI];
-    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/classes/%s",
-                            name.c_str());
-    ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
-    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "member-names");
-    const Ipp response(
-        http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
-    std::vector<std::string> out;
-    if (!response) return out;
-    ipp_attribute_t* members = cups().ippFindAttribute(response.get(), "member-names", IPP_TAG_NAME);
-    for (int i = 0; members != nullptr && i < cups().ippGetCount(members); ++i) {
-        if (const char* member = cups().ippGetString(members, i, nullptr)) out.emplace_back(member);
-    }
-    return out;
-}
-
 // What the scheduler and the user's options say of one queue.
 struct QueueFacts {
     std::string model;
@@ -129,18 +269,15 @@ struct QueueFacts {
     std::string option;
 };
 
-std::optional<QueueFacts> queue_facts(CupsConnection& http, const std::string& name) {
-    const Dest dest = named_dest(http, name.c_str());
-    if (!dest) return std::nullopt;
-    const char* model = dest_option(*dest, "printer-make-and-model");
-    const char* type = dest_option(*dest, "printer-type");
-    const char* option = dest_option(*dest, CUPS_FORMAT_OPTION);
-    return QueueFacts{model ? model : "", type ? std::atoi(type) : 0, option ? option : ""};
+QueueFacts queue_facts(const DestAnswer& answer, const std::string& name) {
+    return QueueFacts{answer.model, answer.type, lpoption(name, CUPS_FORMAT_OPTION)};
 }
 
-int member_integer(ipp_t* collection, const char* name) {
-    ipp_attribute_t* attr = cups().ippFindAttribute(collection, name, IPP_TAG_INTEGER);
-    return attr ? cups().ippGetInteger(attr, 0) : -1;
+// The sheet a destination's own answer gives: its default media with its margins.
+std::optional<Paper> answer_paper(const DestAnswer& answer) {
+    CupsMediaSize size = answer.size;
+    size.name = answer.media;
+    return cups_paper(size);
 }
 
 }  // namespace
@@ -148,7 +285,7 @@ int member_integer(ipp_t* collection, const char* name) {
 // Printer 0 is the default destination, printer 1 the first other one; a
 // port with a name of its own has that destination.
 std::optional<CupsDestination> cups_port_destination(CupsConnection& http, int printer, const std::string& name) {
-    if (!name.empty()) return default_destination(http, name.c_str());
+    if (!name.empty()) return destination_named(http, name);
     std::optional<CupsDestination> default_dest = default_destination(http);
     if (printer == 0) return default_dest;
     // No default is an answer; a server that failed to answer gets no second wait.
@@ -167,20 +304,22 @@ CupsJobForm cups_destination_form(CupsConnection& http, const std::string& name)
     CupsQueueFacts facts;
     const char* environment = std::getenv(CUPS_FORMAT_ENVIRONMENT);
     facts.environment = environment ? environment : "";
-    const std::optional<QueueFacts> queue = queue_facts(http, name);
-    if (queue) {
-        facts.make_and_model = queue->model;
-        facts.printer_type = queue->type;
-        facts.option = queue->option;
-        if (cups_is_class(queue->type)) {
-            facts.members_take_raw = true;
-            for (const std::string& member : class_members(http, name)) {
-                const std::optional<QueueFacts> of_member = queue_facts(http, member);
-                if (!of_member ||
-                    cups_job_form({of_member->model, of_member->type, of_member->option, {}}) != CupsJobForm::raw) {
-                    facts.members_take_raw = false;
-                    break;
-                }
+    const std::optional<DestAnswer> answer = dest_answer(http, split_name(name).queue);
+    if (!answer) return cups_job_form(facts);
+    const QueueFacts queue = queue_facts(*answer, name);
+    facts.make_and_model = queue.model;
+    facts.printer_type = queue.type;
+    facts.option = queue.option;
+    if (cups_is_class(queue.type)) {
+        facts.members_take_raw = true;
+        for (const std::string& member : answer->members) {
+            const std::optional<DestAnswer> of_member = dest_answer(http, member);
+            const std::optional<QueueFacts> member_facts =
+                of_member ? std::optional(queue_facts(*of_member, member)) : std::nullopt;
+            if (!member_facts || cups_job_form({member_facts->model, member_facts->type, member_facts->option, {}}) !=
+                                     CupsJobForm::raw) {
+                facts.members_take_raw = false;
+                break;
             }
         }
     }
@@ -189,43 +328,55 @@ CupsJobForm cups_destination_form(CupsConnection& http, const std::string& name)
 
 // The destination's default paper with the margins it cannot print, as CUPS
 // reports it: media-col-default (for a queue with a PPD, its default page
-// size and imageable area), named by media-default.  libcups's own
-// cupsGetDestMediaDefault answers with the loaded or the locale's paper
-// instead, which is not the queue's default.  Nothing when the destination
-// reports no sheet that the notebook can be laid out on.
+// size and imageable area), named by media-default.  A class hands its job
+// to any member: their common default sheet, and none (the system's paper)
+// when they differ.  Nothing when the destination reports no sheet that the
+// notebook can be laid out on.
 std::optional<Paper> cups_destination_paper(CupsConnection& http, const std::string& name) {
-    const Dest dest = named_dest(http, name.c_str());
-    if (!dest) return std::nullopt;
-    const std::unique_ptr<cups_dinfo_t, DestInfoFree> info(
-        http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsCopyDestInfo(h, dest.get()); }));
-    if (!info) return std::nullopt;
-    CupsMediaSize size;
-    std::string media;
-    http.within(CUPS_QUERY_SECONDS, [&](http_t* h) {
-        if (ipp_attribute_t* attr = cups().cupsFindDestDefault(h, dest.get(), info.get(), "media")) {
-            const char* value = cups().ippGetString(attr, 0, nullptr);
-            media = value ? value : "";
+    const std::optional<DestAnswer> answer = dest_answer(http, split_name(name).queue);
+    if (!answer) return std::nullopt;
+    if (!cups_is_class(answer->type) || answer->members.empty()) return answer_paper(*answer);
+    std::optional<Paper> common;
+    for (const std::string& member : answer->members) {
+        const std::optional<DestAnswer> of_member = dest_answer(http, member);
+        const std::optional<Paper> paper = of_member ? answer_paper(*of_member) : std::nullopt;
+        if (!paper) return std::nullopt;
+        if (!common) {
+            common = paper;
+        } else if (!cups_same_sheet(*common, *paper)) {
+            return std::nullopt;
+        } else {
+            // Margins every member can print within.
+            common->left = std::max(common->left, paper->left);
+            common->right = std::max(common->right, paper->right);
+            common->top = std::max(common->top, paper->top);
+            common->bottom = std::max(common->bottom, paper->bottom);
+            common->margins_known = common->margins_known && paper->margins_known;
         }
-        ipp_attribute_t* attr = cups().cupsFindDestDefault(h, dest.get(), info.get(), "media-col");
-        ipp_t* col = attr ? cups().ippGetCollection(attr, 0) : nullptr;
-        if (col == nullptr) return;
-        if (media.empty()) {
-            ipp_attribute_t* size_name = cups().ippFindAttribute(col, "media-size-name", IPP_TAG_ZERO);
-            const char* value = size_name ? cups().ippGetString(size_name, 0, nullptr) : nullptr;
-            media = value ? value : "";
+    }
+    return common;
+}
+
+std::vector<std::string> cups_destination_media(CupsConnection& http, const std::string& name) {
+    const std::optional<DestAnswer> answer = dest_answer(http, split_name(name).queue);
+    if (!answer) return {};
+    if (!cups_is_class(answer->type)) return answer->media_supported;
+    // A class's job may reach any member: the sizes every one of them has.
+    std::optional<std::vector<std::string>> common;
+    for (const std::string& member : answer->members) {
+        const std::optional<DestAnswer> of_member = dest_answer(http, member);
+        if (!of_member) continue;
+        if (!common) {
+            common = of_member->media_supported;
+            continue;
         }
-        ipp_attribute_t* dimensions = cups().ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION);
-        ipp_t* sheet = dimensions ? cups().ippGetCollection(dimensions, 0) : nullptr;
-        if (sheet == nullptr) return;
-        size.width = member_integer(sheet, "x-dimension");
-        size.length = member_integer(sheet, "y-dimension");
-        size.left = member_integer(col, "media-left-margin");
-        size.right = member_integer(col, "media-right-margin");
-        size.top = member_integer(col, "media-top-margin");
-        size.bottom = member_integer(col, "media-bottom-margin");
-    });
-    size.name = media;
-    return cups_paper(size);
+        std::vector<std::string> kept;
+        for (const std::string& media : *common) {
+            if (cups_media_listed(media, of_member->media_supported)) kept.push_back(media);
+        }
+        common = std::move(kept);
+    }
+    return common.value_or(answer->media_supported);
 }
 
 // The PWG name of a paper the user named as libpaper does ("a4", "letter",

@@ -5,6 +5,7 @@
 #if CASEPAD_HAVE_CUPS
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/print_request.h"
 #include "printers/cups_connection.h"
@@ -31,6 +32,11 @@ CupsJobForm cups_destination_form(CupsConnection& http, const std::string& name)
 // The destination's default sheet with its margins, as CUPS reports it;
 // nothing when it reports none that the notebook can be laid out on.
 std::optional<Paper> cups_destination_paper(CupsConnection& http, const std::string& name);
+
+// The media the destination can print on (media-supported; for a queue
+// with a PPD, its page sizes), PWG names; for a class, those all its members
+// have.  Empty when it lists none.
+std::vector<std::string> cups_destination_media(CupsConnection& http, const std::string& name);
 
 // The job's media for a paper the user named as libpaper does.
 std::string cups_media_name(const std::string& paper);

@@ -123,7 +123,7 @@ JobAnswer ask_about_job(CupsConnection& http, int job_id) {
 
 }  // namespace
 
-bool cups_job_followed(CupsConnection& http, int job_id, double seconds) {
+bool cups_job_followed(CupsConnection& http, int job_id, double seconds, std::string* why) {
     using Clock = std::chrono::steady_clock;
     const auto until =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -133,10 +133,20 @@ bool cups_job_followed(CupsConnection& http, int job_id, double seconds) {
         if (pending_signal != 0) return true;
         if (answer.kind == JobAnswer::gone) return true;
         // Its fate is not known, and nobody is left to tell it.
-        if (answer.kind == JobAnswer::none) return false;
+        if (answer.kind == JobAnswer::none) {
+            if (why != nullptr) *why = "the CUPS server stopped answering";
+            return false;
+        }
         const CupsJobOutcome outcome =
             cups_job_outcome({answer.state, answer.reasons, answer.printer_message, answer.printer_reasons});
-        if (outcome == CupsJobOutcome::failed) return false;
+        if (outcome == CupsJobOutcome::failed) {
+            if (why != nullptr) {
+                *why = !answer.printer_message.empty() ? answer.printer_message
+                       : !answer.reasons.empty()       ? answer.reasons
+                                                       : "CUPS ended the job";
+            }
+            return false;
+        }
         if (outcome != CupsJobOutcome::going) return true;
         const auto next = Clock::now() + POLL_INTERVAL;
         if (next >= until) return true;

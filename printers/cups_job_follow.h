@@ -34,6 +34,8 @@ CupsJobOutcome cups_job_outcome(const CupsJobReport& job);
 }  // namespace casepad
 
 #if CASEPAD_HAVE_CUPS
+#include <string>
+
 #include "printers/cups_connection.h"
 
 namespace casepad {
@@ -42,8 +44,10 @@ namespace casepad {
 // have passed, presenting the screen meanwhile.  False when it failed, and
 // when the server stopped answering before its fate was known.  A pending
 // signal ends the following at once: the job has been handed over, and the
-// program is on its way out.
-bool cups_job_followed(CupsConnection& http, int job_id, double seconds);
+// program is on its way out.  On failure `why` (when not null) is what CUPS
+// said of the job (its printer's message, else its state's reasons), or that
+// the server stopped answering.
+bool cups_job_followed(CupsConnection& http, int job_id, double seconds, std::string* why = nullptr);
 
 }  // namespace casepad
 #endif

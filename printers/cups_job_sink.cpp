@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/report_stream.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
 #include "printers/cups_job_follow.h"
@@ -21,6 +22,15 @@ namespace {
 // its time.
 constexpr double JOB_SECONDS = 10.0;
 
+constexpr const char* CUPS_SERVER_GONE = "the CUPS server stopped answering";
+constexpr const char* CUPS_SERVER_CLOSED = "the CUPS server broke off the job";
+
+// CUPS ends some messages with a full stop; the user's line goes on after it.
+std::string without_full_stop(std::string_view said) {
+    while (!said.empty() && (said.back() == '.' || said.back() == ' ')) said.remove_suffix(1);
+    return std::string(said);
+}
+
 // Only reached through code that has found the library.
 const CupsLibrary& cups() { return *cups_library(); }
 
@@ -31,6 +41,39 @@ struct UnfinishedJob {
     int id = 0;
 };
 std::vector<UnfinishedJob> unfinished_jobs;
+
+// Cancel-Job for `id`, written whole before any answer is awaited: libcups
+// would first wait for the server's "100 Continue", so a server frozen
+// meanwhile would never get the request; this way it lies in the socket and
+// the server acts on it when it goes on, even after the program has ended.
+ipp_status_t cancel_job(http_t* http, int id) {
+    const CupsLibrary& lib = cups();
+    char uri[HTTP_MAX_URI];
+    lib.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
+    const Ipp request(lib.ippNewRequest(IPP_OP_CANCEL_JOB));
+    lib.ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    lib.ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, lib.cupsUser());
+    lib.httpClearFields(http);
+    lib.httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+    lib.httpSetLength(http, lib.ippLength(request.get()));
+    if (lib.httpPost(http, "/jobs") != 0) return IPP_STATUS_ERROR_INTERNAL;
+    ipp_state_t state;
+    while ((state = lib.ippWrite(http, request.get())) != IPP_STATE_DATA) {
+        if (state == IPP_STATE_ERROR) return IPP_STATUS_ERROR_INTERNAL;
+    }
+    http_status_t status;
+    while ((status = lib.httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
+    }
+    if (status != HTTP_STATUS_OK) {
+        lib.httpFlush(http);
+        return IPP_STATUS_ERROR_INTERNAL;
+    }
+    const Ipp response(lib.ippNew());
+    while ((state = lib.ippRead(http, response.get())) != IPP_STATE_DATA) {
+        if (state == IPP_STATE_ERROR) return IPP_STATUS_ERROR_INTERNAL;
+    }
+    return lib.ippGetStatusCode(response.get());
+}
 
 // Only a job that is still our empty one: after a restart from an empty
 // spool the number may belong to someone else's job.
@@ -73,11 +116,24 @@ public:
         // a wait short; the stream ends the program once this write is over
         // (the exit then cancels the job), never from inside it.
         display_present_throttled();
-        if (job_id_ == 0 && !start_job()) return fail();
-        if (http_.within(JOB_SECONDS, [&](http_t* h) {
-                return cups().cupsWriteRequestData(h, reinterpret_cast<const char*>(data), n);
-            }) != HTTP_STATUS_CONTINUE) {
-            return fail();
+        if (job_id_ == 0 && !start_job()) return fail_with_cups_reason();
+        const http_status_t status = http_.within(JOB_SECONDS, [&](http_t* h) {
+            return cups().cupsWriteRequestData(h, reinterpret_cast<const char*>(data), n);
+        });
+        if (status != HTTP_STATUS_CONTINUE) {
+            if (pending_signal != 0 || program_exiting()) return fail();
+            // A server that refused the data and closed may have said why
+            // before the write failed: its status line is still to be read.
+            const http_status_t refusal =
+                status >= HTTP_STATUS_BAD_REQUEST
+                    ? status
+                    : http_.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().httpUpdate(h); });
+            // A refusal in HTTP's words (a request too large), else as CUPS says.
+            if (refusal >= HTTP_STATUS_BAD_REQUEST) {
+                set_output_failure(cups().httpStatus(refusal));
+                return fail();
+            }
+            return fail_with_cups_reason();
         }
         return true;
     }
@@ -88,10 +144,12 @@ public:
         if (program_exiting()) return fail();
         if (http_.within(JOB_SECONDS, [&](http_t* h) { return cups().cupsFinishDocument(h, destination_.c_str()); }) >
             IPP_STATUS_OK_EVENTS_COMPLETE) {
-            return fail();
+            return fail_with_cups_reason();
         }
         handed_over_ = true;
-        if (!cups_job_followed(http_, job_id_, CUPS_FOLLOW_SECONDS)) {
+        std::string why;
+        if (!cups_job_followed(http_, job_id_, CUPS_FOLLOW_SECONDS, &why)) {
+            if (pending_signal == 0) set_output_failure(without_full_stop(why));
             failed_ = true;
             return false;
         }
@@ -104,12 +162,13 @@ public:
 private:
     bool start_job() {
         // The PDF is laid out on the destination's paper, or the one the user
-        // chose: the job asks for that sheet and for no scaling, so that every
-        // character lands at its true size.
+        // chose, or the system's: the job asks for that sheet where it has a
+        // name, and always for no scaling, so that every character lands at
+        // its true size (CUPS would fit a page it cannot match to a media).
         std::array<cups_option_t, 2> options{};
         int count = 0;
-        if (!media_.empty()) {
-            options[count++] = {const_cast<char*>("media"), media_.data()};
+        if (!media_.empty()) options[count++] = {const_cast<char*>("media"), media_.data()};
+        if (form_ == CupsJobForm::pdf) {
             options[count++] = {const_cast<char*>("print-scaling"), const_cast<char*>("none")};
         }
         // Its number must come back even when a signal comes meanwhile, or
@@ -119,11 +178,45 @@ private:
             return cups().cupsCreateJob(h, destination_.c_str(), CUPS_JOB_TITLE, count, options.data());
         });
         http_.watch(true);
-        if (job_id_ == 0) return false;
+        if (job_id_ == 0) {
+            note_cups_reason();
+            return false;
+        }
         const char* format = form_ == CupsJobForm::pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW;
-        return http_.within(JOB_SECONDS, [&](http_t* h) {
-            return cups().cupsStartDocument(h, destination_.c_str(), job_id_, CUPS_JOB_TITLE, format, 1);
-        }) == HTTP_STATUS_CONTINUE;
+        if (http_.within(JOB_SECONDS, [&](http_t* h) {
+                return cups().cupsStartDocument(h, destination_.c_str(), job_id_, CUPS_JOB_TITLE, format, 1);
+            }) != HTTP_STATUS_CONTINUE) {
+            note_cups_reason();
+            return false;
+        }
+        return true;
+    }
+
+    // What CUPS said of the last call, for the user: its own message, or
+    // that the server went (the connection's error, not the descriptor's).
+    void note_cups_reason() {
+        if (pending_signal != 0 || program_exiting()) return;
+        const char* said = cups().cupsLastErrorString();
+        // libcups's own failures of the connection come as an internal error
+        // worded as errno ("Broken pipe"): the server's side of it counts.
+        if (http_.error() != 0 || cups().cupsLastError() == IPP_STATUS_ERROR_INTERNAL) {
+            set_output_failure(CUPS_SERVER_GONE);
+        } else if (said != nullptr && *said != '\0') {
+            set_output_failure(without_full_stop(said));
+        }
+    }
+
+    bool fail_with_cups_reason() {
+        note_cups_reason();
+        failed_ = true;
+        const bool reached = cancel();
+        if (pending_signal != 0 || program_exiting()) return false;
+        // CUPS said nothing, or the connection broke: a fresh one that
+        // reached the server shows it closed this one rather than going.
+        if (output_failure().empty() || output_failure() == CUPS_SERVER_GONE) {
+            set_output_failure(reached ? CUPS_SERVER_CLOSED : CUPS_SERVER_GONE);
+        }
+        return false;
     }
 
     bool fail() {
@@ -135,20 +228,19 @@ private:
     // The connection may be stuck in the middle of the document, so the
     // cancel goes over a fresh one, which a signal does not cut short (it
     // has its own short time then); a server that has gone gets it later.
-    void cancel() {
+    // True when the cancel reached the server.
+    bool cancel() {
         http_ = CupsConnection();
+        bool reached = false;
         if (job_id_ != 0) {
             const CupsWait wait = cups_wait_for(CUPS_QUERY_SECONDS, false);
             CupsConnection http = CupsConnection::open(wait, false);
-            if (!http || (http.within(wait,
-                                      [&](http_t* h) {
-                                          return cups().cupsCancelJob2(h, destination_.c_str(), job_id_, 0);
-                                      }) != IPP_STATUS_OK &&
-                          http.error() != 0)) {
-                unfinished_jobs.push_back({destination_, job_id_});
-            }
+            reached = http && (http.within(wait, [&](http_t* h) { return cancel_job(h, job_id_); }) == IPP_STATUS_OK ||
+                               http.error() == 0);
+            if (!reached) unfinished_jobs.push_back({destination_, job_id_});
         }
         job_id_ = 0;
+        return reached;
     }
 
     CupsConnection http_;
@@ -166,8 +258,7 @@ void cups_cancel_unfinished_jobs(CupsConnection& http) {
     while (!unfinished_jobs.empty()) {
         const UnfinishedJob& job = unfinished_jobs.back();
         if (still_our_waiting_job(http, job.id)) {
-            http.within(CUPS_QUERY_SECONDS,
-                        [&](http_t* h) { return cups().cupsCancelJob2(h, job.destination.c_str(), job.id, 0); });
+            http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cancel_job(h, job.id); });
         }
         if (http.error() != 0) return;  // the server went again: keep it for next time
         unfinished_jobs.pop_back();

@@ -13,16 +13,56 @@
 namespace casepad {
 
 // Every libcups function the CUPS ports call, one table entry each.
-#define CASEPAD_CUPS_FUNCTIONS(X)                                                                                     \
-    X(cupsCancelJob2)                                                                                                 \
-    X(cupsCopyDestInfo)                                                                                               \
-    X(cupsCreateJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDocument) X(cupsFindDestDefault)                  \
-        X(cupsFreeDestInfo) X(cupsFreeDests) X(cupsGetNamedDest) X(cupsGetOption) X(cupsServer) X(cupsSetPasswordCB2) \
-            X(cupsStartDocument) X(cupsUser) X(cupsWriteRequestData) X(httpAssembleURIf) X(httpClose) X(httpConnect2) \
-                X(httpError) X(httpGetFd) X(httpSetTimeout) X(ippAddString) X(ippAddStrings) X(ippDelete)             \
-                    X(ippFindAttribute) X(ippFirstAttribute) X(ippGetBoolean) X(ippGetCollection) X(ippGetCount)      \
-                        X(ippGetGroupTag) X(ippGetInteger) X(ippGetName) X(ippGetStatusCode) X(ippGetString)          \
-                            X(ippNewRequest) X(ippNextAttribute) X(ippPort) X(pwgMediaForLegacy) X(pwgMediaForPPD)
+#define CASEPAD_CUPS_FUNCTIONS(X) \
+    X(cupsCreateJob)              \
+    X(cupsDoRequest)              \
+    X(cupsEncryption)             \
+    X(cupsFinishDocument)         \
+    X(cupsFreeOptions)            \
+    X(cupsGetOption)              \
+    X(cupsLastError)              \
+    X(cupsLastErrorString)        \
+    X(cupsParseOptions)           \
+    X(cupsServer)                 \
+    X(cupsSetPasswordCB2)         \
+    X(cupsStartDocument)          \
+    X(cupsUser)                   \
+    X(cupsWriteRequestData)       \
+    X(httpAssembleURIf)           \
+    X(httpClearFields)            \
+    X(httpClose)                  \
+    X(httpConnect2)               \
+    X(httpError)                  \
+    X(httpFlush)                  \
+    X(httpGetFd)                  \
+    X(httpPost)                   \
+    X(httpSetField)               \
+    X(httpSetLength)              \
+    X(httpSetTimeout)             \
+    X(httpStatus)                 \
+    X(httpUpdate)                 \
+    X(ippAddString)               \
+    X(ippAddStrings)              \
+    X(ippDelete)                  \
+    X(ippFindAttribute)           \
+    X(ippFirstAttribute)          \
+    X(ippGetBoolean)              \
+    X(ippGetCollection)           \
+    X(ippGetCount)                \
+    X(ippGetGroupTag)             \
+    X(ippGetInteger)              \
+    X(ippGetName)                 \
+    X(ippGetStatusCode)           \
+    X(ippGetString)               \
+    X(ippLength)                  \
+    X(ippNew)                     \
+    X(ippNewRequest)              \
+    X(ippNextAttribute)           \
+    X(ippPort)                    \
+    X(ippRead)                    \
+    X(ippWrite)                   \
+    X(pwgMediaForLegacy)          \
+    X(pwgMediaForPPD)
 
 // The functions under their libcups names, with their libcups signatures.
 struct CupsLibrary {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/pdf_rendition.h"
 #include "platform/signals.h"
@@ -11,6 +13,7 @@
 #include "printers/cups_destination.h"
 #include "printers/cups_job_sink.h"
 #include "printers/cups_library.h"
+#include "printers/cups_paper.h"
 #include "printers/cups_status.h"
 #include "printers/cups_wait.h"
 #endif
@@ -35,14 +38,11 @@ public:
         return status;
     }
 
-    std::unique_ptr<StreamSink> open(const PrintRequest& request) override {
-        complaint_ = nullptr;
-        std::unique_ptr<StreamSink> sink = open_job(request);
+    SinkResult open(const PrintRequest& request) override {
+        SinkResult sink = open_job(request);
         service_pending_signal();
         return sink;
     }
-
-    const char* open_complaint() const override { return complaint_; }
 
 private:
     std::uint8_t query_status() {
@@ -55,7 +55,7 @@ private:
         return cups_status_byte({true, dest->state, dest->accepting, dest->reasons});
     }
 
-    std::unique_ptr<StreamSink> open_job(const PrintRequest& request) {
+    SinkResult open_job(const PrintRequest& request) {
         if (!cups_library()) return nullptr;
         CupsConnection http = connect_server(CUPS_QUERY_SECONDS);
         if (!http) return nullptr;
@@ -67,7 +67,14 @@ private:
             return cups_job_sink(std::move(http), std::move(dest->name), form, std::string());
         }
         // The queue cannot print the bytes: without a PDF there is no job.
-        if (!pdf_available(&complaint_)) return nullptr;
+        Check available = pdf_available();
+        if (!available.value) return {nullptr, std::move(available.why)};
+        // A sheet the destination lacks would print cut, or on another sheet.
+        if (!request.paper.empty()) {
+            if (std::optional<std::string> missing = paper_missing(http, dest->name, request.paper)) {
+                return {nullptr, Reason{std::move(*missing)}};
+            }
+        }
         // The user's paper wins (with the destination's margins where the
         // sheets agree); else the destination's, when it has one.
         const std::optional<Paper> paper = cups_destination_paper(http, dest->name);
@@ -79,12 +86,24 @@ private:
         // of no size, which the rendition lays out on the system's paper (or
         // libpaper's default) with quarter-inch margins, never refusing it.
         const Paper sheet = paper.value_or(Paper{});
-        return pdf_sink(std::move(job), request, &sheet, &complaint_);
+        return pdf_sink(std::move(job), request, &sheet);
+    }
+
+    // Nothing when the destination lists the paper the user named; else the
+    // complaint, naming it and what the destination has.
+    static std::optional<std::string> paper_missing(CupsConnection& http, const std::string& destination,
+                                                    const std::string& paper) {
+        const std::vector<std::string> supported = cups_destination_media(http, destination);
+        if (cups_media_listed(cups_media_name(paper), supported)) return std::nullopt;
+        std::string_view named = paper;
+        while (!named.empty() && named.front() == ' ') named.remove_prefix(1);
+        while (!named.empty() && named.back() == ' ') named.remove_suffix(1);
+        return "no " + std::string(named) + " paper on " + destination + " (it has " +
+               cups_media_list_shown(supported) + ")";
     }
 
     int printer_;
     std::string name_;
-    const char* complaint_ = nullptr;
 };
 
 }  // namespace

@@ -58,14 +58,15 @@ std::uint8_t PrinterNodePort::status() { return query_printer_node(path.c_str())
 
 bool PrinterNodePort::is_print_device() { return query_printer_node(path.c_str()).print_device; }
 
-std::unique_ptr<StreamSink> PrinterNodePort::open(const PrintRequest& /*request*/) {
+SinkResult PrinterNodePort::open(const PrintRequest& /*request*/) {
     const int fd = open_node(path.c_str());
-    if (fd < 0) return nullptr;
+    if (fd < 0) return {nullptr, Reason::from_errno()};
     const int flags = ::fcntl(fd, F_GETFL);
     // Left non-blocking, a full printer buffer would read as a write error.
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        Reason why = Reason::from_errno();
         ::close(fd);
-        return nullptr;
+        return {nullptr, std::move(why)};
     }
     return make_fd_sink(fd);
 }

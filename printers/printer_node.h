@@ -22,7 +22,7 @@ struct PrinterNodePort final : PrinterPort {
     bool is_print_device() override;
     // Opened without blocking, then switched to blocking writes: a slow
     // printer holds the writes, never the opening.
-    std::unique_ptr<StreamSink> open(const PrintRequest& request) override;
+    SinkResult open(const PrintRequest& request) override;
 };
 
 }  // namespace casepad

@@ -1,9 +1,9 @@
-// The two parallel printers of this machine on Linux: a device node of the
-// kernel's printer drivers when one is there, otherwise a CUPS destination,
+// The printers of this machine on Linux: a device node of the kernel's
+// printer drivers when one is there, otherwise a CUPS destination,
 // otherwise no printer.
 #include "printers/system_printer.h"
 
-#include <array>
+#include <deque>
 
 #include "printers/cups_printer.h"
 #include "printers/printer_node.h"
@@ -13,34 +13,50 @@ namespace casepad {
 
 namespace {
 
+// cups_printer_port's number for a fallback, or -1.
+int cups_number(CupsFallback fallback) {
+    switch (fallback) {
+        case CupsFallback::default_destination: return 0;
+        case CupsFallback::first_other_destination: return 1;
+        case CupsFallback::none: break;
+    }
+    return -1;
+}
+
 // Looked up afresh on every use: a USB printer's node comes and goes as the
 // printer is switched on and off.
 struct MachinePrinter final : PrinterPort {
-    explicit MachinePrinter(int number) : printer(number) {}
+    explicit MachinePrinter(const PrinterRoute& where) : route_taken(where) {}
 
     std::uint8_t status() override { return route().status(); }
     bool is_print_device() override { return route().is_print_device(); }
-    std::unique_ptr<StreamSink> open(const PrintRequest& request) override { return route().open(request); }
+    SinkResult open(const PrintRequest& request) override { return route().open(request); }
 
     // The one place that decides where the printer is.
     PrinterPort& route() {
-        if (const char* node = first_existing_path(printer_node_paths(printer), printer_node_exists)) {
+        if (const char* node = first_existing_path(route_taken.device_paths, printer_node_exists)) {
             device.path = node;
             return device;
         }
-        if (PrinterPort* cups = cups_printer_port(printer)) return *cups;
+        if (PrinterPort* cups = cups_printer_port(cups_number(route_taken.cups))) return *cups;
         return absent_printer();
     }
 
-    int printer;
+    PrinterRoute route_taken;
     PrinterNodePort device;
 };
 
 }  // namespace
 
-PrinterPort& system_printer_port(int printer) {
-    static std::array<MachinePrinter, 2> ports{MachinePrinter(0), MachinePrinter(1)};
-    return ports[printer == 1 ? 1 : 0];
+PrinterPort& system_printer_port(const PrinterRoute& route) {
+    static std::deque<MachinePrinter> ports;
+    for (MachinePrinter& port : ports) {
+        if (port.route_taken.device_paths.data() == route.device_paths.data() &&
+            port.route_taken.device_paths.size() == route.device_paths.size() && port.route_taken.cups == route.cups) {
+            return port;
+        }
+    }
+    return ports.emplace_back(route);
 }
 
 }  // namespace casepad

@@ -17,16 +17,6 @@ const std::array<PaperSize, 6> paper_sizes{{
 }};
 // clang-format on
 
-// 6 lines and 10 columns to the inch on every port.
-// clang-format off
-const std::array<PortPitch, PORT_COUNT> port_pitch_table{{
-    {100, 20, 72},
-    {100, 20, 72},
-    {100, 20, 72},
-    {100, 20, 72},
-}};
-// clang-format on
-
 PageLayout page_layout{};
 
 std::int16_t page_number = 0;

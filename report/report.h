@@ -18,14 +18,6 @@ struct PaperSize {
 };
 extern const std::array<PaperSize, 6> paper_sizes;
 
-// Decipoints (1/720 inch).
-struct PortPitch {
-    std::uint16_t char_height;
-    std::uint16_t leading;
-    std::uint16_t char_width;
-};
-extern const std::array<PortPitch, PORT_COUNT> port_pitch_table;
-
 struct PageLayout {
     ReportStream* output_stream;
     std::uint16_t margin_top;     // decipoints

@@ -36,11 +36,13 @@ constexpr const char* USAGE =
     "  -d, --driver=DRIVER    %s (default: the port's,\n"
     "                         plain for a file, hp for a printer)\n"
     "  -o, --output=FILE      write the pages to FILE; '-' is standard output\n"
-    "  -P, --printer=PRINTER  print on lpt1, lpt2 or the CUPS destination PRINTER\n"
+    "  -P, --printer=PRINTER  print on %s or the CUPS destination PRINTER\n"
     "      --paper=NAME       lay a PDF (a .pdf file, a CUPS job in PDF) out on\n"
     "                         paper NAME: a4, letter, legal or another libpaper name\n"
     "      --players=N        a cell for each of N players (2 to 6) on each name's\n"
     "                         line, under their initials; the game named on top\n"
+    "      --fillable         make the PDF (a .pdf --output) a form: every box a\n"
+    "                         check box to tick on a phone or tablet (at most 100 pages)\n"
     "      --list-games       list every game and where it was found\n"
     "      --show-game=GAME   write GAME as a notebook file, to start a new one\n"
     "  -h, --help             show this help and exit\n"
@@ -58,6 +60,17 @@ std::string driver_words() {
     for (std::size_t i = 0; i < drivers.size(); ++i) {
         if (i > 0) words += i + 1 == drivers.size() ? " or " : ", ";
         words += drivers[i].word;
+    }
+    return words;
+}
+
+// The ports' --printer words, for the help: "lpt1, lpt2".
+std::string port_words() {
+    std::string words;
+    for (const OutputPort& port : port_table) {
+        if (port.word.empty()) continue;
+        if (!words.empty()) words += ", ";
+        words += port.word;
     }
     return words;
 }
@@ -120,9 +133,10 @@ constexpr int LIST_GAMES = 256;
 constexpr int SHOW_GAME = 257;
 constexpr int PAPER = 258;
 constexpr int PLAYERS = 259;
+constexpr int FILLABLE = 260;
 
 // clang-format off
-constexpr std::array<option, 12> OPTIONS{{
+constexpr std::array<option, 13> OPTIONS{{
     {"game", required_argument, nullptr, 'g'},
     {"pages", required_argument, nullptr, 'n'},
     {"driver", required_argument, nullptr, 'd'},
@@ -134,6 +148,7 @@ constexpr std::array<option, 12> OPTIONS{{
     {"show-game", required_argument, nullptr, SHOW_GAME},
     {"paper", required_argument, nullptr, PAPER},
     {"players", required_argument, nullptr, PLAYERS},
+    {"fillable", no_argument, nullptr, FILLABLE},
     {nullptr, 0, nullptr, 0},
 }};
 // clang-format on
@@ -204,7 +219,7 @@ int list_games(const CommandIo& io) {
 }
 
 // Options that shape the pages, which alone leave open where they go.
-bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER || c == PLAYERS; }
+bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER || c == PLAYERS || c == FILLABLE; }
 
 // --game or --show-game: a game by word or file; true when the parse ends.
 bool read_game(int c, std::string_view value, CommandLine& line) {
@@ -225,16 +240,18 @@ bool read_game(int c, std::string_view value, CommandLine& line) {
 }
 
 // --paper: a name the PDF rendition knows; true when refused.
-bool read_paper(std::string_view value, CommandLine& line) {
-    const char* why = nullptr;
+bool read_paper(std::string_view value, PdfPaperCheck paper_known, CommandLine& line) {
     if (value.find_first_not_of(" \t") == std::string_view::npos) {
         line = refuse("--paper needs a paper name");
         return true;
     }
-    if (!pdf_paper_known(value, &why)) {
-        line = refuse(lower_first(why != nullptr ? why : "unknown paper") +
-                      " (a libpaper name such as a4, letter or legal)");
-        return true;
+    if (paper_known != nullptr) {
+        const Check known = paper_known(value);
+        if (!known.value) {
+            line = refuse(lower_first(known.why.words("unknown paper")) +
+                          " (a libpaper name such as a4, letter or legal)");
+            return true;
+        }
     }
     line.paper = value;
     return false;
@@ -242,7 +259,7 @@ bool read_paper(std::string_view value, CommandLine& line) {
 
 // One option getopt_long returned, with its value, into line; true when the
 // parse ends there (an action that needs no more words, or a refusal).
-bool read_option(int c, std::string_view value, std::string_view word, CommandLine& line) {
+bool read_option(int c, std::string_view value, std::string_view word, PdfPaperCheck paper_known, CommandLine& line) {
     switch (c) {
         case 'h': line.action = CommandAction::help; return true;
         case 'V': line.action = CommandAction::version; return true;
@@ -274,12 +291,13 @@ bool read_option(int c, std::string_view value, std::string_view word, CommandLi
             line.printer = value;
             line.output.clear();
             return false;
-        case PAPER: return read_paper(value, line);
+        case PAPER: return read_paper(value, paper_known, line);
         case PLAYERS:
             if (read_player_count(value, line.players)) return false;
             line = refuse("option " + quoted_name(word) + " takes a player count from " + std::to_string(MIN_PLAYERS) +
                           " to " + std::to_string(MAX_PLAYERS) + ", not " + quoted_name(value));
             return true;
+        case FILLABLE: line.fillable = true; return false;
         case ':': line = refuse("option " + quoted_name(word) + " needs a value"); return true;
         default: line = refuse(refused_option(word, optopt)); return true;
     }
@@ -290,6 +308,12 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
     if (line.output.empty() && line.printer.empty()) {
         if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
         return refuse("nothing to do");
+    }
+    if (line.fillable && !is_pdf_name(line.output)) {
+        return refuse("--fillable needs a PDF: an --output name ending in .pdf");
+    }
+    if (line.fillable && line.pages > FILLABLE_PAGES) {
+        return refuse("--fillable makes at most " + std::to_string(FILLABLE_PAGES) + " pages");
     }
     if (line.players > 0) {
         const Game& game = games()[static_cast<std::size_t>(line.game - 1)];
@@ -312,7 +336,7 @@ std::string lower_first(std::string text) {
     return text;
 }
 
-CommandLine parse_command_line(int argc, char* const argv[]) {
+CommandLine parse_command_line(int argc, char* const argv[], PdfPaperCheck paper_known) {
     CommandLine line;
     if (argc <= 1) return line;
     bool print_option = false;
@@ -327,7 +351,7 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
         // complaint names its option.
         const std::string_view word =
             c == PLAYERS ? typed_option(argv, optind) : argv[optind > previous ? optind - 1 : previous];
-        if (read_option(c, value, word, line)) return line;
+        if (read_option(c, value, word, paper_known, line)) return line;
         print_option = print_option || shapes_the_print(c);
     }
     if (optind < argc) return refuse("unexpected argument " + quoted_name(argv[optind]));
@@ -343,6 +367,9 @@ std::vector<std::string> command_line_words() {
     }
     for (const Game& game : built_in_games()) words.push_back(game.word);
     for (const PrinterDriver& driver : default_drivers()) words.emplace_back(driver.word);
+    for (const OutputPort& port : port_table) {
+        if (!port.word.empty()) words.emplace_back(port.word);
+    }
     return words;
 }
 
@@ -352,7 +379,10 @@ int run_command_line(const CommandLine& line, const CommandIo& io) {
     if (notebooks_searched() && line.usage_hint && line.action != CommandAction::refuse) warn_left_out(io);
     switch (line.action) {
         case CommandAction::help:
-            if (std::fprintf(io.out, USAGE, driver_words().c_str()) >= 0 && std::fflush(io.out) == 0) return EXIT_DONE;
+            if (std::fprintf(io.out, USAGE, driver_words().c_str(), port_words().c_str()) >= 0 &&
+                std::fflush(io.out) == 0) {
+                return EXIT_DONE;
+            }
             break;
         case CommandAction::version:
             if (put(io.out, "casepad " CASEPAD_VERSION "\n")) return EXIT_DONE;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devices/devices.h"
+#include "platform/pdf_rendition.h"
 #include "shell/notebook.h"
 
 namespace casepad {
@@ -35,10 +36,16 @@ struct CommandLine {
     std::string printer;       // --printer lpt1, lpt2 or a CUPS destination
     std::string paper;         // --paper NAME for a PDF; empty: the destination's or the system's
     std::int16_t players = 0;  // --players N, MIN_PLAYERS to MAX_PLAYERS; 0: one box per name
+    bool fillable = false;     // --fillable: the PDF is a form
     std::string complaint;
     bool usage_hint = true;  // the complaint is about the words, not a file
     bool failed = false;     // the complaint is the run's failure (exit 1), not the words'
 };
+
+// The most pages of a fillable PDF: every page's fields are objects of
+// their own (about 60 KB a page with six players' cells), and readers slow
+// down long before a form of thousands of pages.
+inline constexpr std::int16_t FILLABLE_PAGES = 100;
 
 // Exit statuses of the command line.
 inline constexpr int EXIT_DONE = 0;
@@ -68,8 +75,9 @@ void add_command_line_parts(Machine& machine, const CommandLine& line, NamedPrin
 std::string lower_first(std::string text);
 
 // Reads argv with getopt_long; refuses a bad value before anything opens.
-CommandLine parse_command_line(int argc, char* const argv[]);
-// Every option (long and short) and every game and driver word the command
+// paper_known judges a --paper name (nullptr: no PDF is made, any will do).
+CommandLine parse_command_line(int argc, char* const argv[], PdfPaperCheck paper_known);
+// Every option (long and short) and every game, driver and port word the command
 // line takes: what its manual and its completion must name.
 std::vector<std::string> command_line_words();
 // Everything but CommandAction::screen, on the machine that

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/print_request.h"
 #include "platform/report_stream.h"
 
 namespace casepad {
@@ -118,7 +119,7 @@ bool notebooks_searched();  // whether find_notebooks has read the folders
 std::int16_t game_number(std::string_view word, NotebookProblem& problem);
 
 // ---- Notebook page ---------------------------------------------------------
-inline constexpr std::int16_t RULE_LENGTH = 79;
+inline constexpr std::int16_t RULE_LENGTH = NOTEBOOK_LINE_COLUMNS;
 inline constexpr std::int16_t HEADING_COLUMN = 31;
 // The players' layout: after the heading a rule and the players' row (their
 // initials over the cells); on each name's line, from the game's box column,
@@ -155,6 +156,7 @@ struct PrintOutcome {
     int error_number = 0;                        // errno of the failure, 0 when none is known
     OutputLeft left = OutputLeft::as_it_stands;  // what became of an unfinished output
     std::string notice;                          // what the output had to tell (a PDF scaled to fit its paper)
+    std::string failure;                         // the receiver's own words for the failure, when it gave them
 };
 // Called before each page is written.
 using PageProgress = void (*)(int page, int count);

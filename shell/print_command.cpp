@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "shell/command_line.h"
 #include "shell/notebook.h"
+#include "shell/notebook_form.h"
 #include "shell/quoted_names.h"
 
 namespace casepad {
@@ -33,9 +34,11 @@ struct GoOnKeys final : KeySource {
 GoOnKeys go_on;
 
 bool names_a_destination(const CommandLine& command) {
-    return !command.printer.empty() && !same_ascii_word(command.printer, "lpt1") &&
-           !same_ascii_word(command.printer, "lpt2");
+    return !command.printer.empty() && port_of_word(command.printer) < 0;
 }
+
+// A CUPS destination by name prints as the first printer port's printer.
+std::int16_t destination_port() { return first_port_opening(PortOpening::printer); }
 
 // The progress line, kept on standard error once the run has taken longer
 // than a moment.
@@ -62,9 +65,11 @@ void show_progress(int page, int count) {
 
 // "-" is standard output: a copy of it, so that closing the report's stream
 // leaves the program's own descriptor open.
-ReportStream* open_output(std::int16_t port, const CommandLine& command, int output_fd) {
-    if (command.output == "-") return stream_open_fd(::fcntl(output_fd, F_DUPFD_CLOEXEC, 0));
-    return open_port_stream(port, command.output.c_str());
+OpenResult open_output(std::int16_t port, const CommandLine& command, int output_fd) {
+    if (command.output != "-") return open_port_stream(port, command.output.c_str());
+    const int copy = ::fcntl(output_fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return {nullptr, Reason::from_errno()};
+    return stream_open_fd(copy);
 }
 
 // What became of a file that could not be finished.
@@ -96,62 +101,80 @@ void add_command_line_parts(Machine& machine, const CommandLine& line, NamedPrin
     machine.keys = &go_on;
     machine.exit_cleanup = end_progress_line;
     if (line.action == CommandAction::print && names_a_destination(line)) {
-        machine.printers[0] = named_printer != nullptr ? named_printer(line.printer) : nullptr;
+        const OutputPort* port = port_record(destination_port());
+        if (port == nullptr) return;
+        const auto printer = static_cast<std::size_t>(port->printer);
+        if (machine.printers.size() <= printer) machine.printers.resize(printer + 1);
+        machine.printers[printer] = named_printer != nullptr ? named_printer(line.printer) : nullptr;
     }
 }
 
-int run_print_command(const CommandLine& command, const CommandIo& io) {
+namespace {
+
+// Where a run's pages go: the port the menus would print on, and the name
+// the messages give it.
+struct Destination {
+    std::int16_t port = -1;
+    std::string where;
+};
+
+// The menus' settings, as the options give them.
+void take_settings(const CommandLine& command) {
     init_drivers();
     notebook_type = command.game;
     page_count = command.pages;
     player_count = command.players;
     report_title = notebook_title();
     report_paper = command.paper;
-    // A PDF file on the system's paper: a paper name it does not know is a
-    // bad value, found before anything is opened.
-    const char* unknown_paper = nullptr;
-    if (command.paper.empty() && is_pdf_name(command.output) && !pdf_paper_known("", &unknown_paper)) {
-        std::fprintf(io.err, "casepad: %s\n",
-                     lower_first(unknown_paper != nullptr ? unknown_paper : "unknown paper").c_str());
-        return EXIT_USAGE;
-    }
+    report_form = command.fillable ? notebook_form(current_game(), player_count) : std::vector<FormField>{};
+}
 
-    // The port the menus would print on, and the name the messages give it.
-    std::int16_t port = PORT_DISK_FILE;
-    std::string where = command.output == "-" ? std::string("standard output") : printable_name(command.output);
-    if (!command.printer.empty()) {
-        where = printable_name(command.printer);
-        if (same_ascii_word(command.printer, "lpt1")) {
-            port = PORT_LPT1;
-        } else if (same_ascii_word(command.printer, "lpt2")) {
-            port = PORT_LPT2;
-        } else {
-            // The destination is Parallel Printer 1 (add_command_line_parts).
-            if (!printer_installed(0)) {
-                std::fprintf(io.err, "casepad: %s: this casepad was built without CUPS printing\n", where.c_str());
-                return EXIT_FAILED;
-            }
-            port = PORT_LPT1;
-        }
-    }
-    if (command.driver >= 0) port_driver_map[static_cast<std::size_t>(port)] = command.driver;
-    current_port = port;
+// A PDF file on the system's paper: a paper name it does not know is a bad
+// value, found before anything is opened.  False once that is said.
+bool system_paper_fits(const CommandLine& command, std::FILE* err) {
+    if (!command.paper.empty() || !is_pdf_name(command.output)) return true;
+    const Check known = pdf_paper_known("");
+    if (known.value) return true;
+    std::fprintf(err, "casepad: %s\n", lower_first(known.why.words("unknown paper")).c_str());
+    return false;
+}
 
-    const PortStatus status = port_status(port);
+// The port -1 once it is said that there is none.
+Destination destination_of(const CommandLine& command, std::FILE* err) {
+    if (command.printer.empty()) {
+        return {first_port_opening(PortOpening::disk_file),
+                command.output == "-" ? std::string("standard output") : printable_name(command.output)};
+    }
+    Destination to{port_of_word(command.printer), printable_name(command.printer)};
+    if (to.port >= 0) return to;
+    // The destination's port (add_command_line_parts).
+    to.port = destination_port();
+    if (to.port < 0 || !printer_installed(port_table[static_cast<std::size_t>(to.port)].printer)) {
+        std::fprintf(err, "casepad: %s: this casepad was built without CUPS printing\n", to.where.c_str());
+        to.port = -1;
+    }
+    return to;
+}
+
+// The port's stream as the menus open it, once the printer is ready; false
+// once it is said why there is none.
+bool open_destination(const Destination& to, const CommandLine& command, const CommandIo& io) {
+    const PortStatus status = port_status(to.port);
     if (status != PORT_READY) {
-        std::fprintf(io.err, "casepad: %s: %s\n", where.c_str(), port_status_text(status));
-        return EXIT_FAILED;
+        std::fprintf(io.err, "casepad: %s: %s\n", to.where.c_str(), port_status_text(status));
+        return false;
     }
-    errno = 0;
-    if (start_report_stream(port, open_output(port, command, io.output_fd)) == nullptr) {
-        const char* why = device_open_complaint != nullptr ? device_open_complaint
-                          : errno != 0                     ? std::strerror(errno)
-                                                           : "the printer did not take a job";
-        // A server's or a library's reason may hold anything.
-        std::fprintf(io.err, "casepad: %s: cannot open: %s\n", where.c_str(), printable_name(why).c_str());
-        return EXIT_FAILED;
-    }
+    const OpenResult opened = start_report_stream(to.port, open_output(to.port, command, io.output_fd));
+    if (opened.value != nullptr) return true;
+    // A server's or a library's reason may hold anything.
+    std::fprintf(io.err, "casepad: %s: cannot open: %s\n", to.where.c_str(),
+                 printable_name(opened.why.words("the printer did not take a job")).c_str());
+    return false;
+}
 
+// The pages, with the progress line; the exit status, and a line for what
+// went wrong or for the output's notice.
+int write_pages(const Destination& to, const CommandIo& io) {
     progress = Progress{io.err, std::chrono::steady_clock::now(), {}, false};
     const PrintOutcome outcome = write_notebooks(io.progress ? show_progress : nullptr);
     end_progress_line();
@@ -160,13 +183,26 @@ int run_print_command(const CommandLine& command, const CommandIo& io) {
     service_pending_signal();
 
     if (!outcome.complete) {
-        std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written%s\n", where.c_str(),
-                     cause(outcome.error_number), outcome.pages_written, static_cast<int>(page_count),
-                     left_words(outcome.left));
+        std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written%s\n", to.where.c_str(),
+                     !outcome.failure.empty() ? printable_name(outcome.failure).c_str() : cause(outcome.error_number),
+                     outcome.pages_written, static_cast<int>(page_count), left_words(outcome.left));
         return EXIT_FAILED;
     }
-    if (!outcome.notice.empty()) std::fprintf(io.err, "casepad: %s: %s\n", where.c_str(), outcome.notice.c_str());
+    if (!outcome.notice.empty()) std::fprintf(io.err, "casepad: %s: %s\n", to.where.c_str(), outcome.notice.c_str());
     return EXIT_DONE;
+}
+
+}  // namespace
+
+int run_print_command(const CommandLine& command, const CommandIo& io) {
+    take_settings(command);
+    if (!system_paper_fits(command, io.err)) return EXIT_USAGE;
+    const Destination to = destination_of(command, io.err);
+    if (to.port < 0) return EXIT_FAILED;
+    if (command.driver >= 0) port_driver_map[static_cast<std::size_t>(to.port)] = command.driver;
+    current_port = to.port;
+    if (!open_destination(to, command, io)) return EXIT_FAILED;
+    return write_pages(to, io);
 }
 
 }  // namespace casepad

@@ -34,15 +34,17 @@ void print_notebooks() {
     // Stays on the next main-menu screen unless the printer takes the set-up.
     set_status(PRINTER_NOT_READY);
     report_title = notebook_title();
-    report_stream = open_report_device(current_port);
+    const OpenResult opened = open_report_device(current_port);
+    report_stream = opened.value;
     if (report_stream == nullptr) {
-        if (device_open_complaint != nullptr) set_status(device_open_complaint);
+        // The device's own words; an error number alone keeps "Printer not ready".
+        if (!opened.why.text.empty()) set_status(opened.why.text.c_str());
         return;
     }
     const PrintOutcome outcome = write_notebooks(nullptr);
     // A file or device may be the terminal itself (/dev/tty, /dev/stdout, the
     // pty by its name): its pages would stay over the screen.
-    if (current_port != PORT_SCREEN) display_repaint();
+    if (!port_is_console(current_port)) display_repaint();
     // A run that never got to print keeps its "Printer not ready".
     if (outcome.got_to_print && !outcome.complete) set_status(OUTPUT_ERROR);
     if (outcome.complete && !outcome.notice.empty()) {
@@ -158,7 +160,7 @@ bool write_pages(PageProgress progress, TakenPages& pages) {
 bool close_output(PrintOutcome& outcome, TakenPages& pages, bool output_failed) {
     std::uint64_t delivered = report_stream->delivered;
     bool close_failed = false;
-    if (current_port > PORT_SCREEN) {
+    if (!port_is_console(current_port)) {
         errno = 0;
         OutputKept kept;
         if (stream_close(report_stream, &kept) != 0) {
@@ -186,8 +188,9 @@ bool close_output(PrintOutcome& outcome, TakenPages& pages, bool output_failed) 
 PrintOutcome write_notebooks(PageProgress progress) {
     PrintOutcome outcome;
     set_pdf_notice({});
+    set_output_failure({});
     page_layout.output_stream = report_stream;
-    compute_page_geometry(*current_driver, page_layout, port_pitch_table[static_cast<std::size_t>(current_port)],
+    compute_page_geometry(*current_driver, page_layout, port_table[static_cast<std::size_t>(current_port)].pitch,
                           paper_sizes[0]);
     send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0],
                     page_leaves_ascii(current_game()) ? PageCharacters::CODE_PAGE_437 : PageCharacters::ASCII);
@@ -202,6 +205,7 @@ PrintOutcome write_notebooks(PageProgress progress) {
     if (close_output(outcome, pages, output_failed)) output_failed = true;
     outcome.complete = outcome.got_to_print && !output_failed;
     outcome.notice = pdf_notice();
+    if (!outcome.complete) outcome.failure = output_failure();
     outcome.pages_written = pages.taken;
     return outcome;
 }

@@ -91,14 +91,15 @@ fi
 # A signal ends a run as it ends the screen program's: the output closed as
 # it stands.  A reader that never reads holds the write (a PDF's comes as the
 # run ends); SIGINT still ends the program at once, with the break's status.
-# stalled_run FILE-NAME WHAT
+# stalled_run FILE-NAME WHAT [PAGES OPTION]
 stalled_run() {
     mkfifo "$dir/$1"
     # Held open here, never read.
     exec 3<>"$dir/$1"
     # A script's background job starts with SIGINT ignored: as a shell at a
     # terminal would start it.
-    env --default-signal=INT "$casepad" -n 9999 -o "$dir/$1" </dev/null 2>/dev/null &
+    # shellcheck disable=SC2086  # no option, or one word
+    env --default-signal=INT "$casepad" ${4:-} -n "${3:-9999}" -o "$dir/$1" </dev/null 2>/dev/null &
     run=$!
     sleep 1.5
     kill -INT "$run"
@@ -114,6 +115,7 @@ stalled_run() {
 }
 stalled_run fifo "a stalled output"
 "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null && stalled_run fifo.pdf "a stalled PDF output"
+"$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null && stalled_run form.pdf "a stalled fillable PDF" 100 --fillable
 
 # SIGTERM during a PDF run: the pages so far, as a PDF that readers take.
 # The run is held by its reader, a FIFO read a block at a time: the signal
@@ -192,13 +194,13 @@ done
 # beside another run to the same name; afterwards the link is still a link,
 # the target is one whole file (the run's or what it held), keeps its mode,
 # and no temporary file is left.
-# name_case NAME EXT PAGES LIMIT-KB RIVAL STATUS REPLACED
+# name_case NAME EXT PAGES LIMIT-KB RIVAL STATUS REPLACED [OPTION]
 pdf_ok=no
 "$casepad" -n 1 -o "$dir/probe.pdf" 2>/dev/null && pdf_ok=yes
 "$casepad" -n 2 -o "$dir/two.prn" && "$casepad" -n 3 -o "$dir/three.prn" && "$casepad" -n 9999 -o "$dir/many.prn" ||
     fail "the reference files"
 name_case() {
-    what=$1 ext=$2 pages=$3 limit=$4 rival=$5 want=$6 replaced=$7
+    what=$1 ext=$2 pages=$3 limit=$4 rival=$5 want=$6 replaced=$7 option=${8:-}
     [ "$ext" = pdf ] && [ "$pdf_ok" = no ] && return
     case_dir="$dir/case_$what"
     mkdir "$case_dir"
@@ -216,9 +218,11 @@ name_case() {
         "$casepad" -n 3 -o "$case_dir/link.$ext" 2>"$case_dir.err"; st=$?
         wait "$long" || st=$?
     elif [ "$limit" -gt 0 ]; then
-        (ulimit -f "$limit"; "$casepad" -n "$pages" -o "$case_dir/link.$ext") 2>"$case_dir.err"; st=$?
+        # shellcheck disable=SC2086  # no option, or one word
+        (ulimit -f "$limit"; "$casepad" $option -n "$pages" -o "$case_dir/link.$ext") 2>"$case_dir.err"; st=$?
     else
-        "$casepad" -n "$pages" -o "$case_dir/link.$ext" 2>"$case_dir.err"; st=$?
+        # shellcheck disable=SC2086
+        "$casepad" $option -n "$pages" -o "$case_dir/link.$ext" 2>"$case_dir.err"; st=$?
     fi
     expect "$st" "$want" "files: $what"
     [ -L "$case_dir/link.$ext" ] && [ "$(readlink "$case_dir/link.$ext")" = "target.$ext" ] ||
@@ -242,6 +246,8 @@ name_case link_pdf_size_limit pdf 9999 10 no 1 no
 name_case two_runs prn 9999 0 yes 0 either
 # A PDF small enough for a quick whole-document check.
 command -v qpdf >/dev/null 2>&1 && name_case two_runs_pdf pdf 300 0 yes 0 pdf
+command -v qpdf >/dev/null 2>&1 && name_case link_fillable_whole pdf 3 0 no 0 pdf --fillable
+name_case link_fillable_size_limit pdf 100 10 no 1 no --fillable
 grep -q "^casepad: $dir/case_link_size_limit/link.prn: output error: File too large; 0 of 9999 pages written, the unfinished file removed$" \
     "$dir/case_link_size_limit.err" || fail "files: a size limit said: $(cat "$dir/case_link_size_limit.err")"
 

@@ -159,8 +159,8 @@ protected:
         const int started = server.start();
         if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
         ASSERT_EQ(started, 0) << "the private cupsd did not start";
-        set_printer_port(0, cups_printer_port(0));
-        set_printer_port(1, cups_printer_port(1));
+        use_printer(0, *cups_printer_port(0));
+        use_printer(1, *cups_printer_port(1));
     }
     void TearDown() override {
         ProgramTest::TearDown();
@@ -222,6 +222,11 @@ TEST_F(CupsDriverless, RasterOnlyPrinterGetsOneRasterPagePerNotebookPage) {
     CASEPAD_GO_ON(use(printer));
     EXPECT_EQ(print_pages(3), "");
 
+    // The printer writes the raster as it arrives: under load the file is
+    // there long before its last page, so it is read once the job has ended.
+    for (const CupsJob& job : server.finished_jobs(60)) {
+        EXPECT_EQ(job.state, IPP_JSTATE_COMPLETED) << logs(printer);
+    }
     const std::vector<std::string> kept = printer.documents(1);
     ASSERT_EQ(kept.size(), 1u) << "the printer kept no document" << logs(printer);
     EXPECT_EQ(pwg_pages(read_file(kept[0])), 3) << kept[0];
@@ -239,6 +244,10 @@ TEST_F(CupsDriverless, RasterOnlyPrinterGetsTheNotebookAtTrueSizeCentred) {
     ::unsetenv("PAPERSIZE");
     EXPECT_EQ(message, "");
 
+    // Read once the job has ended, not while the printer still writes it.
+    for (const CupsJob& job : server.finished_jobs(60)) {
+        EXPECT_EQ(job.state, IPP_JSTATE_COMPLETED) << logs(printer);
+    }
     const std::vector<std::string> kept = printer.documents(1);
     ASSERT_EQ(kept.size(), 1u) << "the printer kept no document" << logs(printer);
     const std::optional<RasterPage> page = first_raster_page(read_file(kept[0]));

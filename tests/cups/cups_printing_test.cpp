@@ -78,9 +78,10 @@ struct InterruptedPort final : PrinterPort {
         std::size_t sent = 0;
     };
     std::uint8_t status() override { return inner->status(); }
-    std::unique_ptr<StreamSink> open(const PrintRequest& request) override {
-        std::unique_ptr<StreamSink> sink = inner->open(request);
-        if (!sink) return nullptr;
+    SinkResult open(const PrintRequest& request) override {
+        SinkResult opened = inner->open(request);
+        if (!opened) return opened;
+        std::unique_ptr<StreamSink> sink = std::move(opened.value);
         if (after_bytes < 0 && !done) {
             done = true;
             action();
@@ -364,7 +365,7 @@ TEST_F(CupsPrinting, HungServerAnswersUnableToDetectWithoutHanging) {
     for (const int printer : {0, 1}) {
         const auto began = std::chrono::steady_clock::now();
         EXPECT_EQ(printer_status(printer, 99), 0x00) << "printer " << printer;
-        EXPECT_TRUE(cups_printer_port(printer)->open({}) == nullptr);
+        EXPECT_TRUE(cups_printer_port(printer)->open({}).value == nullptr);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         EXPECT_LT(seconds, 15.0) << "printer " << printer;
     }
@@ -401,6 +402,40 @@ TEST_F(CupsPrinting, CtrlCWhileAServerNeverAnswersEndsTheProgramAtOnce) {
         std::chrono::duration<double>(ended - Clock::time_point(Clock::duration(signalled.load()))).count();
     EXPECT_LT(seconds, 0.5) << "the program went on for " << seconds << " s after Ctrl+C";
 }
+
+// The command line's named destination on a server that takes the
+// connection and never answers: "Unable to detect printer" within the
+// query's bound, and a signal during the wait ends the program at once.
+struct SilentServerRun {
+    const char* name;
+    int signal_after_ms;  // -1: none
+    int status;
+    const char* err;
+    double within;  // seconds from the start, or from the signal
+};
+void PrintTo(const SilentServerRun& c, std::ostream* os) { *os << c.name; }
+
+class CupsSilentServer : public CupsPrinting, public ::testing::WithParamInterface<SilentServerRun> {};
+
+TEST_P(CupsSilentServer, NamedDestinationIsNotHeld) {
+    const SilentServerRun& c = GetParam();
+    server.stop();
+    const SilentSocket hung(server.socket_path());
+    ASSERT_TRUE(hung.listening());
+    const ProgramRun run = run_casepad({"-P", "zulu", "-n", "1"}, {}, c.signal_after_ms);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    const double waited = run.seconds - (c.signal_after_ms < 0 ? 0 : c.signal_after_ms / 1000.0);
+    EXPECT_LT(waited, c.within) << "ended " << run.seconds << " s after the start";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Ways, CupsSilentServer,
+                         ::testing::Values(
+                             SilentServerRun{"no_answer", -1, 1, "casepad: zulu: Unable to detect printer\n", 5.0},
+                             SilentServerRun{"ctrl_c_during_the_wait", 1000, EXIT_BREAK, "", 0.5}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+// clang-format on
 
 // ---- Failures while the job is sent -----------------------------------------
 
@@ -472,14 +507,14 @@ TEST_F(CupsSmallRequests, DocumentRefusedWhileSentCancelsTheJob) {
 
 // Without a printer device node the parallel ports are the CUPS ones.
 TEST_F(CupsPrinting, SystemPortsWithoutDeviceNodeReachCups) {
-    for (const int printer : {0, 1}) {
-        for (const char* path : printer_node_paths(printer)) {
+    for (const std::int16_t port : {PORT_LPT1, PORT_LPT2}) {
+        for (const char* path : port_table[static_cast<std::size_t>(port)].route.device_paths) {
             std::error_code ignored;
             if (std::filesystem::exists(path, ignored)) GTEST_SKIP() << path << " exists on this machine";
         }
     }
-    use_printer(0, system_printer_port(0));
-    use_printer(1, system_printer_port(1));
+    use_printer(0, system_printer_port(port_table[PORT_LPT1].route));
+    use_printer(1, system_printer_port(port_table[PORT_LPT2].route));
     add_queue("alpha", alpha_printer);
     add_queue("bravo", bravo_printer);
     cups({"lpadmin", "-d", "bravo"});
@@ -553,10 +588,11 @@ TEST_F(CupsCommandLineSmallRequests, RefusedJobCountsNoPageWritten) {
     add_queue("bravo", bravo_printer);
     std::string err;
     EXPECT_EQ(command({"-P", "bravo", "-n", "4"}, err), 1);
-    EXPECT_EQ(err.rfind("casepad: bravo: output error: ", 0), 0u) << err;
-    const std::string counted = "; 0 of 4 pages written\n";
-    ASSERT_GE(err.size(), counted.size());
-    EXPECT_EQ(err.substr(err.size() - counted.size()), counted) << err;
+    // The server's refusal, or (when the write met the closed connection
+    // before its answer could be read) that it broke the job off.
+    EXPECT_TRUE(err == "casepad: bravo: output error: Request Entity Too Large; 0 of 4 pages written\n" ||
+                err == "casepad: bravo: output error: the CUPS server broke off the job; 0 of 4 pages written\n")
+        << err;
     const std::vector<CupsJob> jobs = jobs_of("bravo");
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);

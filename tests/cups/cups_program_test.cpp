@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "cups_server.h"
+#include "devices/devices.h"
 #include "pdf/pdf_output.h"
 #include "printers/cups_printer.h"
 #include "printers/printer_paths.h"
 #include "support/command_output.h"
+#include "support/harness.h"
 
 namespace casepad::test {
 namespace {
@@ -90,7 +92,7 @@ TEST_F(CupsProgram, FailingFilterIsAnError) {
               0);
     const ProgramRun run = run_casepad({"-P", "ff", "-n", "1"});
     EXPECT_EQ(run.status, 1) << run.err << log();
-    EXPECT_NE(run.err.find("casepad: ff: output error: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "casepad: ff: output error: Filter failed; 1 of 1 pages written\n") << run.err;
     EXPECT_EQ(device.bytes_received(), 0u);
 }
 
@@ -120,7 +122,8 @@ TEST_F(CupsProgram, ServerGoneDuringTheFollowUpIsAnError) {
     killer.join();
     ASSERT_TRUE(stopped);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("casepad: raw: output error: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "casepad: raw: output error: the CUPS server stopped answering; 0 of 1 pages written\n")
+        << run.err;
 }
 
 // Ctrl+C as a job starts: whatever the program had created is cancelled, so
@@ -143,10 +146,39 @@ TEST_F(CupsProgram, CtrlCAtTheStartLeavesNoJobWaiting) {
     EXPECT_EQ(device.bytes_received(), 0u);
 }
 
+// The scheduler freezes (SIGSTOP) while a job's document is on its way, and
+// Ctrl+C comes meanwhile: once the scheduler goes on, the job is cancelled,
+// not left waiting for the rest of its document.
+TEST_F(CupsProgram, CtrlCWhileTheSchedulerIsFrozenLeavesNoJobWaiting) {
+    RawPrinter device;
+    ASSERT_TRUE(server.add_queue("raw", device));
+    std::ifstream pid_file(server.dir() + "/cupsd.pid");
+    pid_t cupsd = 0;
+    ASSERT_TRUE(pid_file >> cupsd) << "no cupsd.pid";
+    std::thread freezer([&] {
+        // Once the job exists and its document flows.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline && server.jobs().empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(cupsd, SIGSTOP);
+    });
+    const ProgramRun run = run_casepad({"-P", "raw", "-n", "9999"}, {}, 1500);
+    freezer.join();
+    ::kill(cupsd, SIGCONT);
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_LT(run.seconds, 1500 / 1000.0 + 1.0) << "the frozen server held the program";
+    const std::vector<CupsJob> jobs = jobs_of("raw", 20);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED) << log();
+    EXPECT_EQ(device.bytes_received(), 0u);
+}
+
 // The same in the menus: Ctrl+C as the run on Parallel Printer 1 (the
 // default destination) starts.
 TEST_F(CupsProgram, CtrlCAtTheStartInTheMenusLeavesNoJobWaiting) {
-    for (const char* path : printer_node_paths(0)) {
+    for (const char* path : port_table[PORT_LPT1].route.device_paths) {
         std::error_code ignored;
         if (std::filesystem::exists(path, ignored)) GTEST_SKIP() << path << " is Parallel Printer 1 on this machine";
     }
@@ -189,7 +221,8 @@ TEST_F(CupsProgram, SlowPrinterReturnsAtOnceARefusingOneIsAnError) {
     add_driverless(refusing, "pdf");
     const ProgramRun refused = run_casepad({"-P", "pdf", "-n", "1"}, {"CASEPAD_CUPS_FORMAT=raw"});
     EXPECT_EQ(refused.status, 1) << refused.err;
-    EXPECT_NE(refused.err.find("casepad: pdf: output error: "), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err, "casepad: pdf: output error: Unable to add document to print job; 0 of 1 pages written\n")
+        << refused.err;
 }
 
 // ---- The destination's paper ------------------------------------------------
@@ -280,6 +313,134 @@ INSTANTIATE_TEST_SUITE_P(
                       PaperCase{"paper_chosen_over_the_queues", "", "letter", "a4", "iso_a4_210x297mm", 595.28,
                                 841.89}),
     [](const ::testing::TestParamInfo<PaperCase>& param_info) { return std::string(param_info.param.name); });
+
+// ---- A class's paper ---------------------------------------------------------
+
+// A class of two driverless printers, the system's paper the other one: the
+// job is laid out on the members' common default sheet, asks for it, and for
+// no scaling; members of different sheets leave the system's paper, still
+// unscaled.
+struct ClassPaperCase {
+    const char* name;
+    const char* second_member_paper;     // PageSize of the second member's queue (empty: Letter)
+    double second_width, second_height;  // its sheet
+    const char* system_paper;
+    const char* media;  // what the job asks for
+};
+void PrintTo(const ClassPaperCase& c, std::ostream* os) { *os << c.name; }
+
+class CupsClassPaper : public CupsProgram, public ::testing::WithParamInterface<ClassPaperCase> {};
+
+TEST_P(CupsClassPaper, JobIsLaidOutOnTheMembersPaperUnscaled) {
+    CASEPAD_NEED_PDF();
+    const ClassPaperCase& c = GetParam();
+    const DriverlessPrinter first("Eve", "application/pdf,image/pwg-raster");
+    const DriverlessPrinter second("Ada", "application/pdf,image/pwg-raster");
+    add_driverless(first, "eve");
+    if (IsSkipped() || HasFatalFailure()) return;
+    add_driverless(second, "ada");
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (*c.second_member_paper != '\0') {
+        ASSERT_EQ(server.command({"lpadmin", "-p", "ada", "-o", std::string("PageSize=") + c.second_member_paper}), 0);
+    }
+    for (const char* member : {"eve", "ada"}) ASSERT_EQ(server.command({"lpadmin", "-p", member, "-c", "team"}), 0);
+    ASSERT_EQ(server.command({"cupsenable", "team"}), 0);
+    ASSERT_EQ(server.command({"cupsaccept", "team"}), 0);
+
+    const ProgramRun run =
+        run_casepad({"-P", "team", "-d", "plain", "-n", "1"}, {std::string("PAPERSIZE=") + c.system_paper});
+    ASSERT_EQ(run.status, 0) << run.err << log();
+    const std::vector<CupsJob> jobs = jobs_of("team", 60);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(server.job_attribute(jobs[0].id, "media"), c.media);
+    EXPECT_EQ(server.job_attribute(jobs[0].id, "print-scaling"), "none");
+
+    // The member that printed it kept the PDF on its own sheet, unscaled.
+    std::vector<std::string> kept = first.documents(1, 2);
+    double width = 612;
+    double height = 792;
+    if (kept.empty()) {
+        kept = second.documents(1, 2);
+        width = c.second_width;
+        height = c.second_height;
+    }
+    ASSERT_EQ(kept.size(), 1u) << "no member kept a document" << log();
+    const std::string info = command_output("pdfinfo '" + kept[0] + "' 2>/dev/null");
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(info, size, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) << info;
+    EXPECT_NEAR(std::stod(size[1]), width, 0.5);
+    EXPECT_NEAR(std::stod(size[2]), height, 0.5);
+    // 10 characters and 6 lines to the inch.
+    const std::vector<Word> words = words_of(kept[0]);
+    ASSERT_GT(words.size(), 20u);
+    double left = width;
+    double right = 0;
+    for (const Word& w : words) {
+        EXPECT_TRUE(multiple_of(w.x - words[0].x, 7.2)) << "word at x " << w.x;
+        EXPECT_TRUE(multiple_of(w.y - words[0].y, 12.0)) << "word at y " << w.y;
+        left = std::min(left, w.x);
+        right = std::max(right, w.right);
+    }
+    EXPECT_NEAR(right - left, 79 * 7.2, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, CupsClassPaper,
+    ::testing::Values(ClassPaperCase{"common_letter_on_an_a4_system", "", 612, 792, "a4", "na_letter_8.5x11in"},
+                      ClassPaperCase{"letter_and_a4_on_a_letter_system", "A4", 595.28, 841.89, "letter", ""}),
+    [](const ::testing::TestParamInfo<ClassPaperCase>& param_info) { return std::string(param_info.param.name); });
+
+// ---- A paper the destination lacks ------------------------------------------
+
+// A queue with a PPD of US Letter only: --paper legal is refused before any
+// job, naming the paper and what the queue has; its own Letter prints.
+TEST_F(CupsProgram, PaperTheQueueLacksIsRefusedBeforeAnyJob) {
+    CASEPAD_NEED_PDF();
+    RawPrinter device;
+    ASSERT_EQ(
+        server.command({"lpadmin", "-p", "lo", "-E", "-v", device.uri(), "-P",
+                        std::string(CASEPAD_CUPS_TEST_DATA) + "/letter_only.ppd", "-o", "printer-is-shared=false"}),
+        0);
+    const ProgramRun refused = run_casepad({"-P", "lo", "-n", "1", "--paper", "legal"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "casepad: lo: cannot open: no legal paper on lo (it has letter)\n");
+    EXPECT_TRUE(server.jobs().empty());
+
+    const ProgramRun letter = run_casepad({"-P", "lo", "-n", "1", "--paper", "Letter"});
+    EXPECT_EQ(letter.status, 0) << letter.err << log();
+    ASSERT_TRUE(device.wait_for_jobs(1));
+    EXPECT_EQ(device.jobs()[0].compare(0, 5, "%PDF-"), 0);
+}
+
+// A queue whose PPD leaves one point to print in: no room, so the system's
+// paper with a laser printer's edges, at true size, and the notice says why.
+TEST_F(CupsProgram, OnePointPrintableAreaIsNoRoom) {
+    CASEPAD_NEED_PDF();
+    RawPrinter device;
+    ASSERT_EQ(
+        server.command({"lpadmin", "-p", "op", "-E", "-v", device.uri(), "-P",
+                        std::string(CASEPAD_CUPS_TEST_DATA) + "/one_point_area.ppd", "-o", "printer-is-shared=false"}),
+        0);
+    const ProgramRun run = run_casepad({"-P", "op", "-d", "plain", "-n", "1"}, {"PAPERSIZE=a4"});
+    EXPECT_EQ(run.status, 0) << run.err << log();
+    EXPECT_EQ(run.err,
+              "casepad: op: the printable area of Letter is too small for the page: printed on A4 with margins of "
+              "its own\n");
+    ASSERT_TRUE(device.wait_for_jobs(1));
+    TempDir dir;
+    const std::string pdf = dir.path + "/kept.pdf";
+    std::ofstream(pdf) << device.jobs()[0];
+    const std::vector<Word> words = words_of(pdf);
+    ASSERT_GT(words.size(), 20u);
+    double left = 1e9;
+    double right = 0;
+    for (const Word& w : words) {
+        left = std::min(left, w.x);
+        right = std::max(right, w.right);
+    }
+    EXPECT_NEAR(right - left, 79 * 7.2, 0.5);
+    EXPECT_NEAR(left, 595.276 - right, 0.5);
+}
 
 }  // namespace
 }  // namespace casepad::test

@@ -155,6 +155,17 @@ const std::vector<Case> CASES = {
 #endif
     {"empty_paper", {"--paper=", "-P", "lpt1"}, 2, {}, {"casepad: --paper needs a paper name", "Try 'casepad --help'."},
      {}},
+    // A form is made only as a PDF, and only of so many pages.
+    {"fillable_to_a_file_of_bytes", {"--fillable", "-o", "@"}, 2, {},
+     {"casepad: --fillable needs a PDF: an --output name ending in .pdf", "Try 'casepad --help'."}, {}},
+    {"fillable_to_standard_output", {"-o", "-", "--fillable"}, 2, {},
+     {"casepad: --fillable needs a PDF: an --output name ending in .pdf", "Try 'casepad --help'."}, {}},
+    {"fillable_to_a_printer", {"--fillable", "-P", "lpt1"}, 2, {},
+     {"casepad: --fillable needs a PDF: an --output name ending in .pdf", "Try 'casepad --help'."}, {}},
+    {"fillable_alone", {"--fillable"}, 2, {},
+     {"casepad: where should the pages go? Give --output FILE or --printer PRINTER", "Try 'casepad --help'."}, {}},
+    {"fillable_too_many_pages", {"--fillable", "-n", "101", "-o", "x.pdf"}, 2, {},
+     {"casepad: --fillable makes at most 100 pages", "Try 'casepad --help'."}, {}},
     {"no_destination", {"--pages", "3"}, 2, {},
      {"casepad: where should the pages go? Give --output FILE or --printer PRINTER", "Try 'casepad --help'."},
      {}},
@@ -383,7 +394,7 @@ TEST_F(CommandLineRun, VersionIsOneLine) {
 TEST_F(CommandLineRun, NoArgumentsIsTheScreenProgram) {
     char name[] = "casepad";
     char* argv[] = {name, nullptr};
-    EXPECT_EQ(parse_command_line(1, argv).action, CommandAction::screen);
+    EXPECT_EQ(parse_command_line(1, argv, nullptr).action, CommandAction::screen);
 }
 
 TEST_F(CommandLineRun, ParsingTwiceGivesTheSameAnswer) {

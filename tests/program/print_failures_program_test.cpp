@@ -204,11 +204,10 @@ namespace {
 // the next pass the usual empty line.
 struct PrinterThatSaysWhy final : PrinterPort {
     std::uint8_t status() override { return 0x90; }
-    std::unique_ptr<StreamSink> open(const PrintRequest& /*request*/) override {
+    SinkResult open(const PrintRequest& /*request*/) override {
         ++opens;
-        return nullptr;
+        return {nullptr, {.text = "PDF output needs a monospaced font (fonts-dejavu-core)"}};
     }
-    const char* open_complaint() const override { return "PDF output needs a monospaced font (fonts-dejavu-core)"; }
     unsigned opens = 0;
 };
 

@@ -371,9 +371,10 @@ TEST_F(PdfRun, ZeroPagesLeaveNoFile) {
 // terminal test takes the fonts away.)
 TEST_F(PdfRun, WithoutPdfOutputTheBarSaysWhyAndNoFileIsMade) {
     if (pdf_output_available()) GTEST_SKIP() << "PDF output is available here";
-    const char* why = nullptr;
-    EXPECT_EQ(make_pdf_sink(nullptr, request_in(PrinterLanguage::PLAIN_TEXT), nullptr, &why), nullptr);
-    ASSERT_NE(why, nullptr);
+    const SinkResult made = make_pdf_sink(nullptr, request_in(PrinterLanguage::PLAIN_TEXT), nullptr);
+    EXPECT_EQ(made.value, nullptr);
+    const std::string why = made.why.text;
+    ASSERT_NE(why, "");
     const std::string path = dir.path + "/none.pdf";
     auto script_keys = run_keys(ITEM_PLAIN, false, 1, path);
     const std::size_t after_run = script_keys.size();
@@ -448,8 +449,8 @@ TEST_F(PdfRun, ASignalDuringTheRunGivesAValidPdfOfThePagesSoFar) {
         EXPECT_EXIT(
             {
                 pending_signal = 0;
-                set_exit_handler(nullptr);
-                set_key_source(&source);
+                use_process_exit();
+                use_keys(source);
                 casepad_main();
             },
             ::testing::ExitedWithCode(sig == SIGINT ? EXIT_BREAK : 128 + sig), "");

@@ -66,7 +66,7 @@ TEST_P(ReplacedNames, TheLinkStaysAndItsTargetIsOneWholeFile) {
         k = keys({k, std::vector<std::uint16_t>(static_cast<std::size_t>(c.pages), kb::ENTER)});
         script.on_key = [&](std::uint16_t key) {
             if (script.next == first_prompt + 1) {
-                ReportStream* other = stream_open_file(link.c_str());
+                ReportStream* other = stream_open_file(link.c_str()).value;
                 if (other != nullptr) {
                     stream_puts(other, "a whole file of another run\n");
                     stream_close(other);

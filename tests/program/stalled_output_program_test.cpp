@@ -30,7 +30,7 @@ namespace {
 struct FifoPrinter final : PrinterPort {
     std::string path;
     std::uint8_t status() override { return 0x90; }
-    std::unique_ptr<StreamSink> open(const PrintRequest& /*request*/) override {
+    SinkResult open(const PrintRequest& /*request*/) override {
         const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return nullptr;
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -134,10 +134,10 @@ TEST_P(StalledOutput, FirstSignalEndsTheProgramWithinASecond) {
     EXPECT_EXIT(
         {
             pending_signal = 0;
-            set_exit_handler(nullptr);
-            set_printer_port(0, &printer);
+            use_process_exit();
+            use_printer(0, printer);
             script.keys = presses;
-            set_key_source(&this->script);
+            use_keys(this->script);
             report_fd = report[1];
             std::atexit(report_exit_time);
             signal_when_stalled(c.signal);

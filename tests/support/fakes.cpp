@@ -73,7 +73,7 @@ std::uint8_t FakePrinter::status() {
     return statuses[i];
 }
 
-std::unique_ptr<StreamSink> FakePrinter::open(const PrintRequest& request) {
+SinkResult FakePrinter::open(const PrintRequest& request) {
     if (refuse_open) return nullptr;
     ++opens;
     last_request = request;

@@ -69,7 +69,7 @@ struct FakePrinter final : PrinterPort {
     // Deliveries from the stream (each flush of its buffer is one).
     unsigned writes = 0;
     std::uint8_t status() override;
-    std::unique_ptr<StreamSink> open(const PrintRequest& request) override;
+    SinkResult open(const PrintRequest& request) override;
     bool is_print_device() override { return print_device; }
 };
 

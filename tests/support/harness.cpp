@@ -31,6 +31,11 @@ void ProgramTest::use_printer(int printer, PrinterPort& port) {
     install_machine(machine);
 }
 
+void ProgramTest::use_process_exit() {
+    machine.exit_handler = nullptr;
+    install_machine(machine);
+}
+
 void ProgramTest::TearDown() {
     heap_fail_after(-1);  // a test that made memory run out leaves none short
     reset_program_state();
@@ -52,8 +57,7 @@ int run_command(Machine machine, std::vector<std::string> words, const CommandIo
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    set_pdf_rendition(machine.pdf);  // as app/main.cpp: the parse asks it about --paper
-    const CommandLine line = parse_command_line(static_cast<int>(words.size()), argv.data());
+    const CommandLine line = parse_command_line(static_cast<int>(words.size()), argv.data(), machine.pdf.paper_known);
     add_command_line_parts(machine, line, cups_named_printer_port);
     install_machine(machine);
     int status = 0;

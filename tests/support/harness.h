@@ -28,6 +28,8 @@ protected:
     // Puts one part of the machine in place of its fake, the others staying.
     void use_keys(KeySource& keys);
     void use_printer(int printer, PrinterPort& port);
+    // The program's own exit, which ends the process (death tests).
+    void use_process_exit();
     ScriptedKeys script;
     FakePrinter printer1;
     FakePrinter printer2;

@@ -35,7 +35,8 @@ keys Enter
 wait_for "PRINT CASEPAD"
 set_port 2
 choose 1
-sleep 1.5
+# Well inside the status query's 2 seconds, even on a loaded machine.
+sleep 0.5
 pid=$(program_pid)
 [ -n "$pid" ] || fail "the program ended before Ctrl+C"
 # Still waiting on the server, not yet in a dialogue of its answer.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/machine.h"
 #include "platform/screen_model.h"
 #include "platform/signals.h"
 #include "terminal/terminal.h"
@@ -21,7 +22,7 @@ int main() {
     using namespace casepad;
     install_signal_handlers(SignalMode::screen);
     if (terminal_start() != 1) return 2;
-    set_display(&terminal_display());
+    install_machine({.display = &terminal_display()});
     const char text[] = "PROBE SCREEN";
     for (int i = 0; text[i] != '\0'; ++i) cell_at(2, 2 + i).ch = static_cast<std::uint8_t>(text[i]);
     ++screen_model().changes;

@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "printers/cups_paper.h"
 
@@ -83,6 +84,53 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   false}),
     [](const ::testing::TestParamInfo<PaperCase>& param_info) { return std::string(param_info.param.name); });
+
+// Whether the paper the user named is one the destination lists.
+struct ListedCase {
+    const char* name;
+    const char* media;
+    std::vector<std::string> supported;
+    bool listed;
+};
+void PrintTo(const ListedCase& c, std::ostream* os) { *os << c.name; }
+
+class MediaListed : public ::testing::TestWithParam<ListedCase> {};
+
+TEST_P(MediaListed, ByNameSizeOrCustomRange) {
+    const ListedCase& c = GetParam();
+    EXPECT_EQ(cups_media_listed(c.media, c.supported), c.listed);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, MediaListed, ::testing::Values(
+    ListedCase{"same_name", "na_legal_8.5x14in", {"na_letter_8.5x11in", "na_legal_8.5x14in"}, true},
+    ListedCase{"name_in_another_case", "NA_LEGAL_8.5X14IN", {"na_legal_8.5x14in"}, true},
+    ListedCase{"letter_only", "na_legal_8.5x14in", {"na_letter_8.5x11in"}, false},
+    ListedCase{"same_size_other_name", "iso_a4_210x297mm", {"om_a4-office_210x297mm"}, true},
+    ListedCase{"inches_against_millimetres", "na_letter_8.5x11in", {"om_letter_216x279mm"}, true},
+    ListedCase{"within_the_custom_range", "na_legal_8.5x14in", {"na_letter_8.5x11in", "custom_min_3x5in", "custom_max_8.5x14in"}, true},
+    ListedCase{"past_the_custom_range", "na_ledger_11x17in", {"custom_min_3x5in", "custom_max_8.5x14in"}, false},
+    ListedCase{"only_one_end_of_a_range", "na_legal_8.5x14in", {"custom_max_8.5x14in"}, false},
+    ListedCase{"nothing_listed", "na_legal_8.5x14in", {}, true},
+    ListedCase{"a_name_without_a_size", "Legal", {"na_letter_8.5x11in"}, true}));
+// clang-format on
+
+TEST(MediaDimensions, FromTheSelfDescribingName) {
+    ASSERT_TRUE(cups_media_dimensions("na_letter_8.5x11in").has_value());
+    EXPECT_EQ(cups_media_dimensions("na_letter_8.5x11in")->width, 21590);
+    EXPECT_EQ(cups_media_dimensions("na_letter_8.5x11in")->length, 27940);
+    EXPECT_EQ(cups_media_dimensions("iso_a4_210x297mm")->width, 21000);
+    for (const char* none :
+         {"", "letter", "na_letter_8.5x11", "na_x_8.5in", "na_x_x11in", "na_x_0x11in", "na_x_8.5x11inch"}) {
+        EXPECT_FALSE(cups_media_dimensions(none).has_value()) << none;
+    }
+}
+
+TEST(MediaListShown, EachSizesOwnName) {
+    EXPECT_EQ(cups_media_list_shown({"na_letter_8.5x11in", "iso_a4_210x297mm"}), "letter, a4");
+    EXPECT_EQ(cups_media_list_shown({"na_letter_8.5x11in", "custom_min_3x5in", "custom_max_8.5x14in"}),
+              "letter, custom sizes");
+}
 
 }  // namespace
 }  // namespace casepad

@@ -57,7 +57,7 @@ const StateCase CASES[] = {
 struct OneByte final : PrinterPort {
     std::uint8_t byte = 0;
     std::uint8_t status() override { return byte; }
-    std::unique_ptr<StreamSink> open(const PrintRequest& /*request*/) override { return nullptr; }
+    SinkResult open(const PrintRequest& /*request*/) override { return nullptr; }
 };
 
 class CupsStatus : public ::testing::TestWithParam<StateCase> {
@@ -72,9 +72,7 @@ TEST_P(CupsStatus, StateGivesTheStatusByteAndTheDialogue) {
 
     OneByte port;
     port.byte = byte;
-    Machine machine;
-    machine.printers[0] = &port;
-    install_machine(machine);
+    install_machine({.printers = {&port}});
     EXPECT_EQ(port_status(PORT_LPT1), c.want.second);
 }
 

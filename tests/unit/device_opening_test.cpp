@@ -1,5 +1,6 @@
 // Readiness of the ports, the printer dialogues, and opening the report
 // stream with the file-name window and the printer reset.
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "devices/devices.h"
 #include "platform/heap.h"
+#include "platform/printer_port.h"
 #include "platform/stream_sinks.h"
 #include "report/report.h"
 #include "screen/screen.h"
@@ -77,7 +79,7 @@ protected:
     // Runs open_report_device and keeps the stream for closing.
     ReportStream* open(std::int16_t port, std::vector<std::uint16_t> k = {}) {
         press(std::move(k));
-        opened = open_report_device(port);
+        opened = open_report_device(port).value;
         return opened;
     }
     // Puts the selection where no successful open would leave it.
@@ -162,7 +164,7 @@ struct NotAPrinter final : PrinterPort {
         ++status_queries;
         return 0x90;
     }
-    std::unique_ptr<StreamSink> open(const PrintRequest& /*request*/) override {
+    SinkResult open(const PrintRequest& /*request*/) override {
         ++opens;
         return nullptr;
     }
@@ -174,7 +176,7 @@ TEST_F(DeviceOpening, NodeThatIsNoPrinterDoesNotExistAsADevice) {
     use_printer(1, other);
     EXPECT_EQ(port_status(PORT_LPT2), PORT_NO_DEVICE);
     EXPECT_EQ(other.status_queries, 0u);
-    EXPECT_EQ(open_port_stream(PORT_LPT2, ""), nullptr);
+    EXPECT_EQ(open_port_stream(PORT_LPT2, "").value, nullptr);
     EXPECT_EQ(other.opens, 0u);
 }
 
@@ -273,26 +275,26 @@ TEST_F(DeviceOpening, ScreenAndDiskFileNeedNoDialogue) {
 // ---- open_port_stream ---------------------------------------------------------------
 
 TEST_F(DeviceOpening, ScreenPortStreamIsTheConsole) {
-    EXPECT_EQ(open_port_stream(PORT_SCREEN, ""), console_stream());
+    EXPECT_EQ(open_port_stream(PORT_SCREEN, "").value, console_stream());
     EXPECT_EQ(printer1.status_queries + printer2.status_queries, 0u);
 }
 
 TEST_F(DeviceOpening, UnknownPortHasNoStream) {
-    EXPECT_EQ(open_port_stream(4, "x"), nullptr);
-    EXPECT_EQ(open_port_stream(-1, "x"), nullptr);
+    EXPECT_EQ(open_port_stream(4, "x").value, nullptr);
+    EXPECT_EQ(open_port_stream(-1, "x").value, nullptr);
 }
 
 TEST_F(DeviceOpening, ParallelPortOpensOnlyWhenReady) {
     printer2.statuses = {0x10};
-    EXPECT_EQ(open_port_stream(PORT_LPT2, ""), nullptr);
+    EXPECT_EQ(open_port_stream(PORT_LPT2, "").value, nullptr);
     EXPECT_EQ(printer2.opens, 0u);
     printer2.statuses = {0x90};
-    opened = open_port_stream(PORT_LPT2, "");
+    opened = open_port_stream(PORT_LPT2, "").value;
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(printer2.opens, 1u);
     EXPECT_EQ(printer1.opens, 0u);
     printer1.refuse_open = true;
-    EXPECT_EQ(open_port_stream(PORT_LPT1, ""), nullptr);
+    EXPECT_EQ(open_port_stream(PORT_LPT1, "").value, nullptr);
 }
 
 // ---- open_report_device: Screen and parallel printers ------------------------------
@@ -581,6 +583,35 @@ TEST_F(DeviceOpening, WithoutMemoryForTheWindowTheNameIsStillTaken) {
     expect_selection(PORT_DISK_FILE, DRIVER_PLAIN, s);
     close_opened();
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace casepad::test
+
+namespace casepad::test {
+namespace {
+
+// The machine has as many printers as it is given: each answers for itself,
+// and a number beyond them is the absent printer, which never opens.
+TEST(MachinePrinters, EachInstalledPrinterAnswersForItselfAndNoneBeyond) {
+    std::array<FakePrinter, 3> printers;
+    printers[0].statuses = {0x90};
+    printers[1].statuses = {0x10};
+    printers[2].statuses = {0x30};
+    install_machine({.printers = {&printers[0], &printers[1], &printers[2]}});
+    const std::vector<Case<int, int>> cases{
+        {0, 0x90, "first"}, {1, 0x10, "second"}, {2, 0x30, "third"}, {3, -1, "beyond"}, {-1, -1, "negative"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool there = c.want >= 0;
+        EXPECT_EQ(printer_installed(c.in), there);
+        EXPECT_EQ(int{printer_status(c.in, 99)}, there ? c.want : 0);
+        ReportStream* stream = printer_open(c.in, {}).value;
+        EXPECT_EQ(stream != nullptr, there);
+        if (stream != nullptr) stream_close(stream);
+    }
+    EXPECT_EQ(printers[2].opens, 1u);
+    install_machine({});
 }
 
 }  // namespace

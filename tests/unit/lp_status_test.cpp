@@ -111,7 +111,7 @@ struct KernelAnswerPort final : PrinterPort {
     LpAnswer answer{true, 0};
     std::uint8_t status() override { return answer.status; }
     bool is_print_device() override { return answer.print_device; }
-    std::unique_ptr<StreamSink> open(const PrintRequest& /*request*/) override { return nullptr; }
+    SinkResult open(const PrintRequest& /*request*/) override { return nullptr; }
 };
 
 // A driver's answer to a query and the readiness it gives.
@@ -186,13 +186,13 @@ TEST(PrinterPaths, FirstExistingPathIsChosen) {
 }
 
 TEST(PrinterPaths, EachParallelPrinterHasItsOwnNodes) {
-    const auto first = printer_node_paths(0);
-    const auto second = printer_node_paths(1);
+    const auto first = port_table[PORT_LPT1].route.device_paths;
+    const auto second = port_table[PORT_LPT2].route.device_paths;
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
     EXPECT_STRNE(first[0], second[0]);
-    EXPECT_TRUE(printer_node_paths(2).empty());
-    EXPECT_TRUE(printer_node_paths(-1).empty());
+    EXPECT_TRUE(port_table[PORT_SCREEN].route.device_paths.empty());
+    EXPECT_TRUE(port_table[PORT_DISK_FILE].route.device_paths.empty());
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ protected:
         current_driver = &driver_table[static_cast<std::size_t>(c.driver)];
         notebook_type = c.game;
         player_count = c.players;
-        compute_page_geometry(*current_driver, page_layout, port_pitch_table[0], paper_sizes[0]);
+        compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
         page_number = 0;
         print_notebook_page(stream);
         stream_close(stream, nullptr);  // before delivered goes

@@ -58,7 +58,7 @@ protected:
     void start_run(std::int16_t driver, std::int16_t game) {
         current_driver = &driver_table[static_cast<std::size_t>(driver)];
         notebook_type = game;
-        compute_page_geometry(*current_driver, page_layout, port_pitch_table[0], paper_sizes[0]);
+        compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
         page_number = 1;
     }
     // Everything the page wrote, delivered or still in the buffer.

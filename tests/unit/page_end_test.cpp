@@ -38,7 +38,7 @@ protected:
     }
     void geometry_for(std::int16_t driver) {
         current_driver = &driver_table[static_cast<std::size_t>(driver)];
-        compute_page_geometry(*current_driver, page_layout, port_pitch_table[0], paper_sizes[0]);
+        compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
     }
     std::string delivered;
     ReportStream* stream = nullptr;
@@ -241,7 +241,7 @@ TEST_F(PageEnd, BeforeTheFirstPageNothingHappens) {
                                                               &driver_table[DRIVER_PLAIN], &pausing};
     for (const PrinterDriver* driver : drivers) {
         current_driver = &driver_table[static_cast<std::size_t>(driver->driver_type)];
-        compute_page_geometry(*current_driver, page_layout, port_pitch_table[0], paper_sizes[0]);
+        compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
         ASSERT_EQ(page_number, 0);
         stream_putc(stream, 'p');
         page_line = 10;
@@ -263,7 +263,7 @@ protected:
     std::int16_t page_end_with(std::vector<std::uint16_t> keys_to_press) {
         PrinterDriver pausing = driver_table[DRIVER_EPSON];
         pausing.pause_each_page = 1;
-        compute_page_geometry(pausing, page_layout, port_pitch_table[0], paper_sizes[0]);
+        compute_page_geometry(pausing, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
         page_number = 2;
         stream_puts(stream, "page");
         script.keys = std::move(keys_to_press);

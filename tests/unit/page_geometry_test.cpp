@@ -18,7 +18,8 @@ protected:
     }
     // One run's geometry for a driver of the table, on the Screen port's pitch.
     void run_for(std::int16_t driver, const PaperSize& paper) {
-        compute_page_geometry(driver_table[static_cast<std::size_t>(driver)], page_layout, port_pitch_table[0], paper);
+        compute_page_geometry(driver_table[static_cast<std::size_t>(driver)], page_layout,
+                              port_table[PORT_SCREEN].pitch, paper);
     }
 };
 

@@ -23,7 +23,7 @@ protected:
     }
     // A stream whose error indicator is set: a flush to /dev/full has failed.
     static ReportStream* failed_stream() {
-        ReportStream* s = stream_open_file("/dev/full");
+        ReportStream* s = stream_open_file("/dev/full").value;
         if (s == nullptr) return nullptr;
         stream_putc(s, 'x');
         stream_flush(s);
@@ -112,7 +112,7 @@ TEST_F(PageSetup, HpResultFollowsTheErrorIndicator) {
     EXPECT_EQ(buffered(full), HP_LETTER_SETUP);
 
     // Not flushed, so a fresh stream onto /dev/full has not failed yet.
-    ReportStream* const fresh = stream_open_file("/dev/full");
+    ReportStream* const fresh = stream_open_file("/dev/full").value;
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(send_page_setup(fresh, driver_table[DRIVER_HP_LASERJET], layout, paper_sizes[0]), 1);
 }
@@ -214,7 +214,7 @@ TEST_F(PageSetup, TabStopsOpenWithTheDriversEscape) {
 
 TEST_F(PageSetup, TabStopsResultFollowsTheErrorIndicator) {
     // A stream onto /dev/full fails at the flush of the tab stops themselves.
-    ReportStream* const full = stream_open_file("/dev/full");
+    ReportStream* const full = stream_open_file("/dev/full").value;
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(send_tab_stops(full, driver_table[DRIVER_EPSON], column_stops.data()), 0);
     EXPECT_TRUE(stream_error(full));

@@ -43,6 +43,12 @@ struct CountingSink final : StreamSink {
     }
 };
 
+// The sink make_pdf_sink makes, without its reason.
+std::unique_ptr<StreamSink> pdf_sink_over(std::unique_ptr<StreamSink> out, const PrintRequest& request,
+                                          const Paper* paper = nullptr) {
+    return make_pdf_sink(std::move(out), request, paper).value;
+}
+
 class PdfSink : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,8 +62,7 @@ protected:
 TEST_F(PdfSink, PagesInPiecesMakeOneFinishedPdfAtClose) {
     std::string out;
     bool closed = false;
-    auto sink =
-        make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), request_in(PrinterLanguage::PCL));
+    auto sink = pdf_sink_over(std::make_unique<CountingSink>(out, -1, &closed), request_in(PrinterLanguage::PCL));
     ASSERT_NE(sink, nullptr);
     const std::string page = read_file(std::string(CASEPAD_FIXTURES) + "/page_hp_clue.bin");
     // Cut mid-sequence and mid-page.
@@ -78,8 +83,7 @@ TEST_F(PdfSink, PagesInPiecesMakeOneFinishedPdfAtClose) {
 TEST_F(PdfSink, NoPageNoPdf) {
     std::string out;
     bool closed = false;
-    auto sink =
-        make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), request_in(PrinterLanguage::ESC_P));
+    auto sink = pdf_sink_over(std::make_unique<CountingSink>(out, -1, &closed), request_in(PrinterLanguage::ESC_P));
     ASSERT_NE(sink, nullptr);
     ASSERT_TRUE(feed(*sink,
                      "\x1b@\x1b"
@@ -93,7 +97,7 @@ TEST_F(PdfSink, AFailedWriteMakesTheCloseFail) {
     for (const int fail_after : {0, 1}) {
         std::string out;
         bool closed = false;
-        auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, fail_after, &closed),
+        auto sink = pdf_sink_over(std::make_unique<CountingSink>(out, fail_after, &closed),
                                   request_in(PrinterLanguage::PLAIN_TEXT));
         ASSERT_NE(sink, nullptr);
         // Enough distinct pages for more than one 64 KiB block of PDF.
@@ -106,10 +110,9 @@ TEST_F(PdfSink, AFailedWriteMakesTheCloseFail) {
 }
 
 TEST_F(PdfSink, NoSinkNoPdfAndAReason) {
-    const char* why = nullptr;
-    EXPECT_EQ(make_pdf_sink(nullptr, request_in(PrinterLanguage::PLAIN_TEXT), nullptr, &why), nullptr);
-    ASSERT_NE(why, nullptr);
-    EXPECT_NE(std::string(why), "");
+    const SinkResult made = make_pdf_sink(nullptr, request_in(PrinterLanguage::PLAIN_TEXT), nullptr);
+    EXPECT_EQ(made.value, nullptr);
+    EXPECT_NE(made.why.text, "");
 }
 
 // The x extent of the words on each page of a PDF, and the page widths, from
@@ -169,6 +172,10 @@ const DestinationCase DESTINATION_CASES[] = {
      24 + 568.8, 60 - 2.2, false},
     // A label roll three inches wide: scaled to the 1/6 inch edges.
     {"narrow_custom_roll", {"custom_216x792pt", 216, 792}, 216, 12, 204, 0, true},
+    // A printable area of one point holds the line at nothing: no room, so
+    // the system's paper with a laser printer's edges, and a notice.
+    {"one_point_printable_area_is_no_room", {"na_letter_8.5x11in", 612, 792, 305, 306, 396, 395, true}, 595.276,
+     (595.276 - 568.8) / 2, (595.276 + 568.8) / 2, 18 - 2.2, true},
     // Margins wider than the sheet: a laser printer's edge instead, still a page.
     {"margins_larger_than_the_sheet", {"iso_a5_148x210mm", 419.528, 595.276, 300, 300, 400, 400, true}, 419.528, 12,
      419.528 - 12, 0, true},
@@ -203,8 +210,8 @@ TEST_P(DestinationPdf, InkInsideTheSheetsMargins) {
     const DestinationCase& c = GetParam();
     std::string out;
     bool closed = false;
-    auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed),
-                              request_in(PrinterLanguage::PLAIN_TEXT), &c.paper);
+    auto sink = pdf_sink_over(std::make_unique<CountingSink>(out, -1, &closed), request_in(PrinterLanguage::PLAIN_TEXT),
+                              &c.paper);
     ASSERT_NE(sink, nullptr);
     const std::string page = read_file(std::string(CASEPAD_FIXTURES) + "/page_plain_master_clue.bin");
     ASSERT_TRUE(feed(*sink, page + page));
@@ -231,8 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DestinationPdf, ::testing::ValuesIn(DESTINATION_
 TEST_F(PdfSink, APageEndWithoutAByteStartsASheet) {
     std::string out;
     bool closed = false;
-    auto sink =
-        make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed), request_in(PrinterLanguage::SCREEN));
+    auto sink = pdf_sink_over(std::make_unique<CountingSink>(out, -1, &closed), request_in(PrinterLanguage::SCREEN));
     ASSERT_NE(sink, nullptr);
     // Told ahead of the bytes, as a stream's buffer may hold them back.
     sink->end_page(6);
@@ -279,8 +285,7 @@ TEST_F(PdfSink, RepeatedPagesAndTheOnesThatDifferWhateverTheCuts) {
         SCOPED_TRACE(cut);
         std::string out;
         bool closed = false;
-        auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed),
-                                  request_in(PrinterLanguage::ESC_P));
+        auto sink = pdf_sink_over(std::make_unique<CountingSink>(out, -1, &closed), request_in(PrinterLanguage::ESC_P));
         ASSERT_NE(sink, nullptr);
         for (std::size_t at = 0; at < run.size(); at += cut) ASSERT_TRUE(feed(*sink, run.substr(at, cut)));
         ASSERT_TRUE(sink->close());
@@ -315,8 +320,8 @@ TEST_F(PdfSink, RepeatedScreenPagesEndWhereTheyAreTold) {
             SCOPED_TRACE(std::to_string(cut) + (told_first ? " told first" : " told after"));
             std::string out;
             bool closed = false;
-            auto sink = make_pdf_sink(std::make_unique<CountingSink>(out, -1, &closed),
-                                      request_in(PrinterLanguage::SCREEN));
+            auto sink =
+                pdf_sink_over(std::make_unique<CountingSink>(out, -1, &closed), request_in(PrinterLanguage::SCREEN));
             ASSERT_NE(sink, nullptr);
             std::string bytes;
             std::vector<std::uint64_t> ends;

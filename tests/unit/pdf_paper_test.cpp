@@ -2,6 +2,11 @@
 // the system's (PAPERSIZE, then libpaper's file), and the names refused.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -130,6 +135,78 @@ TEST_F(PaperNames, NoPaperFileGivesLibpapersDefault) {
     EXPECT_EQ(choice->paper.width, expected->width);
     EXPECT_EQ(choice->paper.height, expected->height);
 }
+
+// A paper file that is no regular file (a FIFO nobody writes, a device that
+// never ends) counts as none: libpaper's default, without blocking or
+// filling memory.  Chosen in a child with a memory limit, so that a hang or
+// a growing read fails the test instead of the run.
+struct SpecialPaperFile {
+    const char* name;
+    bool fifo;         // a FIFO in the test's folder
+    const char* path;  // else this file
+};
+void PrintTo(const SpecialPaperFile& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const SpecialPaperFile SPECIAL_FILES[] = {
+    {"fifo", true, nullptr},
+    {"dev_zero", false, "/dev/zero"},
+    {"folder", false, "/"},
+};
+// clang-format on
+
+class SpecialPaperFiles : public ::testing::TestWithParam<SpecialPaperFile> {
+protected:
+    void SetUp() override {
+        lib = pdf_library();
+        if (lib == nullptr || !lib->has_paper) GTEST_SKIP() << "cairo or libpaper unavailable";
+    }
+    const PdfLibrary* lib = nullptr;
+    TempDir dir;
+};
+
+TEST_P(SpecialPaperFiles, CountAsNoFile) {
+    const SpecialPaperFile& c = GetParam();
+    std::string path = c.path != nullptr ? c.path : dir.path + "/fifo";
+    if (c.fifo) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
+    const ScopedEnv conf("PAPERCONF", path.c_str());
+    const ScopedEnv size("PAPERSIZE", nullptr);
+    const auto expected = named_paper(lib, lib->defaultpapername());
+    ASSERT_TRUE(expected.has_value());
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+        // (AddressSanitizer's shadow memory needs the address space.)
+        const rlimit memory{512L << 20, 512L << 20};
+        ::setrlimit(RLIMIT_AS, &memory);
+#endif
+        ::alarm(20);
+        std::string complaint;
+        const auto choice = choose_sheet(lib, PrintRequest{}, nullptr, complaint);
+        const double sides[2] = {choice ? choice->paper.width : -1, choice ? choice->paper.height : -1};
+        _exit(::write(answer[1], sides, sizeof sides) == sizeof sides ? 0 : 1);
+    }
+    ::close(answer[1]);
+    double sides[2] = {0, 0};
+    const ssize_t got = ::read(answer[0], sides, sizeof sides);
+    ::close(answer[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    // Far over what one name takes, far under the limit a growing read meets.
+    EXPECT_LT(usage.ru_maxrss, 128L << 10) << "KiB at most in the child";
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof sides)) << "the child ended with status " << status;
+    EXPECT_EQ(sides[0], expected->width);
+    EXPECT_EQ(sides[1], expected->height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpecialPaperFiles, ::testing::ValuesIn(SPECIAL_FILES),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A CUPS destination's paper, good and bad, with A4 as the system's.
 struct DestinationCase {

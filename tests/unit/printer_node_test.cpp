@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
 #include <string>
 
 #include "devices/devices.h"
@@ -77,14 +78,17 @@ TEST_F(PrinterNode, FifoWithoutReaderNeitherHangsTheQueryNorTheOpening) {
     EXPECT_EQ(int{a.status}, 0x00);
     PrinterNodePort port;
     port.path = path;
-    EXPECT_EQ(port.open({}), nullptr);
+    const SinkResult opened = port.open({});
+    EXPECT_EQ(opened.value, nullptr);
+    // The open's own error goes with the refusal, not left in errno.
+    EXPECT_EQ(opened.why.error, ENXIO);
 }
 
 TEST_F(PrinterNode, OpenedNodeTakesBlockingWrites) {
     const std::string path = make_file("lp0");
     PrinterNodePort port;
     port.path = path;
-    auto sink = port.open({});
+    auto sink = std::move(port.open({}).value);
     ASSERT_NE(sink, nullptr);
     const std::uint8_t bytes[] = {27, 69, 'a', 10};
     EXPECT_TRUE(sink->write(bytes, sizeof bytes));

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -50,7 +51,7 @@ protected:
 
 TEST_F(ReportStreamTest, LineFeedsLeaveAsCrLfAndEverythingElseUnchanged) {
     const std::string path = temp_path("text");
-    ReportStream* const s = stream_open_file(path.c_str());
+    ReportStream* const s = stream_open_file(path.c_str()).value;
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(stream_puts(s, "AB\nC"), 0);
     EXPECT_EQ(stream_putc(s, '\n'), '\n');
@@ -111,7 +112,7 @@ TEST_F(ReportStreamTest, ADiskFileTakesWholeBlocksAndTheRestAtClose) {
 
 TEST_F(ReportStreamTest, MoreThanABufferArrivesWhole) {
     const std::string path = temp_path("long");
-    ReportStream* const s = stream_open_file(path.c_str());
+    ReportStream* const s = stream_open_file(path.c_str()).value;
     ASSERT_NE(s, nullptr);
     std::string expected;
     for (int i = 0; i < 3000; ++i) {
@@ -125,11 +126,11 @@ TEST_F(ReportStreamTest, MoreThanABufferArrivesWhole) {
 
 TEST_F(ReportStreamTest, OpeningAFileEmptiesIt) {
     const std::string path = temp_path("again");
-    ReportStream* s = stream_open_file(path.c_str());
+    ReportStream* s = stream_open_file(path.c_str()).value;
     ASSERT_NE(s, nullptr);
     stream_puts(s, "a long first report");
     ASSERT_EQ(stream_close(s), 0);
-    s = stream_open_file(path.c_str());
+    s = stream_open_file(path.c_str()).value;
     ASSERT_NE(s, nullptr);
     stream_puts(s, "short");
     ASSERT_EQ(stream_close(s), 0);
@@ -140,7 +141,7 @@ TEST_F(ReportStreamTest, OpeningAFileEmptiesIt) {
 // close, which still writes everything and gives the file its name.
 TEST_F(ReportStreamTest, ASignalWaitingAtTheCloseLosesNothing) {
     const std::string path = temp_path("closing");
-    ReportStream* const s = stream_open_file(path.c_str());
+    ReportStream* const s = stream_open_file(path.c_str()).value;
     ASSERT_NE(s, nullptr);
     stream_puts(s, "the last page");
     pending_signal = SIGTERM;
@@ -151,15 +152,17 @@ TEST_F(ReportStreamTest, ASignalWaitingAtTheCloseLosesNothing) {
 }
 
 TEST_F(ReportStreamTest, NoStreamForAPathThatCannotBeOpened) {
-    EXPECT_EQ(stream_open_file("/nonexistent-dir/report.txt"), nullptr);
-    EXPECT_EQ(stream_open_file(""), nullptr);
-    EXPECT_EQ(stream_open_file(nullptr), nullptr);
+    const OpenResult missing = stream_open_file("/nonexistent-dir/report.txt");
+    EXPECT_EQ(missing.value, nullptr);
+    EXPECT_EQ(missing.why.error, ENOENT);  // the open's own error, kept with the refusal
+    EXPECT_EQ(stream_open_file("").value, nullptr);
+    EXPECT_EQ(stream_open_file(nullptr).value, nullptr);
     EXPECT_EQ(stream_open_fd(-1), nullptr);
     EXPECT_EQ(stream_open(nullptr), nullptr);
 }
 
 TEST_F(ReportStreamTest, TheErrorIndicatorSticksAfterAFailedWrite) {
-    ReportStream* const s = stream_open_file("/dev/full");
+    ReportStream* const s = stream_open_file("/dev/full").value;
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(stream_putc(s, 'x'), 'x');  // only buffered so far
     EXPECT_FALSE(stream_error(s));
@@ -171,7 +174,7 @@ TEST_F(ReportStreamTest, TheErrorIndicatorSticksAfterAFailedWrite) {
 }
 
 TEST_F(ReportStreamTest, AFullBufferThatCannotBeDeliveredFailsThePut) {
-    ReportStream* const s = stream_open_file("/dev/full");
+    ReportStream* const s = stream_open_file("/dev/full").value;
     ASSERT_NE(s, nullptr);
     for (std::size_t i = 0; i < STREAM_BUFFER_SIZE; ++i) ASSERT_EQ(stream_putc(s, 'z'), 'z');
     EXPECT_FALSE(stream_error(s));

@@ -1,0 +1,65 @@
+// A fillable page's fields as PDF objects: check boxes with a ticked and an
+// empty look, text fields, each a widget annotation at its cell of the
+// page's character grid.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/print_request.h"  // FormField
+#include "pdf/pdf_update.h"
+
+namespace casepad {
+
+// Where a page's character grid lies in its PDF space (y up): column 0's
+// left edge, line 0's top, the cell's width and height (scaled with the page).
+struct GridPlace {
+    double left = 0;
+    double top = 0;
+    double column_width = 7.2;
+    double line_height = 12;
+};
+
+struct FieldRect {
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+    double top = 0;
+};
+
+FieldRect field_rect(const FormField& field, const GridPlace& grid);
+
+// The objects every page's fields share: the font of the text fields, their
+// empty look, and a ticked and an empty look for each size of check box.
+struct FormLooks {
+    long font = 0;
+    long blank = 0;
+    std::map<std::pair<int, int>, std::pair<long, long>> boxes;  // (columns, lines): (ticked, empty)
+};
+FormLooks write_form_looks(UpdateWriter& w, const std::vector<FormField>& fields);
+
+// The levels of the fields' names, the same on every page: node 0 the
+// page's own field, a leaf for each field.
+struct FieldNode {
+    std::string part;
+    int parent = -1;
+    int field = -1;  // its field in the list; -1: a level above fields
+    std::vector<int> children;
+};
+std::vector<FieldNode> field_tree(const std::vector<FormField>& fields);
+
+// A page's fields under one field named `page_name` ("p12"), their names'
+// parts ("g1.suspects.3") the levels of the field tree below it.
+struct PageFields {
+    long root = 0;       // for the form's /Fields
+    std::string annots;  // "/Annots [ ... ]" for the page's dictionary
+};
+PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fields, const std::vector<FieldNode>& tree,
+                             const GridPlace& grid, const std::string& page_name, const FormLooks& looks);
+
+// The catalog's /AcroForm entry for the pages' roots.
+std::string acro_form_entry(const std::vector<long>& roots, const FormLooks& looks);
+
+}  // namespace casepad
