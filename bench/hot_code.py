@@ -8,6 +8,9 @@ the whole program, makes the whole program resident.
 
     bench/hot_code.py path/to/casepad        (needs valgrind)
 
+of a Release build configured with -DCASEPAD_HOT_CODE=OFF: valgrind reads
+no function names from the code section that the list makes.
+
 The list names each function's section as -ffunction-sections names it,
 without the suffixes of the compiler's clones: a function the list misses,
 or a name that no longer exists, only leaves that code where it was.
@@ -78,6 +81,8 @@ def main():
         run = functions_run(binary, profile)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    if "main" not in run:
+        sys.exit("hot_code: the profile holds no run of the program's main: nothing written")
     # Names the linker places itself (.init, .fini) or that live in no
     # section of their own are left out.
     run = [name for name in run if name not in ("_init", "_fini", "main")]
