@@ -130,7 +130,7 @@ void BM_Fillable(benchmark::State& state) {
 }
 BENCHMARK(BM_Fillable)
     ->ArgsProduct({{0, 6}, {1, 100}, {NOTEBOOK_MASTER_CLUE}})
-    ->Args({6, 100, NOTEBOOK_CLUE})
+    ->ArgsProduct({{0, 6}, {100}, {NOTEBOOK_CLUE}})
     ->Unit(benchmark::kMillisecond);
 
 // Peak resident memory of one run, in a fresh process: this program run

@@ -23,7 +23,7 @@ constexpr PortPitch SIX_LINES_TEN_COLUMNS{100, 20, 72};
 }  // namespace
 
 // clang-format off
-constinit const std::array<OutputPort, PORT_COUNT> port_table{{
+constexpr std::array<OutputPort, PORT_COUNT> port_table{{
     {
         .port_type = PORT_SCREEN, .menu_name = "Screen", .word = "",
         .default_driver = DRIVER_SCREEN, .pitch = SIX_LINES_TEN_COLUMNS,
@@ -71,6 +71,8 @@ constexpr bool well_ordered(const std::array<OutputPort, PORT_COUNT>& records) {
     }
     return true;
 }
+
+static_assert(well_ordered(port_table));
 
 }  // namespace
 

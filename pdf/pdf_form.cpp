@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <optional>
 #include <string_view>
 
 namespace casepad {
@@ -64,7 +63,7 @@ void write_look(UpdateWriter& w, long number, double width, double height, std::
     w.out += std::to_string(drawing.size());
     w.out += ">>\nstream\n";
     w.out += drawing;
-    w.out += "\nendstream";
+    w.out += "\nendstream\n";
     w.end_object();
 }
 
@@ -101,25 +100,45 @@ void append_rect(std::string& out, const FieldRect& r) {
 
 const char* field_type(FormFieldKind kind) { return kind == FormFieldKind::CHECK_BOX ? "/FT/Btn" : "/FT/Tx"; }
 
-// The kind of every field right under `node`, when they are all fields of
-// one kind: their field type is said once, by the level they share.
-std::optional<FormFieldKind> kind_below(const std::vector<FormField>& fields, const std::vector<FieldNode>& tree,
-                                        const FieldNode& node) {
-    std::optional<FormFieldKind> kind;
-    for (const int child : node.children) {
-        const int field = tree[static_cast<std::size_t>(child)].field;
-        if (field < 0) return std::nullopt;
-        const FormFieldKind its = fields[static_cast<std::size_t>(field)].kind;
-        if (kind && *kind != its) return std::nullopt;
-        kind = its;
+// The field type of every field under each node of `tree` when they share
+// one, else nullptr.
+std::vector<const char*> types_below(const std::vector<FormField>& fields, const std::vector<FieldNode>& tree) {
+    std::vector<const char*> types(tree.size(), nullptr);
+    // A node's children come after it.
+    for (std::size_t k = tree.size(); k-- > 0;) {
+        const FieldNode& node = tree[k];
+        if (node.field >= 0) {
+            types[k] = field_type(fields[static_cast<std::size_t>(node.field)].kind);
+            continue;
+        }
+        for (std::size_t c = 0; c < node.children.size(); ++c) {
+            const char* its = types[static_cast<std::size_t>(node.children[c])];
+            if (its == nullptr || (c > 0 && std::string_view(its) != types[k])) {
+                types[k] = nullptr;
+                break;
+            }
+            types[k] = its;
+        }
     }
-    return kind;
+    return types;
 }
 
-void write_widget(UpdateWriter& w, const FormField& field, const FieldNode& node, long parent, bool typed_above,
+// The field type, and a text field's look with it, said once, by the
+// highest level whose fields all share it: the fields below inherit both.
+void append_type(std::string& out, const std::vector<const char*>& types, const FieldNode& node, std::size_t k) {
+    const char* type = types[k];
+    if (type == nullptr || (node.parent >= 0 && types[static_cast<std::size_t>(node.parent)] != nullptr)) return;
+    out += type;
+    if (std::string_view(type) == "/FT/Tx") {
+        out += "/DA";
+        append_string(out, TEXT_LOOK);
+    }
+}
+
+void write_widget(UpdateWriter& w, const FormField& field, const FieldNode& node, long parent, std::string_view typed,
                   const GridPlace& grid, const FormLooks& looks) {
     w.out += "<</Subtype/Widget";
-    if (!typed_above) w.out += field_type(field.kind);
+    w.out += typed;
     w.out += "/T";
     append_string(w.out, node.part);
     w.out += "/Parent ";
@@ -127,21 +146,15 @@ void write_widget(UpdateWriter& w, const FormField& field, const FieldNode& node
     append_rect(w.out, field_rect(field, grid));
     w.out += "/F ";
     w.out += std::to_string(PRINTED);
+    if (field.kind == FormFieldKind::NOTES) w.out += "/Ff " + std::to_string(MULTILINE);
+    w.out += "/AP ";
     if (field.kind == FormFieldKind::CHECK_BOX) {
-        const auto& [ticked, empty] = looks.boxes.at({field.columns, field.lines});
-        w.out += "/AP<</N<</Yes ";
-        append_reference(w.out, ticked);
-        w.out += "/Off ";
-        append_reference(w.out, empty);
-        w.out += ">>>>/AS/Off>>";
+        append_reference(w.out, looks.boxes.at({field.columns, field.lines}));
+        w.out += "/AS/Off>>";
         return;
     }
-    if (field.kind == FormFieldKind::NOTES) w.out += "/Ff " + std::to_string(MULTILINE);
-    w.out += "/DA";
-    append_string(w.out, TEXT_LOOK);
-    w.out += "/AP<</N ";
-    append_reference(w.out, looks.blank);
-    w.out += ">>>>";
+    append_reference(w.out, looks.text);
+    w.out += ">>";
 }
 
 }  // namespace
@@ -161,16 +174,30 @@ FormLooks write_form_looks(UpdateWriter& w, const std::vector<FormField>& fields
     w.begin_object(looks.font);
     w.out += "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding/WinAnsiEncoding>>";
     w.end_object();
-    looks.blank = w.reserve();
-    write_look(w, looks.blank, 1, 1, "");
+    // Every widget refers to one of these dictionaries: the looks are
+    // objects of their own, written once for the whole form.
+    looks.text = w.reserve(2);
+    w.begin_object(looks.text);
+    w.out += "<</N ";
+    append_reference(w.out, looks.text + 1);
+    w.out += ">>";
+    w.end_object();
+    write_look(w, looks.text + 1, 1, 1, "");
     for (const FormField& field : fields) {
         if (field.kind != FormFieldKind::CHECK_BOX || looks.boxes.contains({field.columns, field.lines})) continue;
-        const long ticked = w.reserve(2);
-        looks.boxes[{field.columns, field.lines}] = {ticked, ticked + 1};
+        const long look = w.reserve(3);
+        looks.boxes[{field.columns, field.lines}] = look;
+        w.begin_object(look);
+        w.out += "<</N<</Yes ";
+        append_reference(w.out, look + 1);
+        w.out += "/Off ";
+        append_reference(w.out, look + 2);
+        w.out += ">>>>";
+        w.end_object();
         const double width = field.columns * 7.2;
         const double height = field.lines * 12.0;
-        write_look(w, ticked, width, height, tick(width, height));
-        write_look(w, ticked + 1, width, height, "");
+        write_look(w, look + 1, width, height, tick(width, height));
+        write_look(w, look + 2, width, height, "");
     }
     return looks;
 }
@@ -209,14 +236,17 @@ std::vector<FieldNode> field_tree(const std::vector<FormField>& fields) {
 PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fields, const std::vector<FieldNode>& tree,
                              const GridPlace& grid, const std::string& page_name, const FormLooks& looks) {
     const long base = w.reserve(tree.size());
+    const std::vector<const char*> types = types_below(fields, tree);
     std::vector<long> leaves(fields.size(), 0);
+    std::string typed;
     for (std::size_t k = 0; k < tree.size(); ++k) {
         const FieldNode& node = tree[k];
+        typed.clear();
+        append_type(typed, types, node, k);
         w.begin_object(base + static_cast<long>(k));
         if (node.field >= 0) {
             const auto field = static_cast<std::size_t>(node.field);
-            const bool typed_above = kind_below(fields, tree, tree[static_cast<std::size_t>(node.parent)]).has_value();
-            write_widget(w, fields[field], node, base + node.parent, typed_above, grid, looks);
+            write_widget(w, fields[field], node, base + node.parent, typed, grid, looks);
             leaves[field] = base + static_cast<long>(k);
         } else {
             w.out += "<</T";
@@ -225,7 +255,7 @@ PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fiel
                 w.out += "/Parent ";
                 append_reference(w.out, base + node.parent);
             }
-            if (const auto kind = kind_below(fields, tree, node)) w.out += field_type(*kind);
+            w.out += typed;
             w.out += "/Kids[";
             for (std::size_t c = 0; c < node.children.size(); ++c) {
                 if (c > 0) w.out += ' ';

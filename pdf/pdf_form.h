@@ -31,12 +31,13 @@ struct FieldRect {
 
 FieldRect field_rect(const FormField& field, const GridPlace& grid);
 
-// The objects every page's fields share: the font of the text fields, their
-// empty look, and a ticked and an empty look for each size of check box.
+// The objects every page's fields share: the font of the text fields, and
+// the appearance dictionaries the widgets refer to: the text fields' empty
+// look, and for each size of check box its ticked and empty looks.
 struct FormLooks {
     long font = 0;
-    long blank = 0;
-    std::map<std::pair<int, int>, std::pair<long, long>> boxes;  // (columns, lines): (ticked, empty)
+    long text = 0;
+    std::map<std::pair<int, int>, long> boxes;  // (columns, lines): its appearance dictionary
 };
 FormLooks write_form_looks(UpdateWriter& w, const std::vector<FormField>& fields);
 

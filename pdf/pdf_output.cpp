@@ -207,6 +207,15 @@ struct PdfSink final : StreamSink {
         return written && closed;
     }
 
+    // The document's receiver decides what a failure leaves (a cancelled
+    // job: nothing) and says why it failed.
+    bool discards_on_failure() const override { return out->discards_on_failure(); }
+    OutputKept kept(std::uint64_t taken) const override {
+        OutputKept kept = StreamSink::kept(taken);
+        kept.why = out->kept(0).why;
+        return kept;
+    }
+
 private:
     // The page that the printer printed last, when it left the printer in
     // the state it found it in: the same bytes again make the same page, so

@@ -191,30 +191,32 @@ void write_update_end(UpdateWriter& w, const OriginalEnd& end) {
              std::to_string(xref_offset) + "\n%%EOF\n";
 }
 
-// The same as a cross-reference stream (PDF 1.5), 5 bytes an object where
-// the table takes 20: a form's many small objects make it worth it.
+// The same as a cross-reference stream (PDF 1.5): every entry an object
+// in use (the type field left out, which means that), its offset in as
+// few bytes as the largest needs; 3 bytes an object where the table takes
+// 20, as a form's many small objects make worth it.
 void write_update_end_stream(UpdateWriter& w, const OriginalEnd& end) {
     const long number = w.reserve();
     const std::size_t xref_offset = w.at();
+    int width = 1;
+    while (width < 8 && (xref_offset >> (8 * width)) != 0) ++width;
     std::sort(w.replaced.begin(), w.replaced.end());
     std::string index;
     for (const auto& entry : w.replaced) index += std::to_string(entry.first) + " 1 ";
     index += std::to_string(end.size) + " " + std::to_string(w.new_offsets.size());
     const std::size_t entries = w.replaced.size() + w.new_offsets.size();
     w.begin_object(number);
-    w.out += "<< /Type /XRef /Size " + std::to_string(w.next_free()) + " /Index [" + index + "] /W [1 4 0]\n   /Root " +
-             std::to_string(end.root) + " 0 R";
+    w.out += "<< /Type /XRef /Size " + std::to_string(w.next_free()) + " /Index [" + index + "] /W [0 " +
+             std::to_string(width) + " 0]\n   /Root " + std::to_string(end.root) + " 0 R";
     if (end.info) w.out += " /Info " + std::to_string(*end.info) + " 0 R";
-    w.out += " /Prev " + std::to_string(end.previous) + " /Length " + std::to_string(entries * 5) + " >>\nstream\n";
-    const auto put = [&w](std::size_t at) {
-        const char entry[5] = {1, static_cast<char>(at >> 24), static_cast<char>(at >> 16), static_cast<char>(at >> 8),
-                               static_cast<char>(at)};
-        w.out.append(entry, sizeof entry);
+    w.out += " /Prev " + std::to_string(end.previous) + " /Length " + std::to_string(entries * width) + " >>\nstream\n";
+    const auto put = [&w, width](std::size_t at) {
+        for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) w.out += static_cast<char>(at >> shift);
         w.flush(false);
     };
     for (const auto& entry : w.replaced) put(entry.second);
     for (const std::size_t at : w.new_offsets) put(at);
-    w.out += "\nendstream";
+    w.out += "\nendstream\n";
     w.end_object();
     w.out += "startxref\n" + std::to_string(xref_offset) + "\n%%EOF\n";
 }
@@ -235,7 +237,10 @@ int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& or
     }
     UpdateWriter w{emit, document.size(), end->size, {}, true, {}, {}};
     FormLooks looks;
-    if (form != nullptr) looks = write_form_looks(w, *form->fields);
+    if (form != nullptr) {
+        w.compact = true;
+        looks = write_form_looks(w, *form->fields);
+    }
     std::size_t distinct = 0;
     for (const auto& source : sources) distinct += source ? 1 : 0;
     const long first_repeat = w.reserve(order.size() - distinct);

@@ -20,6 +20,9 @@ struct UpdateWriter {
     bool ok = true;
     std::vector<std::size_t> new_offsets;                // of first_new, first_new + 1, ...
     std::vector<std::pair<long, std::size_t>> replaced;  // an original object's number, its new place
+    // No line breaks inside "N 0 obj<<...>>endobj", as a form's thousands of
+    // small objects make worth it; a stream's "endstream" then ends its line.
+    bool compact = false;
 
     std::size_t at() const { return offset + out.size(); }
     // The first of `count` new object numbers; each must be written.
@@ -36,10 +39,10 @@ struct UpdateWriter {
             replaced.emplace_back(number, at());
         }
         out += std::to_string(number);
-        out += " 0 obj\n";
+        out += compact ? " 0 obj" : " 0 obj\n";
     }
     void end_object() {
-        out += "\nendobj\n";
+        out += compact ? "endobj\n" : "\nendobj\n";
         flush(false);
     }
     void flush(bool always) {

@@ -2,13 +2,10 @@
 // parts tell the program why.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
-
-#include "platform/report_stream.h"  // StreamSink, ReportStream
 
 namespace casepad {
 
@@ -37,8 +34,6 @@ struct Result {
     explicit operator bool() const { return static_cast<bool>(value); }
 };
 
-using Check = Result<bool>;                              // true, or false and why
-using SinkResult = Result<std::unique_ptr<StreamSink>>;  // a sink, or none and why
-using OpenResult = Result<ReportStream*>;                // a stream, or none and why
+using Check = Result<bool>;  // true, or false and why
 
 }  // namespace casepad

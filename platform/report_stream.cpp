@@ -1,6 +1,7 @@
 #include "platform/report_stream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -190,7 +191,11 @@ int close_stream(ReportStream* stream, OutputKept* kept, bool cut) {
     if (cut) cut_at_whole_pages(stream);
     const bool flushed = deliver(stream);
     const bool closed = stream->sink->close();
-    if (kept != nullptr) *kept = stream->sink->kept(stream->delivered);
+    const int close_error = closed ? 0 : errno;
+    if (kept != nullptr) {
+        *kept = stream->sink->kept(stream->delivered);
+        if (kept->why.error == 0) kept->why.error = stream->error_number != 0 ? stream->error_number : close_error;
+    }
     auto& streams = open_streams();
     const auto it = std::find_if(streams.begin(), streams.end(), [stream](const auto& s) { return s.get() == stream; });
     if (it != streams.end()) streams.erase(it);
@@ -201,17 +206,6 @@ int close_stream(ReportStream* stream, OutputKept* kept, bool cut) {
 }  // namespace
 
 int stream_close(ReportStream* stream, OutputKept* kept) { return close_stream(stream, kept, false); }
-
-namespace {
-std::string& failure_text() {
-    static std::string text;
-    return text;
-}
-}  // namespace
-
-void set_output_failure(std::string_view reason) { failure_text() = reason; }
-
-const std::string& output_failure() { return failure_text(); }
 
 void streams_close_all() {
     while (!open_streams().empty()) close_stream(open_streams().back().get(), nullptr, true);

@@ -8,7 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/reason.h"
 
 namespace casepad {
 
@@ -22,6 +25,11 @@ enum class OutputLeft : std::uint8_t {
 struct OutputKept {
     std::uint64_t bytes = 0;
     OutputLeft left = OutputLeft::as_it_stands;
+    Reason why;  // why the output failed, where the receiver said (a print job's refusal)
+
+    OutputKept() = default;
+    OutputKept(std::uint64_t kept_bytes, OutputLeft kept_left, Reason reason = {})
+        : bytes(kept_bytes), left(kept_left), why(std::move(reason)) {}
 };
 
 // Where a stream's bytes go: a file descriptor, the console, a print job
@@ -65,6 +73,9 @@ struct ReportStream {
     bool pages_marked = false;          // whole_pages_end is set
     std::uint64_t whole_pages_end = 0;  // bytes up to the last flush or page end told
 };
+
+using SinkResult = Result<std::unique_ptr<StreamSink>>;  // a sink, or none and why
+using OpenResult = Result<ReportStream*>;                // a stream, or none and why
 
 inline constexpr int STREAM_EOF = -1;
 
@@ -137,10 +148,5 @@ void stream_end_page(ReportStream* stream);
 // stream still open, each cut where its whole pages end when its sink takes
 // the cut.
 void streams_close_all();
-
-// Why the last output failed in its receiver's own words (a print server's
-// message), set by a sink when it knows more than errno; empty otherwise.
-void set_output_failure(std::string_view reason);
-const std::string& output_failure();
 
 }  // namespace casepad

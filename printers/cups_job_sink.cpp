@@ -130,7 +130,7 @@ public:
                     : http_.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().httpUpdate(h); });
             // A refusal in HTTP's words (a request too large), else as CUPS says.
             if (refusal >= HTTP_STATUS_BAD_REQUEST) {
-                set_output_failure(cups().httpStatus(refusal));
+                failure_ = cups().httpStatus(refusal);
                 return fail();
             }
             return fail_with_cups_reason();
@@ -149,7 +149,7 @@ public:
         handed_over_ = true;
         std::string why;
         if (!cups_job_followed(http_, job_id_, CUPS_FOLLOW_SECONDS, &why)) {
-            if (pending_signal == 0) set_output_failure(without_full_stop(why));
+            if (pending_signal == 0) failure_ = without_full_stop(why);
             failed_ = true;
             return false;
         }
@@ -158,6 +158,12 @@ public:
 
     // A failed job is cancelled: the printer gets none of it.
     bool discards_on_failure() const override { return true; }
+
+    OutputKept kept(std::uint64_t taken) const override {
+        OutputKept kept = StreamSink::kept(taken);
+        kept.why.text = failure_;
+        return kept;
+    }
 
 private:
     bool start_job() {
@@ -200,9 +206,9 @@ private:
         // libcups's own failures of the connection come as an internal error
         // worded as errno ("Broken pipe"): the server's side of it counts.
         if (http_.error() != 0 || cups().cupsLastError() == IPP_STATUS_ERROR_INTERNAL) {
-            set_output_failure(CUPS_SERVER_GONE);
+            failure_ = CUPS_SERVER_GONE;
         } else if (said != nullptr && *said != '\0') {
-            set_output_failure(without_full_stop(said));
+            failure_ = without_full_stop(said);
         }
     }
 
@@ -213,8 +219,8 @@ private:
         if (pending_signal != 0 || program_exiting()) return false;
         // CUPS said nothing, or the connection broke: a fresh one that
         // reached the server shows it closed this one rather than going.
-        if (output_failure().empty() || output_failure() == CUPS_SERVER_GONE) {
-            set_output_failure(reached ? CUPS_SERVER_CLOSED : CUPS_SERVER_GONE);
+        if (failure_.empty() || failure_ == CUPS_SERVER_GONE) {
+            failure_ = reached ? CUPS_SERVER_CLOSED : CUPS_SERVER_GONE;
         }
         return false;
     }
@@ -250,6 +256,7 @@ private:
     int job_id_ = 0;
     bool failed_ = false;
     bool handed_over_ = false;
+    std::string failure_;  // why the job failed, in CUPS's words where it gave them
 };
 
 }  // namespace

@@ -1,5 +1,4 @@
 // The print run: open the port, set up the printer, write the pages, close.
-#include <cerrno>
 #include <cstring>
 #include <cstdint>
 #include <deque>
@@ -161,11 +160,11 @@ bool close_output(PrintOutcome& outcome, TakenPages& pages, bool output_failed) 
     std::uint64_t delivered = report_stream->delivered;
     bool close_failed = false;
     if (!port_is_console(current_port)) {
-        errno = 0;
         OutputKept kept;
         if (stream_close(report_stream, &kept) != 0) {
             close_failed = true;
-            if (outcome.error_number == 0) outcome.error_number = errno;
+            if (outcome.error_number == 0) outcome.error_number = kept.why.error;
+            outcome.failure = kept.why.text;
             // What the output holds as it stands: a descriptor's part of a
             // block counts, a cancelled job or a removed file holds nothing.
             // (A sink keeps all it took, more, or nothing.)
@@ -188,7 +187,6 @@ bool close_output(PrintOutcome& outcome, TakenPages& pages, bool output_failed) 
 PrintOutcome write_notebooks(PageProgress progress) {
     PrintOutcome outcome;
     set_pdf_notice({});
-    set_output_failure({});
     page_layout.output_stream = report_stream;
     compute_page_geometry(*current_driver, page_layout, port_table[static_cast<std::size_t>(current_port)].pitch,
                           paper_sizes[0]);
@@ -205,7 +203,6 @@ PrintOutcome write_notebooks(PageProgress progress) {
     if (close_output(outcome, pages, output_failed)) output_failed = true;
     outcome.complete = outcome.got_to_print && !output_failed;
     outcome.notice = pdf_notice();
-    if (!outcome.complete) outcome.failure = output_failure();
     outcome.pages_written = pages.taken;
     return outcome;
 }

@@ -82,7 +82,7 @@ TEST_F(CupsProgram, DriverlessQueueWithoutAFontGetsNoJob) {
 }
 
 // A filter that fails is an error, though CUPS settles the job only seconds
-// after it shows "Filter failed".
+// after it shows "Filter failed"; the cancelled job printed none of its pages.
 TEST_F(CupsProgram, FailingFilterIsAnError) {
     CASEPAD_NEED_PDF();
     RawPrinter device;
@@ -92,7 +92,7 @@ TEST_F(CupsProgram, FailingFilterIsAnError) {
               0);
     const ProgramRun run = run_casepad({"-P", "ff", "-n", "1"});
     EXPECT_EQ(run.status, 1) << run.err << log();
-    EXPECT_EQ(run.err, "casepad: ff: output error: Filter failed; 1 of 1 pages written\n") << run.err;
+    EXPECT_EQ(run.err, "casepad: ff: output error: Filter failed; 0 of 1 pages written\n") << run.err;
     EXPECT_EQ(device.bytes_received(), 0u);
 }
 

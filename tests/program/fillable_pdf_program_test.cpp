@@ -328,7 +328,7 @@ TEST_P(FillablePdf, TickedBoxesShowTheirMark) {
 }
 
 // pdf.js, as a browser's reader, sees the same check boxes and text fields
-// under the same names.
+// under the same names, each box with its ticked look, empty.
 TEST_P(FillablePdf, PdfJsSeesTheSameCheckBoxes) {
     const FormCase& c = GetParam();
     if (!have_tool("node") || !have_tool("npm")) GTEST_SKIP() << "node or npm missing: pdf.js not run";
@@ -357,13 +357,13 @@ TEST_P(FillablePdf, PdfJsSeesTheSameCheckBoxes) {
     std::map<std::string, int> pages;
     for (const std::string& line : split(text, '\n')) {
         const std::vector<std::string> f = split(line, '\t');
-        if (f.size() != 4) continue;
-        seen.insert(f[1] + " " + f[2] + " " + f[3]);
+        if (f.size() != 5) continue;
+        seen.insert(f[1] + " " + f[2] + " " + f[3] + " " + f[4]);
         ++pages[f[0]];
     }
     std::set<std::string> expected;
     for (const Widget& w : widgets_of(python, path)) {
-        expected.insert(w.name + (w.type == "/Btn" ? " Btn check" : " Tx -"));
+        expected.insert(w.name + (w.type == "/Btn" ? " Btn check Yes/Off" : " Tx - -"));
     }
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(pages.size(), static_cast<std::size_t>(c.pages));

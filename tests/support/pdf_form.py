@@ -40,16 +40,21 @@ def widgets(pages):
                 yield number, annotation
 
 
+def resolved(value):
+    return value.get_object() if value is not None else None
+
+
 def states(annotation):
-    look = annotation.get("/AP", {}).get("/N")
+    # The look may be a dictionary of its own, shared by reference.
+    look = resolved(resolved(annotation.get("/AP", {})).get("/N"))
     if look is None:
         return ""
-    look = look.get_object()
     return ",".join(sorted(k.lstrip("/") for k in look.keys())) if "/Subtype" not in look else "stream"
 
 
-def font(annotation, fonts):
-    look = annotation.get("/DA")
+def font(annotation, form, fonts):
+    # A text field's look may come from a level above it or from the form.
+    look = inherited(annotation, "/DA") or (form.get("/DA") if form is not None else None)
     if look is None or fonts is None:
         return "-"
     name = str(look).split()[0]
@@ -60,14 +65,14 @@ def font(annotation, fonts):
 def main():
     if sys.argv[1] == "widgets":
         reader = PdfReader(sys.argv[2])
-        form = reader.trailer["/Root"].get("/AcroForm")
-        resources = form.get_object().get("/DR") if form is not None else None
+        form = resolved(reader.trailer["/Root"].get("/AcroForm"))
+        resources = form.get("/DR") if form is not None else None
         fonts = resources.get_object().get("/Font") if resources is not None else None
         for number, w in widgets(reader.pages):
             rect = " ".join("%.3f" % float(v) for v in w["/Rect"])
             print("\t".join([str(number), full_name(w), str(inherited(w, "/FT")), str(int(w.get("/F", 0))),
                              states(w), str(w.get("/AS", "")).lstrip("/"), rect,
-                             str(int(inherited(w, "/Ff") or 0)), font(w, fonts)]))
+                             str(int(inherited(w, "/Ff") or 0)), font(w, form, fonts)]))
     elif sys.argv[1] == "tick":
         writer = PdfWriter()
         writer.clone_reader_document_root(PdfReader(sys.argv[2]))

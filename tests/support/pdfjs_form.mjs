@@ -1,5 +1,6 @@
 // A PDF's widgets as pdf.js reads them, one a line, tab-separated: page,
-// field name, field type, check box or not.
+// field name, field type, check box or not, a check box's on state as its
+// looks name it and its state ("-": none).
 //   node pdfjs_form.mjs PDFJS_FOLDER FILE
 import { readFileSync } from "node:fs";
 import { pathToFileURL } from "node:url";
@@ -11,6 +12,7 @@ for (let number = 1; number <= doc.numPages; ++number) {
     const page = await doc.getPage(number);
     for (const a of await page.getAnnotations()) {
         if (a.subtype !== "Widget") continue;
-        console.log([number, a.fieldName, a.fieldType, a.checkBox ? "check" : "-"].join("\t"));
+        console.log([number, a.fieldName, a.fieldType, a.checkBox ? "check" : "-",
+            a.checkBox ? `${a.exportValue}/${a.fieldValue}` : "-"].join("\t"));
     }
 }

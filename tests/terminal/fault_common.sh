@@ -125,7 +125,13 @@ expect_ended() {
     keys Enter
     wait_for "typedY"
     screen | grep -qF '$ stty -a > stty.txt; echo typedY' || fail "typed keys not echoed"
-    screen | grep -qx 'typedY' || fail "the shell did not run the line"
+    # The echoed line holds typedY too: its output may come a moment later.
+    tries=100
+    until screen | grep -qx 'typedY'; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "the shell did not run the line"
+        sleep 0.1
+    done
     modes=$(tr -s ' ;\n' '\n\n\n' < "$work/stty.txt")
     for mode in icanon echo isig icrnl opost; do
         printf '%s\n' "$modes" | grep -qx -- "$mode" || fail "terminal mode $mode not restored"
