@@ -287,54 +287,74 @@ bool ReplacedFile::open(const char* path, InPlace how) {
         return false;
     }
     target_ = resolved.name;
-    const char* name = target_.c_str();
     int old = -1;  // the file the name has
     struct stat st {};
     if (resolved.through_proc) {
-        fd_ = ::open(name, WRITE_FLAGS | emptying);
+        fd_ = ::open(target_.c_str(), WRITE_FLAGS | emptying);
         if (fd_ < 0) return false;
-    } else if (resolved.exists) {
-        // The file resolved, or nothing: no link is followed from here.
-        old = ::open(name, WRITE_FLAGS | O_NOFOLLOW);
-        if (old < 0 && errno == ELOOP) refusal_ = NAME_CHANGED;
-        if (old < 0) return false;
-        if (::fstat(old, &st) != 0 || !same_file(st, resolved.st)) {
-            ::close(old);
-            refusal_ = NAME_CHANGED;
-            errno = EAGAIN;
-            return false;
-        }
-        struct stat folder {};
-        const bool replace = S_ISREG(st.st_mode) && st.st_nlink == 1 && !is_standard_stream(st) &&
-                             ::stat(folder_of(target_).c_str(), &folder) == 0 && folder.st_dev == st.st_dev;
-        if (!replace) fd_ = std::exchange(old, -1);
+    } else if (resolved.exists && !open_named_file(resolved.st, old, st)) {
+        return false;
     }
-    if (fd_ < 0) {
-        // Until the end only the program may read a file that replaces another.
-        const int made = open_temporary(target_, resolved.exists ? 0600 : 0666, temporary_);
-        if (made >= 0 && (!resolved.exists || take_over(made, old, st))) {
-            fd_ = made;
-            in_place_ = false;
-        } else if (made >= 0) {
-            ::close(made);
-            if (!temporary_.empty()) ::unlink(temporary_.c_str());
-            temporary_.clear();
-        } else if (!refuses_new_files(errno)) {
-            const int error = errno;
-            if (old >= 0) ::close(old);
-            errno = error;
-            return false;
-        }
+    if (fd_ < 0 && !open_replacement(resolved.exists, old, st)) return false;
+    if (!open_in_place(old, emptying)) return false;
+    written_over_ = in_place_ && emptying == 0;
+    kept_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    finished_ = false;
+    return true;
+}
+
+// The file resolved, or nothing: no link is followed from here.  A file
+// that is not replaced (a device, a hard link, a mount point) is written
+// in place.
+bool ReplacedFile::open_named_file(const struct stat& resolved, int& old, struct stat& st) {
+    old = ::open(target_.c_str(), WRITE_FLAGS | O_NOFOLLOW);
+    if (old < 0 && errno == ELOOP) refusal_ = NAME_CHANGED;
+    if (old < 0) return false;
+    if (::fstat(old, &st) != 0 || !same_file(st, resolved)) {
+        ::close(std::exchange(old, -1));
+        refusal_ = NAME_CHANGED;
+        errno = EAGAIN;
+        return false;
     }
-    // In place, as any file is opened: created when missing, emptied when present.
+    struct stat folder {};
+    const bool replace = S_ISREG(st.st_mode) && st.st_nlink == 1 && !is_standard_stream(st) &&
+                         ::stat(folder_of(target_).c_str(), &folder) == 0 && folder.st_dev == st.st_dev;
+    if (!replace) fd_ = std::exchange(old, -1);
+    return true;
+}
+
+// Until the end only the program may read a file that replaces another.  A
+// folder that refuses new files leaves the file to be written in place;
+// any other failure (no room, no inode) fails the open.
+bool ReplacedFile::open_replacement(bool exists, int& old, const struct stat& st) {
+    const int made = open_temporary(target_, exists ? 0600 : 0666, temporary_);
+    if (made >= 0 && (!exists || take_over(made, old, st))) {
+        fd_ = made;
+        in_place_ = false;
+    } else if (made >= 0) {
+        ::close(made);
+        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+        temporary_.clear();
+    } else if (!refuses_new_files(errno)) {
+        const int error = errno;
+        if (old >= 0) ::close(std::exchange(old, -1));
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+// In place, as any file is opened: created when missing, emptied when present.
+bool ReplacedFile::open_in_place(int& old, int emptying) {
     if (fd_ < 0 && old >= 0) {
         fd_ = std::exchange(old, -1);
     } else if (fd_ < 0) {
-        fd_ = ::open(name, WRITE_FLAGS | O_CREAT | O_NOFOLLOW | emptying, 0666);
+        fd_ = ::open(target_.c_str(), WRITE_FLAGS | O_CREAT | O_NOFOLLOW | emptying, 0666);
         if (fd_ < 0 && errno == ELOOP) refusal_ = NAME_CHANGED;
         if (fd_ < 0) return false;
     }
-    if (old >= 0) ::close(old);
+    if (old >= 0) ::close(std::exchange(old, -1));
+    struct stat st {};
     if (in_place_ && emptying != 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
         ::ftruncate(fd_, 0) != 0) {
         const int error = errno;
@@ -342,9 +362,6 @@ bool ReplacedFile::open(const char* path, InPlace how) {
         errno = error;
         return false;
     }
-    written_over_ = in_place_ && emptying == 0;
-    kept_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    finished_ = false;
     return true;
 }
 

@@ -21,6 +21,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace casepad {
 
 // How a disk file's output ended.
@@ -69,6 +71,11 @@ public:
 private:
     void clear();
     bool take_name();
+    // The steps of open: the file the name has, the temporary that is to
+    // replace it, and the file written in place where there is none.
+    bool open_named_file(const struct stat& resolved, int& old, struct stat& st);
+    bool open_replacement(bool exists, int& old, const struct stat& st);
+    bool open_in_place(int& old, int emptying);
 
     int fd_ = -1;            // the descriptor to write, until taken
     int kept_ = -1;          // the same file, for the end: its size, its name, its emptying
