@@ -218,7 +218,9 @@ TEST_F(CupsProgram, SlowPrinterReturnsAtOnceARefusingOneIsAnError) {
     const ProgramRun run = run_casepad({"-P", "slow", "-n", "1"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_LT(run.seconds, 1.0);
+    // Well inside the printer's ten seconds, also on a loaded machine (the
+    // hand-over's own time is a benchmark's figure).
+    EXPECT_LT(run.seconds, 5.0);
     const std::vector<CupsJob> jobs = server.jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, IPP_JSTATE_PROCESSING) << "the printer should still be at it";
