@@ -1,15 +1,11 @@
 #include "pdf/pdf_paper.h"
 
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/small_file.h"
 #include "platform/text.h"
 
 namespace casepad {
@@ -43,29 +39,9 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(start, text.find_last_not_of(BLANKS) - start + 1);
 }
 
-// The start of libpaper's file, read only when it is a regular file: a FIFO
-// would block the open, a device could feed bytes for ever.
-std::string paper_file_text(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return {};
-    std::string text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char chunk[PAPER_FILE_LIMIT];
-        while (text.size() < PAPER_FILE_LIMIT) {
-            const ssize_t got = ::read(fd, chunk, PAPER_FILE_LIMIT - text.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            text.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
-    ::close(fd);
-    return text;
-}
-
 // libpaper's own file: its first word that is not in a comment.
 std::string paper_file_name(const std::string& path) {
-    const std::string text = paper_file_text(path);
+    const std::string text = regular_file_start(path, PAPER_FILE_LIMIT);
     std::string_view rest = text;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "printers/cups_library.h"
 #include "printers/cups_paper.h"
+#include "platform/small_file.h"
 #include "platform/text.h"
 
 namespace casepad {
@@ -129,6 +129,9 @@ std::vector<std::string> lpoptions_files() {
     return files;
 }
 
+// lpoptions files hold a line a destination: more is no such file.
+constexpr std::size_t LPOPTIONS_LIMIT = 64 * 1024;
+
 // One "Dest NAME[/INSTANCE] options" or "Default ..." line of an lpoptions file.
 struct LpoptionsLine {
     bool is_default = false;
@@ -136,21 +139,30 @@ struct LpoptionsLine {
     std::string options;
 };
 
+// The next word of rest (blanks before it skipped), taken off rest.
+std::string_view next_word(std::string_view& rest) {
+    const std::size_t start = std::min(rest.find_first_not_of(" \t\r"), rest.size());
+    const std::size_t end = std::min(rest.find_first_of(" \t\r", start), rest.size());
+    const std::string_view word = rest.substr(start, end - start);
+    rest.remove_prefix(end);
+    return word;
+}
+
 std::vector<LpoptionsLine> lpoptions_lines() {
     std::vector<LpoptionsLine> out;
     for (const std::string& file : lpoptions_files()) {
-        std::ifstream in(file);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::string keyword;
-            std::string name;
-            if (!(words >> keyword >> name)) continue;
+        const std::string text = regular_file_start(file, LPOPTIONS_LIMIT);
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            std::string_view line = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+            const std::string_view keyword = next_word(line);
+            const std::string_view name = next_word(line);
+            if (name.empty()) continue;
             const bool is_default = same_ascii_word(keyword, "Default");
             if (!is_default && !same_ascii_word(keyword, "Dest")) continue;
-            std::string options;
-            std::getline(words, options);
-            out.push_back({is_default, split_name(name), options});
+            out.push_back({is_default, split_name(name), std::string(line)});
         }
     }
     return out;

@@ -56,6 +56,13 @@ std::string game_heading() {
     return heading + " " + NOTEBOOK_HEADING;
 }
 
+// The rule between a row's two halves, and the second half's title after it.
+void put_rule_then(ReportStream* stream, std::string_view title) {
+    stream_putc(stream, current_driver->rule_char);
+    stream_puts(stream, title);
+    print_column = static_cast<std::int16_t>(print_column + 1 + text_length(title));
+}
+
 // Under the heading: the players' initials go over their cells.
 void print_players_row(ReportStream* stream) {
     print_rule(stream, RULE_LENGTH);
@@ -65,10 +72,7 @@ void print_players_row(ReportStream* stream) {
     pad(stream, column_stops[1]);
     write_player_cells(stream, ' ');
     pad(stream, column_stops[2]);
-    stream_putc(stream, current_driver->rule_char);
-    print_column = static_cast<std::int16_t>(print_column + 1);
-    stream_puts(stream, PLAYERS_TITLE);
-    print_column = static_cast<std::int16_t>(print_column + text_length(PLAYERS_TITLE));
+    put_rule_then(stream, PLAYERS_TITLE);
     pad(stream, column_stops[3]);
     write_player_cells(stream, ' ');
     pad(stream, column_stops[4]);
@@ -111,10 +115,7 @@ void print_section_heading(ReportStream* stream, const char* title_text) {
     stream_puts(stream, title);
     print_column = text_length(title);
     pad(stream, column_stops[2]);
-    stream_putc(stream, current_driver->rule_char);
-    print_column = static_cast<std::int16_t>(print_column + 1);
-    stream_puts(stream, title);
-    print_column = static_cast<std::int16_t>(print_column + text_length(title));
+    put_rule_then(stream, title);
     pad(stream, column_stops[4]);
     stream_putc(stream, current_driver->rule_char);
     write_line_end(stream);

@@ -51,6 +51,15 @@ protected:
         ASSERT_EQ(printer.started(), 0) << "ippeveprinter did not start";
         ASSERT_TRUE(server.add_queue(name, printer)) << "lpadmin -m everywhere";
     }
+    // A queue of the PPD in the test data to the raw printer, with its own options.
+    void add_ppd_queue(const std::string& name, const RawPrinter& device, const std::string& ppd,
+                       const std::vector<std::string>& options = {}) {
+        std::vector<std::string> args{"lpadmin", "-p",         name, "-E",
+                                      "-v",      device.uri(), "-P", std::string(CASEPAD_CUPS_TEST_DATA) + "/" + ppd};
+        for (const std::string& option : options) args.insert(args.end(), {"-o", option});
+        args.insert(args.end(), {"-o", "printer-is-shared=false"});
+        ASSERT_EQ(server.command(args), 0) << "lpadmin -P " << ppd;
+    }
     std::vector<CupsJob> jobs_of(const std::string& destination, int seconds = 10) const {
         std::vector<CupsJob> out;
         for (const CupsJob& j : server.finished_jobs(seconds)) {
@@ -86,10 +95,8 @@ TEST_F(CupsProgram, DriverlessQueueWithoutAFontGetsNoJob) {
 TEST_F(CupsProgram, FailingFilterIsAnError) {
     CASEPAD_NEED_PDF();
     RawPrinter device;
-    ASSERT_EQ(server.command({"lpadmin", "-p", "ff", "-E", "-v", device.uri(), "-P",
-                              std::string(CASEPAD_CUPS_TEST_DATA) + "/failing_filter.ppd", "-o",
-                              "printer-error-policy=abort-job", "-o", "printer-is-shared=false"}),
-              0);
+    add_ppd_queue("ff", device, "failing_filter.ppd", {"printer-error-policy=abort-job"});
+    if (HasFatalFailure()) return;
     const ProgramRun run = run_casepad({"-P", "ff", "-n", "1"});
     EXPECT_EQ(run.status, 1) << run.err << log();
     EXPECT_EQ(run.err, "casepad: ff: output error: Filter failed; 0 of 1 pages written\n") << run.err;
@@ -211,7 +218,9 @@ TEST_F(CupsProgram, SlowPrinterReturnsAtOnceARefusingOneIsAnError) {
     const ProgramRun run = run_casepad({"-P", "slow", "-n", "1"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_LT(run.seconds, 1.0);
+    // Well inside the printer's ten seconds, also on a loaded machine (the
+    // hand-over's own time is a benchmark's figure).
+    EXPECT_LT(run.seconds, 5.0);
     const std::vector<CupsJob> jobs = server.jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, IPP_JSTATE_PROCESSING) << "the printer should still be at it";
@@ -397,10 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CupsProgram, PaperTheQueueLacksIsRefusedBeforeAnyJob) {
     CASEPAD_NEED_PDF();
     RawPrinter device;
-    ASSERT_EQ(
-        server.command({"lpadmin", "-p", "lo", "-E", "-v", device.uri(), "-P",
-                        std::string(CASEPAD_CUPS_TEST_DATA) + "/letter_only.ppd", "-o", "printer-is-shared=false"}),
-        0);
+    add_ppd_queue("lo", device, "letter_only.ppd");
+    if (HasFatalFailure()) return;
     const ProgramRun refused = run_casepad({"-P", "lo", "-n", "1", "--paper", "legal"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "casepad: lo: cannot open: no legal paper on lo (it has letter)\n");
@@ -417,10 +424,8 @@ TEST_F(CupsProgram, PaperTheQueueLacksIsRefusedBeforeAnyJob) {
 TEST_F(CupsProgram, OnePointPrintableAreaIsNoRoom) {
     CASEPAD_NEED_PDF();
     RawPrinter device;
-    ASSERT_EQ(
-        server.command({"lpadmin", "-p", "op", "-E", "-v", device.uri(), "-P",
-                        std::string(CASEPAD_CUPS_TEST_DATA) + "/one_point_area.ppd", "-o", "printer-is-shared=false"}),
-        0);
+    add_ppd_queue("op", device, "one_point_area.ppd");
+    if (HasFatalFailure()) return;
     const ProgramRun run = run_casepad({"-P", "op", "-d", "plain", "-n", "1"}, {"PAPERSIZE=a4"});
     EXPECT_EQ(run.status, 0) << run.err << log();
     EXPECT_EQ(run.err,

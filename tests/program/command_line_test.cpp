@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, NotReady,
 // The paper of a PDF: --paper, else the system's, which must be one that
 // libpaper knows; a page too wide for it is scaled and the user told.
 TEST_F(CommandLineRun, PaperOfAPdf) {
-    if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdfinfo missing";
+    if (!have_tool("pdfinfo")) GTEST_SKIP() << "pdfinfo missing";
     const char* old = std::getenv("PAPERSIZE");
     const std::string saved = old != nullptr ? old : "";
     const std::string path = dir.path + "/notebook.pdf";

@@ -23,13 +23,10 @@
 #include "shell/notebook.h"
 #include "shell/notebook_form.h"
 #include "support/command_output.h"
+#include "support/pdf_text.h"
 
 namespace casepad::test {
 namespace {
-
-bool have_tool(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Debian's python3-pypdf is for Debian's python3, whichever comes first on PATH.
 std::string pypdf_python() {
@@ -40,14 +37,6 @@ std::string pypdf_python() {
 }
 
 std::string form_script() { return std::string(CASEPAD_TEST_SUPPORT) + "/pdf_form.py"; }
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator)) parts.push_back(part);
-    return parts;
-}
 
 struct Widget {
     int page = 0;
@@ -66,8 +55,8 @@ std::vector<Widget> widgets_of(const std::string& python, const std::string& pat
     bool ok = false;
     const std::string text = command_output(python + " '" + form_script() + "' widgets '" + path + "'", &ok);
     EXPECT_TRUE(ok) << "pypdf could not read " << path;
-    for (const std::string& line : split(text, '\n')) {
-        const std::vector<std::string> f = split(line, '\t');
+    for (const std::string& line : split(text, "\n")) {
+        const std::vector<std::string> f = split(line, "\t");
         if (f.size() != 9) continue;
         Widget w;
         w.page = std::stoi(f[0]);
@@ -84,36 +73,6 @@ std::vector<Widget> widgets_of(const std::string& python, const std::string& pat
     return out;
 }
 
-// A word of pdftotext -bbox, its box from the page's top.
-struct Word {
-    double x_min, y_min, x_max, y_max;
-    std::string text;
-};
-struct Page {
-    double height = 0;
-    std::vector<Word> words;
-};
-
-double attribute(const std::string& line, const std::string& name) {
-    const std::size_t at = line.find(name + "=\"");
-    return at == std::string::npos ? -1 : std::stod(line.substr(at + name.size() + 2));
-}
-
-std::vector<Page> words_of(const std::string& path) {
-    std::vector<Page> pages;
-    for (const std::string& line : split(command_output("pdftotext -bbox '" + path + "' - 2>/dev/null"), '\n')) {
-        if (line.find("<page ") != std::string::npos) {
-            pages.push_back(Page{attribute(line, "height"), {}});
-        } else if (line.find("<word ") != std::string::npos && !pages.empty()) {
-            const std::size_t start = line.find('>') + 1;
-            pages.back().words.push_back(Word{attribute(line, "xMin"), attribute(line, "yMin"), attribute(line, "xMax"),
-                                              attribute(line, "yMax"),
-                                              line.substr(start, line.rfind("</word>") - start)});
-        }
-    }
-    return pages;
-}
-
 // Characters of a word (UTF-8), and the one at `index`.
 std::vector<std::string> characters(const std::string& text) {
     std::vector<std::string> out;
@@ -126,7 +85,7 @@ std::vector<std::string> characters(const std::string& text) {
 
 // The name a field's name stands for: "g2.rooms.3" is the third room.
 std::string listed_name(const Game& game, const std::string& field) {
-    const std::vector<std::string> parts = split(field, '.');
+    const std::vector<std::string> parts = split(field, ".");
     if (parts.size() < 3) return "";
     const std::vector<std::string>& list = parts[1] == "suspects" ? game.suspects
                                            : parts[1] == "rooms"  ? game.rooms
@@ -229,7 +188,7 @@ TEST_P(FillablePdf, EveryBoxAFieldOverItsDrawnBox) {
     ASSERT_TRUE(clean) << check;
 
     const std::vector<Widget> widgets = widgets_of(python, path);
-    const std::vector<Page> pages = words_of(path);
+    const std::vector<PdfPage> pages = pdf_words(path);
     ASSERT_EQ(pages.size(), static_cast<std::size_t>(c.pages));
     ASSERT_EQ(widgets.size(), fields.size() * static_cast<std::size_t>(c.pages));
     std::set<std::string> names;
@@ -245,12 +204,12 @@ TEST_P(FillablePdf, EveryBoxAFieldOverItsDrawnBox) {
             std::find_if(fields.begin(), fields.end(), [&](const FormField& f) { return f.name == field_name; });
         ASSERT_NE(field, fields.end());
         EXPECT_NE(w.flags & 4, 0) << "not printed";
-        const Page& page = pages[static_cast<std::size_t>(w.page - 1)];
+        const PdfPage& page = pages[static_cast<std::size_t>(w.page - 1)];
         const double y = page.height - (w.top + w.bottom) / 2;
         if (field->kind == FormFieldKind::TEXT) {
             // The players' initials: on the line that says so, after it.
             EXPECT_EQ(w.type, "/Tx");
-            const auto label = std::find_if(page.words.begin(), page.words.end(), [&](const Word& word) {
+            const auto label = std::find_if(page.words.begin(), page.words.end(), [&](const PdfWord& word) {
                 return word.text == "PLAYERS" && word.y_min < y && y < word.y_max && word.x_max < w.left;
             });
             ASSERT_NE(label, page.words.end()) << "not on the players' line";
@@ -267,7 +226,7 @@ TEST_P(FillablePdf, EveryBoxAFieldOverItsDrawnBox) {
         // The word under the box's middle, on the box's line: the box's
         // underline in every column of the cell.
         const double x = (w.left + w.right) / 2;
-        const auto under = std::find_if(page.words.begin(), page.words.end(), [&](const Word& word) {
+        const auto under = std::find_if(page.words.begin(), page.words.end(), [&](const PdfWord& word) {
             return word.x_min < x && x < word.x_max && word.y_min < y && y < word.y_max;
         });
         ASSERT_NE(under, page.words.end()) << "no word under the box";
@@ -284,8 +243,8 @@ TEST_P(FillablePdf, EveryBoxAFieldOverItsDrawnBox) {
         EXPECT_NEAR(w.right - w.left, pitch * field->columns, 0.05);
         EXPECT_NEAR(w.top - w.bottom, pitch * 12 / 7.2, 0.05);
         // The name on the same line, left of the box.
-        const std::string name = split(utf8_from_cp437(listed_name(game, field_name)), ' ').front();
-        const bool named = std::any_of(page.words.begin(), page.words.end(), [&](const Word& word) {
+        const std::string name = split(utf8_from_cp437(listed_name(game, field_name)), " ").front();
+        const bool named = std::any_of(page.words.begin(), page.words.end(), [&](const PdfWord& word) {
             return word.text == name && std::abs(word.y_min - under->y_min) < 0.5 && word.x_max < w.left;
         });
         EXPECT_TRUE(named) << "'" << name << "' not on the box's line";
@@ -355,8 +314,8 @@ TEST_P(FillablePdf, PdfJsSeesTheSameCheckBoxes) {
     ASSERT_TRUE(ok) << text;
     std::set<std::string> seen;
     std::map<std::string, int> pages;
-    for (const std::string& line : split(text, '\n')) {
-        const std::vector<std::string> f = split(line, '\t');
+    for (const std::string& line : split(text, "\n")) {
+        const std::vector<std::string> f = split(line, "\t");
         if (f.size() != 5) continue;
         seen.insert(f[1] + " " + f[2] + " " + f[3] + " " + f[4]);
         ++pages[f[0]];
@@ -473,13 +432,13 @@ TEST_F(FillableSink, TheGridStartsWhereThePageBegins) {
                      -1, closed_well));
     ASSERT_TRUE(closed_well);
     const std::vector<Widget> widgets = widgets_of(python, path);
-    const std::vector<Page> pages = words_of(path);
+    const std::vector<PdfPage> pages = pdf_words(path);
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(widgets.size(), 2u);
     for (const Widget& w : widgets) {
         const double x = (w.left + w.right) / 2;
         const double y = pages[0].height - (w.top + w.bottom) / 2;
-        const bool over_a_box = std::any_of(pages[0].words.begin(), pages[0].words.end(), [&](const Word& word) {
+        const bool over_a_box = std::any_of(pages[0].words.begin(), pages[0].words.end(), [&](const PdfWord& word) {
             return word.text == "|_|" && word.x_min < x && x < word.x_max && word.y_min < y && y < word.y_max;
         });
         EXPECT_TRUE(over_a_box) << w.name;

@@ -314,46 +314,72 @@ TEST_F(NotebookFiles, ACharacterOutsideCodePage437IsRefusedWithItsLine) {
                                        "/cjk.notebook:4: character '\xe7\x8e\x8b' (U+738B) is not in code page 437"});
 }
 
-TEST_F(NotebookFiles, ListGamesAndTheUnknownGameQuoteTheWordsAndTellGamesOfOneNameApart) {
-    write(user + "/my game.notebook", notebook("Knife", {"Ann"}));
-    write(system + "/$(x).notebook", notebook("Knife", {"Bob"}));
-    const Result r = command({"--list-games"});
-    EXPECT_EQ(r.status, EXIT_DONE);
-    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
-                                   "clue\tClue\tbuilt in",
-                                   "master-clue\tMaster Clue\tbuilt in",
-                                   "'$(x)'\tKnife ($(x))\t'" + system + "/$(x).notebook'",
-                                   "'my game'\tKnife (my game)\t'" + user + "/my game.notebook'",
-                               }));
-    const Result unknown = command({"-g", "chess", "-o", "x"});
-    EXPECT_EQ(lines_of(unknown.err),
-              (std::vector<std::string>{"casepad: unknown game 'chess' (clue, master-clue, '$(x)' or 'my game')",
-                                        "Try 'casepad --help'."}));
-}
+// What --list-games lists after the built-in games, what it warns of, and
+// what an unknown game is told; {user} and {system} stand for the folders.
+struct Listing {
+    std::vector<std::string> listed;
+    std::vector<std::string> warnings;
+    std::vector<std::string> unknown;
+};
+// A file in the user's folder or the system's, its name and its text.
+struct FolderFile {
+    bool in_system;
+    std::string name;
+    std::string text;
+};
 
-TEST_F(NotebookFiles, ListGamesNamesEachGameAndWhereItWasFound) {
-    write(user + "/party.notebook", notebook("Murder Party", {"Host"}));
-    write(system + "/party.notebook", notebook("System Party", {"Guest"}));
-    write(system + "/cafe.notebook", notebook("Caf\xc3\xa9 Game", {"Ann"}));
-    write(system + "/empty.notebook", "Empty\n[Suspects]\n[Rooms]\n");
-    const Result r = command({"--list-games"});
-    EXPECT_EQ(r.status, EXIT_DONE);
-    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
-                                   "clue\tClue\tbuilt in",
-                                   "master-clue\tMaster Clue\tbuilt in",
-                                   "cafe\tCaf\xc3\xa9 Game\t" + system + "/cafe.notebook",
-                                   "party\tMurder Party\t" + user + "/party.notebook",
-                               }));
-    EXPECT_EQ(lines_of(r.err),
-              std::vector<std::string>{"casepad: " + system + "/empty.notebook:2: [Suspects] lists no name"});
-
-    const Result unknown = command({"-g", "chess", "-o", "x"});
-    // The files left out have nothing to do with it: only their number.
-    // The words as a shell takes them.
-    EXPECT_EQ(lines_of(unknown.err),
-              (std::vector<std::string>{"casepad: unknown game 'chess' (clue, master-clue, cafe or party)",
-                                        "casepad: 1 notebook file left out (casepad --list-games names it)",
-                                        "Try 'casepad --help'."}));
+TEST_F(NotebookFiles, ListGamesNamesEachGameAndWhereItWasFoundAndTheUnknownGameQuotesTheWords) {
+    // clang-format off
+    const Case<std::vector<FolderFile>, Listing> cases[] = {
+        {{{false, "my game.notebook", notebook("Knife", {"Ann"})},
+          {true, "$(x).notebook", notebook("Knife", {"Bob"})}},
+         {{"'$(x)'\tKnife ($(x))\t'{system}/$(x).notebook'",
+           "'my game'\tKnife (my game)\t'{user}/my game.notebook'"},
+          {},
+          // The words as a shell takes them; games of one name told apart.
+          {"casepad: unknown game 'chess' (clue, master-clue, '$(x)' or 'my game')",
+           "Try 'casepad --help'."}},
+         "quoted_words_and_games_of_one_name"},
+        {{{false, "party.notebook", notebook("Murder Party", {"Host"})},
+          {true, "party.notebook", notebook("System Party", {"Guest"})},
+          {true, "cafe.notebook", notebook("Caf\xc3\xa9 Game", {"Ann"})},
+          {true, "empty.notebook", "Empty\n[Suspects]\n[Rooms]\n"}},
+         {{"cafe\tCaf\xc3\xa9 Game\t{system}/cafe.notebook",
+           "party\tMurder Party\t{user}/party.notebook"},
+          {"casepad: {system}/empty.notebook:2: [Suspects] lists no name"},
+          // The files left out have nothing to do with it: only their number.
+          {"casepad: unknown game 'chess' (clue, master-clue, cafe or party)",
+           "casepad: 1 notebook file left out (casepad --list-games names it)",
+           "Try 'casepad --help'."}},
+         "each_game_once_and_where_it_was_found"},
+    };
+    // clang-format on
+    const auto in_folders = [&](std::vector<std::string> lines) {
+        for (std::string& line : lines) {
+            for (const auto& [word, folder] : {std::pair{"{user}", user}, std::pair{"{system}", system}}) {
+                for (std::size_t at; (at = line.find(word)) != std::string::npos;) {
+                    line.replace(at, std::string_view(word).size(), folder);
+                }
+            }
+        }
+        return lines;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& folder : {user, system}) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+        }
+        for (const FolderFile& f : c.in) write((f.in_system ? system : user) + "/" + f.name, f.text);
+        const Result r = command({"--list-games"});
+        EXPECT_EQ(r.status, EXIT_DONE);
+        std::vector<std::string> listed{"clue\tClue\tbuilt in", "master-clue\tMaster Clue\tbuilt in"};
+        for (const std::string& line : in_folders(c.want.listed)) listed.push_back(line);
+        EXPECT_EQ(lines_of(r.out), listed);
+        EXPECT_EQ(lines_of(r.err), in_folders(c.want.warnings));
+        const Result unknown = command({"-g", "chess", "-o", "x"});
+        EXPECT_EQ(lines_of(unknown.err), in_folders(c.want.unknown));
+    }
 }
 
 }  // namespace

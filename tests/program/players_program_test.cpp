@@ -13,34 +13,10 @@
 #include "shell/notebook.h"
 #include "support/cases.h"
 #include "support/command_output.h"
+#include "support/pdf_text.h"
 
 namespace casepad::test {
 namespace {
-
-std::vector<std::string> split(const std::string& text, const std::string& end) {
-    std::vector<std::string> parts;
-    for (std::size_t at = 0, next; at < text.size(); at = next + end.size()) {
-        next = std::min(text.find(end, at), text.size());
-        parts.push_back(text.substr(at, next - at));
-    }
-    return parts;
-}
-
-// Lines without trailing spaces, blank lines above and below and the indent
-// they share.
-std::vector<std::string> tidy(std::vector<std::string> lines) {
-    for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
-    std::size_t indent = std::string::npos;
-    for (const std::string& l : lines) {
-        if (!l.empty()) indent = std::min(indent, l.find_first_not_of(' '));
-    }
-    for (std::string& l : lines) {
-        if (!l.empty()) l.erase(0, indent);
-    }
-    return lines;
-}
 
 // A game of `names` names in all, its suspects, rooms and weapons about even.
 std::string notebook_of(const std::string& title, int names) {

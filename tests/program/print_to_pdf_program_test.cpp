@@ -21,6 +21,7 @@
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
 #include "support/command_output.h"
+#include "support/pdf_text.h"
 
 #if CASEPAD_HAVE_PDF
 #include <cairo.h>
@@ -36,10 +37,6 @@ PrintRequest request_in(PrinterLanguage language) {
     return request;
 }
 
-bool have_tool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::string pdfinfo_field(const std::string& path, const std::string& field) {
     const std::string info = command_output("pdfinfo '" + path + "' 2>/dev/null");
     const std::size_t at = info.find(field + ":");
@@ -48,74 +45,8 @@ std::string pdfinfo_field(const std::string& path, const std::string& field) {
     return info.substr(start, info.find('\n', start) - start);
 }
 
-std::vector<std::string> split_lines(const std::string& text, const std::string& end) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t next = text.find(end, at);
-        if (next == std::string::npos) next = text.size();
-        lines.push_back(text.substr(at, next - at));
-        at = next + end.size();
-    }
-    return lines;
-}
-
-// Lines without trailing spaces, the blank lines above and below the text
-// and the indent that all lines share (the printer's left offset) left off.
-std::vector<std::string> tidy(std::vector<std::string> lines) {
-    for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
-    std::size_t indent = std::string::npos;
-    for (const std::string& l : lines) {
-        if (!l.empty()) indent = std::min(indent, l.find_first_not_of(' '));
-    }
-    for (std::string& l : lines) {
-        if (!l.empty()) l.erase(0, indent);
-    }
-    return lines;
-}
-
-// Each page's text as pdftotext lays it out at 10 characters per inch.
-std::vector<std::vector<std::string>> pdf_pages_text(const std::string& path) {
-    const std::string text = command_output("pdftotext -layout -fixed 7.2 '" + path + "' - 2>/dev/null");
-    std::vector<std::vector<std::string>> pages;
-    for (const std::string& page : split_lines(text, "\f")) pages.push_back(tidy(split_lines(page, "\n")));
-    return pages;
-}
-
 std::vector<std::string> plain_page_lines(const std::string& game) {
-    return tidy(split_lines(golden_page("plain", game), "\r\n"));
-}
-
-// Words with their boxes, page by page, as pdftotext -bbox gives them.
-struct Word {
-    double x_min, y_min, x_max, y_max;
-    std::string text;
-};
-struct PdfPage {
-    double width = 0, height = 0;
-    std::vector<Word> words;
-};
-
-double attribute(const std::string& line, const std::string& name) {
-    const std::size_t at = line.find(name + "=\"");
-    return at == std::string::npos ? -1 : std::stod(line.substr(at + name.size() + 2));
-}
-
-std::vector<PdfPage> pdf_words(const std::string& path) {
-    std::vector<PdfPage> pages;
-    for (const std::string& line : split_lines(command_output("pdftotext -bbox '" + path + "' - 2>/dev/null"), "\n")) {
-        if (line.find("<page ") != std::string::npos) {
-            pages.push_back(PdfPage{attribute(line, "width"), attribute(line, "height"), {}});
-        } else if (line.find("<word ") != std::string::npos && !pages.empty()) {
-            const std::size_t start = line.find('>') + 1;
-            pages.back().words.push_back(Word{attribute(line, "xMin"), attribute(line, "yMin"), attribute(line, "xMax"),
-                                              attribute(line, "yMax"),
-                                              line.substr(start, line.rfind("</word>") - start)});
-        }
-    }
-    return pages;
+    return tidy(split(golden_page("plain", game), "\r\n"));
 }
 
 // Characters of a word's text (UTF-8).
@@ -199,7 +130,7 @@ TEST_P(PdfRuns, OnePdfPagePerPageWithThePlainPagesLines) {
     // The one face (cairo may cut it into two subsets), embedded, with a
     // map back to the text.
     if (have_tool("pdffonts")) {
-        const auto fonts = split_lines(command_output("pdffonts '" + path + "' 2>/dev/null"), "\n");
+        const auto fonts = split(command_output("pdffonts '" + path + "' 2>/dev/null"), "\n");
         ASSERT_GE(fonts.size(), 3u);
         for (std::size_t i = 2; i < fonts.size(); ++i) {
             EXPECT_NE(fonts[i].find("DejaVuSansMono"), std::string::npos) << fonts[i];
@@ -229,7 +160,7 @@ TEST_P(PdfRuns, OnePdfPagePerPageWithThePlainPagesLines) {
     // its quarter-inch top edge, nothing in the 1/6 inch at either side.
     for (const PdfPage& sheet : pdf_words(path)) {
         ASSERT_FALSE(sheet.words.empty());
-        for (const Word& w : sheet.words) {
+        for (const PdfWord& w : sheet.words) {
             EXPECT_GE(w.y_min, 18.0 - ASCENT_ABOVE_LINE) << w.text;
             EXPECT_GE(w.x_min, 12.0) << w.text;
             EXPECT_LE(w.x_max, sheet.width - 12.0) << w.text;
@@ -272,11 +203,11 @@ TEST_F(PdfRun, TrueSizeCentredOnLetterAndA4) {
         const PdfPage& sheet = sheets[0];
         EXPECT_NEAR(sheet.width, std::string(paper) == "a4" ? 595.276 : 612.0, 0.01);
         ASSERT_FALSE(sheet.words.empty());
-        const Word& rule = sheet.words[0];
+        const PdfWord& rule = sheet.words[0];
         ASSERT_EQ(rule.text, std::string(79, '-'));
         EXPECT_NEAR(rule.x_min, (sheet.width - 79 * 7.2) / 2, 0.01);
         std::set<long> lines;
-        for (const Word& w : sheet.words) {
+        for (const PdfWord& w : sheet.words) {
             const double columns = (w.x_min - rule.x_min) / 7.2;
             const double line = (w.y_min - rule.y_min) / 12.0;
             // cairo writes glyph offsets in thousandths of the 12-point size.
@@ -320,7 +251,7 @@ TEST_F(PdfRun, SmallPaperScaledDownWholeAndTold) {
             ASSERT_EQ(sheet.words.size(), a4[0].words.size());
             double right = 0;
             for (std::size_t i = 0; i < sheet.words.size(); ++i) {
-                const Word& w = sheet.words[i];
+                const PdfWord& w = sheet.words[i];
                 EXPECT_EQ(w.text, a4[0].words[i].text);
                 EXPECT_GE(w.x_min, 12.0 - 0.01) << w.text;
                 EXPECT_GE(w.y_min, 0.0) << w.text;

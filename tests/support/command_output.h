@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace casepad::test {
@@ -19,6 +20,11 @@ inline std::string command_output(const std::string& command, bool* ok = nullptr
     const int status = ::pclose(pipe);
     if (ok != nullptr) *ok = status == 0;
     return out;
+}
+
+// Whether `name` is a command on PATH, for a test to skip with a reason.
+inline bool have_tool(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace casepad::test

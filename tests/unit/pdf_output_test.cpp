@@ -206,7 +206,7 @@ protected:
 };
 
 TEST_P(DestinationPdf, InkInsideTheSheetsMargins) {
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext missing";
+    if (!have_tool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
     const DestinationCase& c = GetParam();
     std::string out;
     bool closed = false;
@@ -268,7 +268,7 @@ std::vector<std::string> page_texts(const std::string& pdf, const std::string& d
 // page that differs anywhere, even in its last bytes, or that stops short
 // when the run ends, comes out as its bytes say, however the bytes are cut.
 TEST_F(PdfSink, RepeatedPagesAndTheOnesThatDifferWhateverTheCuts) {
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext missing";
+    if (!have_tool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
     const std::string page = read_file(std::string(CASEPAD_FIXTURES) + "/page_epson_master_clue.bin");
     std::string early = page;
     early.replace(early.find("Mustard"), 7, "Mustaxd");
@@ -308,7 +308,7 @@ TEST_F(PdfSink, RepeatedPagesAndTheOnesThatDifferWhateverTheCuts) {
 // bytes and the page ends make, whether a page end is told before its bytes
 // arrive or as they arrive.
 TEST_F(PdfSink, RepeatedScreenPagesEndWhereTheyAreTold) {
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext missing";
+    if (!have_tool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
     const std::string page = read_file(std::string(CASEPAD_FIXTURES) + "/page_screen_clue.bin");
     std::string other = page;
     other.replace(other.find("Mustard"), 7, "Mustaxd");

@@ -86,7 +86,8 @@ const NameCase NAME_CASES[] = {
 };
 // clang-format on
 
-class PaperNames : public ::testing::TestWithParam<NameCase> {
+// The paper choice needs libpaper; each test has its own folder for paper files.
+class PaperLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         lib = pdf_library();
@@ -95,6 +96,8 @@ protected:
     const PdfLibrary* lib = nullptr;
     TempDir dir;
 };
+
+class PaperNames : public PaperLibrary, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(PaperNames, SheetOrComplaint) {
     const NameCase& c = GetParam();
@@ -155,15 +158,7 @@ const SpecialPaperFile SPECIAL_FILES[] = {
 };
 // clang-format on
 
-class SpecialPaperFiles : public ::testing::TestWithParam<SpecialPaperFile> {
-protected:
-    void SetUp() override {
-        lib = pdf_library();
-        if (lib == nullptr || !lib->has_paper) GTEST_SKIP() << "cairo or libpaper unavailable";
-    }
-    const PdfLibrary* lib = nullptr;
-    TempDir dir;
-};
+class SpecialPaperFiles : public PaperLibrary, public ::testing::WithParamInterface<SpecialPaperFile> {};
 
 TEST_P(SpecialPaperFiles, CountAsNoFile) {
     const SpecialPaperFile& c = GetParam();
