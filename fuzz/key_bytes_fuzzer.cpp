@@ -13,7 +13,8 @@
 // A script is built of pieces, each a kind byte and its length and text:
 // typed characters, terminal replies, control strings and over-long control
 // sequences of arbitrary contents.  The field must then hold exactly the
-// typed characters: nothing of a reply may reach it.
+// typed characters: nothing of a reply may reach it; the last cursor-shape
+// reply among the pieces is the one the input path reports.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -83,7 +84,15 @@ std::string number(Reader& r) { return std::to_string(r.next() * 1000003u % 1000
 struct Script {
     std::string bytes;
     std::string typed;  // what the field must hold at the end
+    std::int8_t cursor_reply = NO_CURSOR_REPLY;
 };
+
+// The cursor-shape reply a DCS piece is, as the terminal would send it.
+std::int8_t cursor_reply_of(const std::string& body) {
+    if (body == "0$r") return CURSOR_REPLY_REFUSED;
+    const bool shape = body.size() == 6 && body.starts_with("1$r") && body.ends_with(" q");
+    return shape && body[3] >= '0' && body[3] <= '6' ? static_cast<std::int8_t>(body[3] - '0') : NO_CURSOR_REPLY;
+}
 
 Script build_script(Reader& r, std::size_t room) {
     Script s;
@@ -101,7 +110,16 @@ Script build_script(Reader& r, std::size_t room) {
                 break;
             }
             case 2: s.bytes += "\x1b]" + string_body(r, n) + (r.next() & 1 ? "\x07" : "\x1b\\"); break;
-            case 3: s.bytes += "\x1bP" + string_body(r, n) + "\x1b\\"; break;
+            case 3: {  // a DCS string, every fourth a cursor-shape reply
+                const std::uint8_t pick = r.next();
+                const std::string body = pick % 4 != 0 ? string_body(r, n)
+                                         : pick % 32 == 0
+                                             ? std::string("0$r")
+                                             : "1$r" + std::string(1, static_cast<char>('0' + pick % 7)) + " q";
+                s.bytes += "\x1bP" + body + "\x1b\\";
+                if (const std::int8_t reply = cursor_reply_of(body); reply != NO_CURSOR_REPLY) s.cursor_reply = reply;
+                break;
+            }
             case 4: {
                 const char intro[] = {'_', '^', 'X'};
                 s.bytes += std::string("\x1b") + intro[r.next() % 3] + string_body(r, n) + "\x1b\\";
@@ -218,6 +236,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Enter of its own), so the field holds all that was typed.
     if ((header & 0x80) && script.typed != text.data()) {
         finding("the field is not what was typed", std::string(text.data()) + " | " + script.typed);
+    }
+    if ((header & 0x80) && keys.input.cursor_reply != script.cursor_reply) {
+        finding("not the last cursor-shape reply", std::to_string(keys.input.cursor_reply));
     }
 
     install_machine({});

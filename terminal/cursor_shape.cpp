@@ -1,9 +1,8 @@
 // The cursor's shape in the terminal, through terminfo's Ss and Se where the
 // terminal has them (xterm, VTE, tmux): an underline shows overtype, a block
 // insert.  A terminal without them keeps its own cursor.  The user's own
-// shape, as the terminal reports it at start, is set again at exit.
-#include <poll.h>
-#include <time.h>
+// shape, as the terminal reports it to the query sent at start, is set
+// again at exit.
 #include <unistd.h>
 
 #include <array>
@@ -63,56 +62,21 @@ bool sets_fixed_shape(std::string_view reset) {
     return digits && number.find_first_not_of('0') != std::string_view::npos;
 }
 
-constexpr int REPLY_WAIT_MS = 100;
 constexpr std::string_view SHAPE_QUERY = "\033P$q q\033\\";  // DECRQSS for DECSCUSR
-constexpr std::string_view REPLY_START = "\033P1$r";
-constexpr std::string_view REPLY_END = " q\033\\";
 
-long now_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
-}
+bool awaited = false;
 
-// The DECSCUSR number in a reply among `bytes` (ESC P 1 $ r N SP q ESC \),
-// or -1: none yet, or a refusal (ESC P 0 $ r).
-int reported_shape(std::string_view bytes) {
-    const std::size_t start = bytes.find(REPLY_START);
-    if (start == std::string_view::npos) return -1;
-    const std::string_view rest = bytes.substr(start + REPLY_START.size());
-    if (rest.empty() || rest[0] < '0' || rest[0] > '6' || !rest.substr(1).starts_with(REPLY_END)) return -1;
-    return rest[0] - '0';
-}
-
-// Asks the terminal for its cursor's shape and waits for the reply a short
-// while; a terminal that keeps quiet costs that wait once.  Whatever else
-// arrives meanwhile, and the reply, goes on to the key input, which drops
-// the reply as it drops every terminal string.
-int ask_user_shape() {
-    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return -1;
-    out_length = 0;
-    for (const char c : SHAPE_QUERY) put_out(c);
-    for (std::size_t at = 0; at < out_length;) {
-        const ssize_t put = write(STDOUT_FILENO, out.data() + at, out_length - at);
-        if (put <= 0) return -1;
+// Asks the terminal for its cursor's shape and goes on at once: the reply,
+// whenever it comes, is taken out of the key input (terminal_cursor_reported).
+// The terminal answers in order, so it tells the shape from before ours.
+bool ask_user_shape() {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return false;
+    for (std::size_t at = 0; at < SHAPE_QUERY.size();) {
+        const ssize_t put = write(STDOUT_FILENO, SHAPE_QUERY.data() + at, SHAPE_QUERY.size() - at);
+        if (put <= 0) return false;
         at += static_cast<std::size_t>(put);
     }
-    std::array<std::uint8_t, 128> got{};
-    std::size_t used = 0;
-    int shape = -1;
-    const long deadline = now_ms() + REPLY_WAIT_MS;
-    for (long left = REPLY_WAIT_MS; left > 0 && used < got.size(); left = deadline - now_ms()) {
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        if (poll(&in, 1, static_cast<int>(left)) <= 0) break;
-        const ssize_t n = read(STDIN_FILENO, got.data() + used, got.size() - used);
-        if (n <= 0) break;
-        used += static_cast<std::size_t>(n);
-        const std::string_view bytes(reinterpret_cast<const char*>(got.data()), used);
-        shape = reported_shape(bytes);
-        if (shape >= 0 || bytes.find("\033P0$r") != std::string_view::npos) break;
-    }
-    terminal_keys_take(got.data(), used);
-    return shape;
+    return true;
 }
 
 }  // namespace
@@ -120,14 +84,12 @@ int ask_user_shape() {
 void terminal_cursor_setup() {
     set_shape = terminfo_string("Ss");
     reset_shape.clear();
+    awaited = false;
     if (set_shape != nullptr) {
         const char* se = terminfo_string("Se");
-        const int user_shape = ask_user_shape();
-        if (user_shape >= 0) {
-            reset_shape = tiparm(set_shape, user_shape);
-        } else {
-            reset_shape = se != nullptr && !sets_fixed_shape(se) ? se : tiparm(set_shape, 0);
-        }
+        reset_shape = se != nullptr && !sets_fixed_shape(se) ? se : tiparm(set_shape, 0);
+        // Before the first screen, so before the first shape of ours.
+        awaited = ask_user_shape();
     }
     shown = -1;
 }
@@ -147,6 +109,16 @@ void terminal_cursor_reset() {
 void terminal_cursor_forget() {
     if (shown >= 0) shown = 0;
 }
+
+void terminal_cursor_reported(int reply) {
+    if (!awaited) return;
+    awaited = false;
+    if (set_shape == nullptr || reply < 0 || reply > 6) return;
+    reset_shape = tiparm(set_shape, reply);
+    terminal_crash_update();
+}
+
+bool terminal_cursor_awaited() { return awaited; }
 
 const char* terminal_cursor_reset_bytes() { return set_shape != nullptr ? reset_shape.c_str() : nullptr; }
 

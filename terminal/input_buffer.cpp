@@ -19,6 +19,7 @@ int key_input_next(KeyInput& in, bool overdue, bool utf8, std::span<const KeySeq
         if (d.length == 0) return 0;
         std::memmove(in.buffer.data(), in.buffer.data() + d.length, in.used - d.length);
         in.used -= d.length;
+        if (d.cursor_reply != NO_CURSOR_REPLY) in.cursor_reply = d.cursor_reply;
         if (d.key == NOT_A_KEY) continue;
         key = d.key;
         return 1;

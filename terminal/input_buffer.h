@@ -15,6 +15,8 @@ struct KeyInput {
     std::array<std::uint8_t, 256> buffer{};
     std::size_t used = 0;
     DecoderState state{};
+    // The last cursor-shape reply among the bytes dropped, until taken.
+    std::int8_t cursor_reply = NO_CURSOR_REPLY;
 };
 
 // Where the next read goes (empty when the buffer is full), and how many

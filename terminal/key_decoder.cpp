@@ -207,7 +207,36 @@ Swallowed string_body(Bytes in, std::size_t at, std::size_t taken, bool complete
     return {in.size(), true};
 }
 
+// The replies to the cursor-shape query; '#' stands for the number 0-6.
+struct ReplyForm {
+    std::string_view bytes;
+    bool shape;
+};
+constexpr std::array<ReplyForm, 2> cursor_replies{{{"\033P1$r# q\033\\", true}, {"\033P0$r\033\\", false}}};
+
+enum class ReplyMatch : std::uint8_t { NONE, START, WHOLE };
+
+ReplyMatch match_reply(Bytes in, std::string_view form) {
+    const std::size_t n = std::min(in.size(), form.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool same = form[i] == '#' ? in[i] >= '0' && in[i] <= '6' : in[i] == static_cast<std::uint8_t>(form[i]);
+        if (!same) return ReplyMatch::NONE;
+    }
+    return n == form.size() ? ReplyMatch::WHOLE : ReplyMatch::START;
+}
+
 DecodedKey decode_string(Bytes in, bool complete, DecoderState& state) {
+    if (in[1] == 'P') {
+        for (const ReplyForm& form : cursor_replies) {
+            const ReplyMatch m = match_reply(in, form.bytes);
+            if (m == ReplyMatch::WHOLE) {
+                const std::int8_t reply = form.shape ? static_cast<std::int8_t>(in[5] - '0') : CURSOR_REPLY_REFUSED;
+                return {form.bytes.size(), NOT_A_KEY, reply};
+            }
+            // A reply split between two reads is not swallowed half.
+            if (m == ReplyMatch::START && !complete) return {0, 0};
+        }
+    }
     // Alt with ] P _ ^ X when nothing follows at once; a terminal's string
     // comes in one piece.
     if (in.size() == 2) return wait_for_more(2, complete);

@@ -22,11 +22,18 @@ struct KeySequence {
 // reports, control sequences too long to be a key.  Nothing sees them.
 inline constexpr std::uint16_t NOT_A_KEY = 0;
 
+// A reply to the cursor-shape query (DECRQSS for DECSCUSR): the DECSCUSR
+// number 0-6 it reports, or one of these.
+inline constexpr std::int8_t NO_CURSOR_REPLY = -1;
+inline constexpr std::int8_t CURSOR_REPLY_REFUSED = -2;
+
 struct DecodedKey {
     // Bytes the key took from the input; 0 when the input is the start of a
     // sequence whose rest has not arrived yet.
     std::size_t length;
     std::uint16_t key;
+    // Set when the bytes taken (NOT_A_KEY) are such a reply.
+    std::int8_t cursor_reply = NO_CURSOR_REPLY;
 };
 
 // What a string or an over-long sequence still swallows when it goes on
@@ -49,6 +56,7 @@ inline constexpr std::size_t MAX_CONTROL_SEQUENCE = 512;
 // `terminal_keys` are sequences that start with Escape, tried before the
 // built-in ones.  An unknown key sequence is taken whole and gives
 // kb::UNKNOWN; what a terminal sends that is no key press gives NOT_A_KEY.
+// The start of a cursor-shape reply waits for its rest unless `complete`.
 // `state` carries a string or sequence that goes on past the input into the
 // next call; without it such a one ends with the input.
 DecodedKey decode_key(std::span<const std::uint8_t> input, bool complete, bool utf8,

@@ -59,6 +59,12 @@ struct TerminalKeys final : KeySource {
 
 TerminalKeys the_keys;
 
+void pass_cursor_reply() {
+    if (the_keys.input.cursor_reply == NO_CURSOR_REPLY) return;
+    terminal_cursor_reported(the_keys.input.cursor_reply);
+    the_keys.input.cursor_reply = NO_CURSOR_REPLY;
+}
+
 // The terminal has gone (end of input): as if it had hung up.
 void terminal_gone() { pending_signal = SIGHUP; }
 
@@ -91,7 +97,9 @@ std::uint16_t TerminalKeys::next_key() {
         service_pending_signal();
         terminal_display_check_resize();
         std::uint16_t key = 0;
-        if (key_input_next(input, rest_overdue, utf8_input, sequences, key) == 1) {
+        const int got = key_input_next(input, rest_overdue, utf8_input, sequences, key);
+        pass_cursor_reply();
+        if (got == 1) {
             rest_overdue = false;
             if (key == kb::CTRL_C) {
                 // Ctrl+C as a byte (the terminal's interrupt key is set
@@ -117,11 +125,23 @@ std::uint16_t TerminalKeys::next_key() {
 
 KeySource& terminal_key_source() { return the_keys; }
 
-void terminal_keys_take(const std::uint8_t* bytes, std::size_t length) {
-    const std::span<std::uint8_t> room = key_input_room(the_keys.input);
-    const std::size_t n = std::min(length, room.size());
-    std::copy_n(bytes, n, room.begin());
-    key_input_added(the_keys.input, n);
+void terminal_keys_take_reply() {
+    if (!terminal_cursor_awaited()) return;
+    KeyInput& in = the_keys.input;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
+        const std::span<std::uint8_t> room = key_input_room(in);
+        const ssize_t got = room.empty() ? 0 : read(STDIN_FILENO, room.data(), room.size());
+        if (got > 0) key_input_added(in, static_cast<std::size_t>(got));
+    }
+    // The program is ending: what keys there are go with it.
+    std::uint16_t key = 0;
+    while (in.used > 0) {
+        const std::size_t before = in.used;
+        key_input_next(in, true, utf8_input, sequences, key);
+        if (in.used == before) break;
+    }
+    pass_cursor_reply();
 }
 
 void terminal_keyboard_setup(bool utf8) {

@@ -112,9 +112,14 @@ int terminal_start() {
     return 1;
 }
 
+void terminal_crash_update() {
+    if (the_screen != nullptr) prepare_crash_restore();
+}
+
 void terminal_restore() {
     if (the_screen == nullptr) return;
     terminal_crash_arm(false);
+    terminal_keys_take_reply();
     terminal_cursor_reset();
     endwin();
     if (blank_at_exit()) blank_screen();

@@ -15,6 +15,9 @@ void terminal_crash_take_modes();
 void terminal_crash_prepare(const char* restore_bytes, std::size_t length);
 // Arms or disarms the crash restore.
 void terminal_crash_arm(bool armed);
+// The crash restore's bytes made again (the cursor's shape to give back
+// has changed).
+void terminal_crash_update();
 
 // Standard error goes to a private file while curses owns the screen.
 void terminal_stderr_capture();
@@ -37,11 +40,17 @@ void terminal_cursor_reset();
 void terminal_cursor_forget();
 // What the reset sends, for the crash handler; nullptr when nothing.
 const char* terminal_cursor_reset_bytes();
+// The terminal's reply to the setup's shape query, whenever it comes: a
+// DECSCUSR number 0-6 or CURSOR_REPLY_REFUSED (key_decoder.h).  Only the
+// first counts.
+void terminal_cursor_reported(int reply);
+// The query went out and no reply has come yet.
+bool terminal_cursor_awaited();
 
 // The keyboard: the terminal's own key sequences, read once curses runs.
 void terminal_keyboard_setup(bool utf8);
-// Bytes read from the terminal before the key wait (keys typed while a
-// reply was awaited, the reply itself), decoded as if read there.
-void terminal_keys_take(const std::uint8_t* bytes, std::size_t length);
+// At exit, while the shape reply is awaited: what input is there already
+// (no wait), searched for it.
+void terminal_keys_take_reply();
 
 }  // namespace casepad

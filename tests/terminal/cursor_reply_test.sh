@@ -1,10 +1,11 @@
 #!/bin/bash
 # The user's own cursor shape at exit: casepad asks the terminal for it at
-# start (DECRQSS for DECSCUSR) and sets it again at exit; without an answer
-# within 100 ms, or with a refusal, the terminal's own default (DECSCUSR 0).
-# A key typed together with the reply is not lost, and a late reply is
-# dropped, never typed.  casepad runs in a pseudo-terminal whose other end
-# answers as a terminal would.
+# start (DECRQSS for DECSCUSR), draws its first screen without waiting, and
+# sets the reported shape again at every exit (Escape, Ctrl+C, SIGTERM, a
+# crash); without an answer, or with a refusal, the terminal's own default
+# (DECSCUSR 0).  A key typed together with the reply is not lost, and the
+# reply, early or late, is never typed.  casepad runs in a pseudo-terminal
+# whose other end answers as a terminal would.
 set -u
 if [ $# -lt 1 ] || [ ! -x "$1" ]; then
     echo "usage: $0 path/to/casepad" >&2
@@ -16,12 +17,12 @@ trap 'rm -rf "$WORK"' EXIT
 export XDG_CONFIG_HOME=$WORK/config XDG_DATA_DIRS=$WORK/data
 
 python3 - "$1" <<'EOF'
-import fcntl, os, pty, select, struct, sys, termios, time
+import fcntl, os, pty, select, signal, struct, sys, termios, time
 
 CASEPAD = sys.argv[1]
 QUERY = b"\x1bP$q q\x1b\\"
 
-def run(reply, delay, with_enter):
+def run(reply, delay, with_enter, after_title, end):
     pid, fd = pty.fork()
     if pid == 0:
         os.environ.update(TERM="xterm-256color", LC_ALL="C.UTF-8")
@@ -45,6 +46,11 @@ def run(reply, delay, with_enter):
     read_until(lambda: QUERY in out, 5)
     if QUERY not in out:
         return None, out, "no query"
+    if after_title:
+        # The first screen, whole, before the terminal has answered at all.
+        read_until(lambda: False, 0.3)
+        if b"CASEPAD" not in out:
+            return None, out, "no title screen before the reply"
     if reply is not None:
         time.sleep(delay)
         os.write(fd, (b"\r" if with_enter else b"") + reply)
@@ -56,29 +62,41 @@ def run(reply, delay, with_enter):
     if b"Number of Choice" not in out:
         return None, out, "no main menu"
     time.sleep(0.2)
-    os.write(fd, b"\x1b")
+    if end in ("crash", "sigterm"):
+        os.kill(pid, signal.SIGSEGV if end == "crash" else signal.SIGTERM)
+    else:
+        os.write(fd, b"\x03" if end == "ctrl-c" else b"\x1b")
     read_until(lambda: False, 2)
     _, status = os.waitpid(pid, 0)
     return status, out, ""
 
-# reply, its delay, Enter typed with it, the shape set at exit
+BAR, UNDERLINE, BLOCK = b"\x1bP1$r5 q\x1b\\", b"\x1bP1$r4 q\x1b\\", b"\x1bP1$r6 q\x1b\\"
+# reply, its delay, Enter typed with it, sent only once the title screen is
+# there, how the program ends, the shape set at exit, the wait status
 cases = [
-    ("a blinking bar", b"\x1bP1$r5 q\x1b\\", 0, False, b"\x1b[5 q"),
-    ("a steady underline", b"\x1bP1$r4 q\x1b\\", 0, False, b"\x1b[4 q"),
-    ("Enter typed with the reply", b"\x1bP1$r6 q\x1b\\", 0, True, b"\x1b[6 q"),
-    ("a refusal", b"\x1bP0$r\x1b\\", 0, False, b"\x1b[0 q"),
-    ("no answer", None, 0, False, b"\x1b[0 q"),
-    ("an answer too late", b"\x1bP1$r5 q\x1b\\", 0.4, False, b"\x1b[0 q"),
+    ("a blinking bar", BAR, 0, False, False, "escape", b"\x1b[5 q", 0),
+    ("a steady underline", UNDERLINE, 0, False, False, "escape", b"\x1b[4 q", 0),
+    ("Enter typed with the reply", BLOCK, 0, True, False, "escape", b"\x1b[6 q", 0),
+    ("a refusal", b"\x1bP0$r\x1b\\", 0, False, False, "escape", b"\x1b[0 q", 0),
+    ("no answer", None, 0, False, False, "escape", b"\x1b[0 q", 0),
+    ("an answer 0.4 s late", BAR, 0.4, False, False, "escape", b"\x1b[5 q", 0),
+    ("an answer after the first screen", UNDERLINE, 0, False, True, "escape", b"\x1b[4 q", 0),
+    ("Ctrl+C after the reply", UNDERLINE, 0, False, False, "ctrl-c", b"\x1b[4 q", 130 << 8),
+    ("SIGTERM after the reply", BAR, 0, False, True, "sigterm", b"\x1b[5 q", 143 << 8),
+    ("a crash after the reply", UNDERLINE, 0, False, False, "crash", b"\x1b[4 q", signal.SIGSEGV),
 ]
 failed = 0
-for name, reply, delay, enter, want in cases:
-    status, out, why = run(reply, delay, enter)
+for name, reply, delay, enter, after_title, end, want, want_status in cases:
+    status, out, why = run(reply, delay, enter, after_title, end)
     end = out[out.rfind(b"\x1b[?1049l") - 200:] if b"\x1b[?1049l" in out else out[-300:]
     if why:
         print(f"FAIL: {name}: {why}: {out[-120:]!r}")
         failed += 1
-    elif status != 0:
-        print(f"FAIL: {name}: exit status {status}")
+    elif status != want_status:
+        print(f"FAIL: {name}: wait status {status}, not {want_status}")
+        failed += 1
+    elif b"$r" in out:
+        print(f"FAIL: {name}: the reply was typed: {out[out.find(b'$r') - 40:][:80]!r}")
         failed += 1
     elif want not in end:
         print(f"FAIL: {name}: {want!r} not sent at exit: {end!r}")

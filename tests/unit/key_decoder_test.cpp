@@ -310,6 +310,56 @@ std::vector<std::uint16_t> keys_through_reads(const std::string& bytes, std::siz
     return out;
 }
 
+// The answer to the cursor-shape query: taken whole as no key, its shape
+// (or the refusal) reported; other DCS strings report none.
+TEST(KeyDecoder, ACursorShapeReplyIsNoKeyAndTellsItsShape) {
+    using ReplyRow = test::Case<std::string, int>;
+    // clang-format off
+    const std::vector<ReplyRow> rows{
+        {"\x1bP1$r0 q\x1b\\", 0, "default"},
+        {"\x1bP1$r2 q\x1b\\", 2, "steady block"},
+        {"\x1bP1$r5 q\x1b\\", 5, "blinking bar"},
+        {"\x1bP1$r6 q\x1b\\", 6, "steady bar"},
+        {"\x1bP0$r\x1b\\", CURSOR_REPLY_REFUSED, "refusal"},
+        {"\x1bP1$r7 q\x1b\\", NO_CURSOR_REPLY, "no such shape"},
+        {"\x1bP1$r q\x1b\\", NO_CURSOR_REPLY, "no number"},
+        {"\x1bP1$r5 q\x07", NO_CURSOR_REPLY, "ended by BEL"},
+        {"\x1bP1$r0;1m\x1b\\", NO_CURSOR_REPLY, "another setting's reply"},
+        {"\x1bP1+r436f=323536\x1b\\", NO_CURSOR_REPLY, "termcap reply"},
+    };
+    // clang-format on
+    for (const ReplyRow& row : rows) {
+        for (const bool complete : {false, true}) {
+            const DecodedKey d = decode(row.in + "a", complete);
+            EXPECT_EQ(d.length, row.in.size()) << row;
+            EXPECT_EQ(d.key, NOT_A_KEY) << row;
+            EXPECT_EQ(d.cursor_reply, row.want) << row;
+        }
+    }
+}
+
+// A reply cut between reads waits for its rest, and what follows it is typed.
+TEST(KeyDecoder, ACursorShapeReplySplitBetweenReadsIsStillTaken) {
+    const std::string reply = "\x1bP1$r4 q\x1b\\";
+    for (std::size_t piece = 1; piece <= reply.size(); ++piece) {
+        KeyInput in;
+        std::vector<std::uint16_t> keys;
+        const std::string bytes = reply + "z";
+        std::uint16_t key = 0;
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            const std::size_t n = std::min(piece, bytes.size() - at);
+            std::memcpy(key_input_room(in).data(), bytes.data() + at, n);
+            key_input_added(in, n);
+            while (key_input_next(in, false, true, {}, key) == 1) keys.push_back(key);
+        }
+        EXPECT_EQ(in.cursor_reply, 4) << "reads of " << piece;
+        EXPECT_EQ(keys, (std::vector<std::uint16_t>{0x2C7A})) << "reads of " << piece;
+    }
+    // Alt+P with what may start a reply is a key once the wait is over.
+    EXPECT_EQ(decode("\x1bP1$", false).length, 0u);
+    EXPECT_EQ(decode("\x1bP1$", true).cursor_reply, NO_CURSOR_REPLY);
+}
+
 TEST(KeyDecoder, AStringLongerThanTheInputBufferIsSwallowedAcrossReads) {
     const std::string osc = "\x1b]52;c;" + std::string(1000, 'Q') + "\x1b\\";
     EXPECT_EQ(keys_through_reads("a" + osc + "b", 100), (std::vector<std::uint16_t>{0x1E61, 0x3062}));
