@@ -62,7 +62,8 @@ namespace casepad {
     X(ippRead)                    \
     X(ippWrite)                   \
     X(pwgMediaForLegacy)          \
-    X(pwgMediaForPPD)
+    X(pwgMediaForPPD)             \
+    X(pwgMediaForPWG)
 
 // The functions under their libcups names, with their libcups signatures.
 struct CupsLibrary {

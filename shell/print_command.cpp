@@ -139,6 +139,25 @@ bool system_paper_fits(const CommandLine& command, std::FILE* err) {
     return false;
 }
 
+// --paper lays out a PDF: an output that gets the driver's bytes (a file
+// not named .pdf, standard output, the screen) would drop it without a word.
+// False once that is said; a printer's port judges its own at the open.
+bool paper_has_a_pdf(const CommandLine& command, std::FILE* err) {
+    if (command.paper.empty()) return true;
+    const OutputPort* record =
+        port_record(command.printer.empty() ? first_port_opening(PortOpening::disk_file) : port_of_word(command.printer));
+    // A printer's port (a CUPS destination by name too) judges its own at the open.
+    if (record == nullptr || record->opening == PortOpening::printer) return true;
+    const bool file = record->opening == PortOpening::disk_file && command.output != "-";
+    if (file && is_pdf_name(command.output)) return true;
+    const std::string where = file ? printable_name(command.output)
+                              : record->opening == PortOpening::disk_file ? std::string("standard output")
+                                                                          : printable_name(command.printer);
+    std::fprintf(err, "casepad: --paper is for a PDF, and %s gets the driver's bytes%s\n", where.c_str(),
+                 file ? " (a name ending in .pdf gets a PDF)" : "");
+    return false;
+}
+
 // The port -1 once it is said that there is none.
 Destination destination_of(const CommandLine& command, std::FILE* err) {
     if (command.printer.empty()) {
@@ -159,9 +178,13 @@ Destination destination_of(const CommandLine& command, std::FILE* err) {
 // The port's stream as the menus open it, once the printer is ready; false
 // once it is said why there is none.
 bool open_destination(const Destination& to, const CommandLine& command, const CommandIo& io) {
+    const PortStatusKept one_look(to.port);
     const PortStatus status = port_status(to.port);
     if (status != PORT_READY) {
-        std::fprintf(io.err, "casepad: %s: %s\n", to.where.c_str(), port_status_text(status));
+        // The port's own words where the status says less ("not accepting jobs").
+        const std::string words = port_status_words(to.port);
+        std::fprintf(io.err, "casepad: %s: %s\n", to.where.c_str(),
+                     words.empty() ? port_status_text(status) : printable_name(words).c_str());
         return false;
     }
     const OpenResult opened = start_report_stream(to.port, open_output(to.port, command, io.output_fd));
@@ -196,7 +219,7 @@ int write_pages(const Destination& to, const CommandIo& io) {
 
 int run_print_command(const CommandLine& command, const CommandIo& io) {
     take_settings(command);
-    if (!system_paper_fits(command, io.err)) return EXIT_USAGE;
+    if (!system_paper_fits(command, io.err) || !paper_has_a_pdf(command, io.err)) return EXIT_USAGE;
     const Destination to = destination_of(command, io.err);
     if (to.port < 0) return EXIT_FAILED;
     if (command.driver >= 0) port_driver_map[static_cast<std::size_t>(to.port)] = command.driver;
