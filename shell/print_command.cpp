@@ -139,22 +139,13 @@ bool system_paper_fits(const CommandLine& command, std::FILE* err) {
     return false;
 }
 
-// --paper lays out a PDF: an output that gets the driver's bytes (a file
-// not named .pdf, standard output, the screen) would drop it without a word.
-// False once that is said; a printer's port judges its own at the open.
+// --paper lays out a PDF: a file that gets the driver's bytes (one not named
+// .pdf, standard output) would drop it without a word.  False once that is
+// said; a printer's port judges its own at the open.
 bool paper_has_a_pdf(const CommandLine& command, std::FILE* err) {
-    if (command.paper.empty()) return true;
-    const OutputPort* record =
-        port_record(command.printer.empty() ? first_port_opening(PortOpening::disk_file) : port_of_word(command.printer));
-    // A printer's port (a CUPS destination by name too) judges its own at the open.
-    if (record == nullptr || record->opening == PortOpening::printer) return true;
-    const bool file = record->opening == PortOpening::disk_file && command.output != "-";
-    if (file && is_pdf_name(command.output)) return true;
-    const std::string where = file ? printable_name(command.output)
-                              : record->opening == PortOpening::disk_file ? std::string("standard output")
-                                                                          : printable_name(command.printer);
-    std::fprintf(err, "casepad: --paper is for a PDF, and %s gets the driver's bytes%s\n", where.c_str(),
-                 file ? " (a name ending in .pdf gets a PDF)" : "");
+    if (command.paper.empty() || !command.printer.empty() || is_pdf_name(command.output)) return true;
+    std::fprintf(err, "casepad: --paper needs a PDF, and %s gets the driver's bytes: an --output name ending in .pdf\n",
+                 command.output == "-" ? "standard output" : printable_name(command.output).c_str());
     return false;
 }
 

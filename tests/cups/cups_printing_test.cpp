@@ -287,11 +287,31 @@ TEST_P(CupsQueueHeld, EscapeInTheBusyDialogueLeavesPrinterNotReady) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CupsQueueHeld,
-                         ::testing::Values(HoldCase{"paused", "cupsdisable", "cupsenable"},
-                                           HoldCase{"rejecting", "cupsreject", "cupsaccept"}),
+                         ::testing::Values(HoldCase{"rejecting", "cupsreject", "cupsaccept"}),
                          [](const ::testing::TestParamInfo<HoldCase>& param_info) {
                              return std::string(param_info.param.name);
                          });
+
+// A paused queue that still accepts jobs takes the job, as lp's would; the
+// bar says that it waits, and the queue prints it once resumed.
+TEST_F(CupsPrinting, PausedQueueTakesTheJobAndTheBarSaysItWaits) {
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "bravo"});
+    cups({"cupsdisable", "bravo"});
+    EXPECT_EQ(printer_status(0, 99), 0x90);
+
+    const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
+    EXPECT_EQ(run(k), 0);
+    EXPECT_TRUE(is_main_menu(screen_at(k.size())));
+    EXPECT_EQ(bar_message(screen_at(k.size())), "The job waits until bravo is resumed");
+    const std::vector<CupsJob> waiting = server.jobs();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].state, IPP_JSTATE_PENDING);
+
+    cups({"cupsenable", "bravo"});
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(1));
+    EXPECT_EQ(bravo_printer.jobs(), std::vector<std::string>{HP_START + golden_page("hp", "master_clue")});
+}
 
 // No destination for the port, or no server: "Unable to detect printer".
 struct AbsentCase {
@@ -518,7 +538,7 @@ TEST_F(CupsPrinting, SystemPortsWithoutDeviceNodeReachCups) {
     add_queue("alpha", alpha_printer);
     add_queue("bravo", bravo_printer);
     cups({"lpadmin", "-d", "bravo"});
-    cups({"cupsdisable", "alpha"});
+    cups({"cupsreject", "alpha"});
     ASSERT_EQ(printer_status(0, 99), 0x90);
     ASSERT_EQ(printer_status(1, 99), 0x10);
     EXPECT_TRUE(printer_is_print_device(0));
@@ -564,19 +584,57 @@ TEST_F(CupsCommandLine, DestinationThatIsNotThereIsUnableToDetect) {
     add_queue("alpha", alpha_printer);
     std::string err;
     EXPECT_EQ(command({"--printer", "zulu"}, err), 1);
-    EXPECT_EQ(err, "casepad: zulu: Unable to detect printer\n");
+    EXPECT_EQ(err, "casepad: zulu: no CUPS destination is named zulu\n");
     EXPECT_TRUE(server.jobs().empty());
 }
 
-TEST_F(CupsCommandLine, StoppedDestinationIsBusyAndGetsNoJob) {
+// A paused queue that still accepts jobs keeps the job until it is resumed,
+// as lp's; one that rejects jobs gets none, and the line says so.
+struct QueueStateCase {
+    const char* name;
+    std::vector<std::vector<std::string>> commands;  // what is done to bravo first
+    int status;
+    const char* err;
+    bool queued;  // the job waits in the queue
+};
+void PrintTo(const QueueStateCase& c, std::ostream* os) { *os << c.name; }
+
+class CupsCommandLineQueueState : public CupsCommandLine, public ::testing::WithParamInterface<QueueStateCase> {};
+
+TEST_P(CupsCommandLineQueueState, PausedQueueTakesTheJobARejectingOneDoesNot) {
+    const QueueStateCase& c = GetParam();
     add_queue("alpha", alpha_printer);
     add_queue("bravo", bravo_printer);
-    cups({"cupsdisable", "bravo"});
+    for (const std::vector<std::string>& argv : c.commands) cups(argv);
     std::string err;
-    EXPECT_EQ(command({"-P", "bravo", "-n", "3"}, err), 1);
-    EXPECT_EQ(err, "casepad: bravo: Printer is busy, off line, or out of paper\n");
-    EXPECT_TRUE(server.jobs().empty());
+    EXPECT_EQ(command({"-P", "bravo", "-n", "3"}, err), c.status);
+    EXPECT_EQ(err, c.err);
+    if (!c.queued) {
+        EXPECT_TRUE(server.jobs().empty());
+        return;
+    }
+    const std::vector<CupsJob> waiting = server.jobs();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].state, IPP_JSTATE_PENDING);
+    EXPECT_EQ(bravo_printer.bytes_received(), 0u);
+    // Resumed, the queue prints the whole job.
+    cups({"cupsenable", "bravo"});
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(1));
+    EXPECT_EQ(bravo_printer.jobs(), std::vector<std::string>{HP_START + repeated(golden_page("hp", "master_clue"), 3)});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CupsCommandLineQueueState,
+    ::testing::Values(QueueStateCase{"paused", {{"cupsdisable", "bravo"}}, 0,
+                                     "casepad: bravo: the job waits until bravo is resumed\n", true},
+                      QueueStateCase{"rejecting", {{"cupsreject", "bravo"}}, 1,
+                                     "casepad: bravo: bravo is not accepting jobs\n", false},
+                      QueueStateCase{"paused_and_rejecting",
+                                     {{"cupsdisable", "bravo"}, {"cupsreject", "bravo"}},
+                                     1,
+                                     "casepad: bravo: bravo is not accepting jobs\n",
+                                     false}),
+    [](const ::testing::TestParamInfo<QueueStateCase>& param_info) { return std::string(param_info.param.name); });
 
 // A job the server refuses part-way is cancelled: no page was printed.
 class CupsCommandLineSmallRequests : public CupsCommandLine {
