@@ -34,7 +34,7 @@ struct CupsDestinationFacts {
     std::optional<Paper> paper;
     // media-supported (a class: the sizes all its members have); empty: none listed.
     std::vector<std::string> media;
-    CupsOptions saved;  // the lpoptions of the queue, then of its instance
+    CupsOptions saved;  // the lpoptions of the queue, or of its instance
 };
 
 struct CupsLookup {

@@ -134,13 +134,9 @@ std::vector<LpoptionsLine> lpoptions_lines(std::string_view text) {
 
 CupsOptions lpoptions_for(std::span<const LpoptionsLine> lines, std::string_view queue, std::string_view instance) {
     CupsOptions options;
-    for (const bool of_instance : {false, true}) {
-        if (of_instance && instance.empty()) break;
-        for (const LpoptionsLine& line : lines) {
-            if (!same_ascii_word(line.queue, queue)) continue;
-            if (of_instance ? !same_ascii_word(line.instance, instance) : !line.instance.empty()) continue;
-            for (const CupsOption& option : line.options) set_option(options, option.name, option.value);
-        }
+    for (const LpoptionsLine& line : lines) {
+        if (!same_ascii_word(line.queue, queue) || !same_ascii_word(line.instance, instance)) continue;
+        for (const CupsOption& option : line.options) set_option(options, option.name, option.value);
     }
     return options;
 }

@@ -38,8 +38,9 @@ const std::string* find_option(const CupsOptions& options, std::string_view name
 // The Dest and Default lines of one file's text; other lines are skipped.
 std::vector<LpoptionsLine> lpoptions_lines(std::string_view text);
 
-// What the lines (the system's file, then the user's) give a destination:
-// its queue's options, then its instance's over them.
+// What the lines (the system's file, then the user's, the later line's
+// option winning) give a destination: a queue's own lines, or an instance's
+// own lines alone, as lp takes them (an instance does not take its queue's).
 CupsOptions lpoptions_for(std::span<const LpoptionsLine> lines, std::string_view queue, std::string_view instance);
 
 // The last Default line's destination ("queue" or "queue/instance"), or empty.

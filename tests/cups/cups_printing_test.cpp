@@ -657,5 +657,143 @@ TEST_F(CupsCommandLineSmallRequests, RefusedJobCountsNoPageWritten) {
     EXPECT_EQ(bravo_printer.bytes_received(), 0u);
 }
 
+// ---- The user's saved options, as lp applies them ----------------------------
+
+// lpoptions lines for bravo (a raw queue), the system's and the user's, and
+// the environment: a job of ours and one of lp's for the same destination
+// carry the same saved options, less those that would change the notebook's
+// size (which ours leaves out).
+struct SavedOptionsCase {
+    const char* name;
+    const char* system_lines;        // CUPS_SERVERROOT/lpoptions
+    const char* user_lines;          // ~/.cups/lpoptions
+    std::vector<std::string> env;    // LPDEST=..., PRINTER=...
+    const char* destination;         // casepad -P and lp -d; empty: the default (lpt1, lp alone)
+    std::vector<const char*> alike;  // job attributes both jobs have, alike
+    std::vector<const char*> not_ours;  // saved ones that lp's job has and ours has not
+};
+void PrintTo(const SavedOptionsCase& c, std::ostream* os) { *os << c.name; }
+
+class CupsSavedOptions : public CupsCommandLine, public ::testing::WithParamInterface<SavedOptionsCase> {
+protected:
+    void TearDown() override {
+        for (const std::string& setting : GetParam().env) ::unsetenv(setting.substr(0, setting.find('=')).c_str());
+        std::filesystem::remove(user_file());
+        std::filesystem::remove(system_file());
+        CupsCommandLine::TearDown();
+    }
+    static std::string user_file() { return std::string(std::getenv("HOME")) + "/.cups/lpoptions"; }
+    static std::string system_file() { return std::string(std::getenv("CUPS_SERVERROOT")) + "/lpoptions"; }
+    static void write(const std::string& path, const char* lines) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr) << path;
+        std::fputs(lines, f);
+        std::fclose(f);
+    }
+    // The newest job's id.
+    int last_job() const {
+        int id = 0;
+        for (const CupsJob& j : server.jobs()) id = std::max(id, j.id);
+        return id;
+    }
+};
+
+TEST_P(CupsSavedOptions, JobCarriesWhatLpsJobCarries) {
+    const SavedOptionsCase& c = GetParam();
+    add_queue("alpha", alpha_printer);
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "alpha"});
+    write(system_file(), c.system_lines);
+    write(user_file(), c.user_lines);
+    for (const std::string& setting : c.env) ::putenv(const_cast<char*>(setting.c_str()));
+    if (HasFatalFailure()) return;
+
+    const std::string where = *c.destination != '\0' ? c.destination : "lpt1";
+    std::string err;
+    ASSERT_EQ(command({"-P", where, "-n", "1"}, err), 0) << err;
+    const int ours = last_job();
+    const std::string document = server.dir() + "/lp_document.txt";
+    { std::FILE* f = std::fopen(document.c_str(), "w"); ASSERT_NE(f, nullptr); std::fputs("x\n", f); std::fclose(f); }
+    std::vector<std::string> lp{"lp"};
+    if (*c.destination != '\0') lp.insert(lp.end(), {"-d", c.destination});
+    lp.push_back(document);
+    cups(lp);
+    const int theirs = last_job();
+    ASSERT_GT(theirs, ours);
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(2));
+    EXPECT_EQ(alpha_printer.bytes_received(), 0u);
+
+    for (const char* attribute : c.alike) {
+        const std::string value = server.job_attribute(theirs, attribute);
+        EXPECT_FALSE(value.empty()) << "lp sent no " << attribute;
+        EXPECT_EQ(server.job_attribute(ours, attribute), value) << attribute;
+    }
+    for (const char* attribute : c.not_ours) {
+        EXPECT_FALSE(server.job_attribute(theirs, attribute).empty()) << "lp sent no " << attribute;
+        EXPECT_EQ(server.job_attribute(ours, attribute), "") << attribute;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CupsSavedOptions,
+    ::testing::Values(
+        SavedOptionsCase{"the_queues",
+                         "",
+                         "Dest bravo copies=2 sides=two-sided-long-edge media=na_legal_8.5x14in output-bin=face-up "
+                         "print-quality=5\n",
+                         {},
+                         "bravo",
+                         {"copies", "sides", "media", "output-bin", "print-quality"},
+                         {}},
+        // An instance has its own lines, not its queue's.
+        SavedOptionsCase{"an_instances_own",
+                         "",
+                         "Dest bravo copies=2 output-bin=face-down\n"
+                         "Dest bravo/draft print-quality=3 copies=3\n",
+                         {},
+                         "bravo/draft",
+                         {"copies", "print-quality"},
+                         {}},
+        SavedOptionsCase{"the_users_over_the_systems", "Dest bravo copies=2 output-bin=face-down\n",
+                         "Dest bravo copies=3\n", {}, "bravo", {"copies", "output-bin"}, {}},
+        SavedOptionsCase{"default_instance", "", "Dest bravo copies=2\nDefault bravo/draft copies=4 sides=one-sided\n",
+                         {}, "", {"copies", "sides"}, {}},
+        SavedOptionsCase{"lpdest_instance", "", "Dest bravo/draft copies=5\n", {"LPDEST=bravo/draft"}, "",
+                         {"copies"}, {}},
+        SavedOptionsCase{"printer_variable", "Dest bravo copies=2\n", "", {"PRINTER=bravo"}, "", {"copies"}, {}},
+        // The notebook prints at its true size whatever was saved.
+        SavedOptionsCase{"size_options_left_out",
+                         "",
+                         "Dest bravo copies=2 number-up=2 fit-to-page=true scaling=50 orientation-requested=4\n",
+                         {},
+                         "bravo",
+                         {"copies"},
+                         {"number-up", "fit-to-page", "scaling", "orientation-requested"}}),
+    [](const ::testing::TestParamInfo<SavedOptionsCase>& param_info) { return std::string(param_info.param.name); });
+
+// LPDEST that names no destination is named in the refusal.
+TEST_F(CupsCommandLine, LpdestThatNamesNothingIsNamed) {
+    add_queue("alpha", alpha_printer);
+    cups({"lpadmin", "-d", "alpha"});
+    ::setenv("LPDEST", "nosuch", 1);
+    std::string err;
+    const int status = command({"-P", "lpt1"}, err);
+    ::unsetenv("LPDEST");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "casepad: lpt1: LPDEST names nosuch, which is no CUPS destination\n");
+    EXPECT_TRUE(server.jobs().empty());
+}
+
+// A raw queue prints the driver's bytes with their own paper command: a
+// --paper would be dropped, so it is refused before any job.
+TEST_F(CupsCommandLine, PaperForARawQueueIsRefusedBeforeAnyJob) {
+    add_queue("bravo", bravo_printer);
+    std::string err;
+    EXPECT_EQ(command({"-P", "bravo", "--paper", "a4"}, err), 1);
+    EXPECT_EQ(err, "casepad: bravo: cannot open: --paper is for a PDF, and bravo takes the driver's bytes as they are\n");
+    EXPECT_TRUE(server.jobs().empty());
+}
+
 }  // namespace
 }  // namespace casepad::test
