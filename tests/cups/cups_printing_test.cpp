@@ -9,6 +9,7 @@
 #include <csignal>
 #include <thread>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -793,6 +794,64 @@ TEST_F(CupsCommandLine, PaperForARawQueueIsRefusedBeforeAnyJob) {
     EXPECT_EQ(command({"-P", "bravo", "--paper", "a4"}, err), 1);
     EXPECT_EQ(err, "casepad: bravo: cannot open: --paper is for a PDF, and bravo takes the driver's bytes as they are\n");
     EXPECT_TRUE(server.jobs().empty());
+}
+
+// ---- One look-up a job ------------------------------------------------------
+
+// The scheduler logs each request's operation at LogLevel debug.
+class CupsOneLookUp : public CupsCommandLine {
+protected:
+    std::string extra_conf() const override { return "LogLevel debug"; }
+    // The Get-Printer-Attributes requests the scheduler has had so far.
+    std::vector<std::string> printer_questions() const {
+        std::ifstream log(server.dir() + "/log/error_log");
+        std::vector<std::string> out;
+        for (std::string line; std::getline(log, line);) {
+            if (line.find("] Get-Printer-Attributes ") != std::string::npos) out.push_back(line);
+        }
+        return out;
+    }
+    // Those since the first `before`, for the failure's message.
+    static std::string since(const std::vector<std::string>& now, std::size_t before) {
+        std::string out;
+        for (std::size_t i = before; i < now.size(); ++i) out += now[i] + "\n";
+        return out;
+    }
+};
+
+// libcups's cupsCreateJob asks again on its own (its named-destination
+// look-up): what it adds is measured here, and a job whose creation is the
+// program's own request adds nothing.
+TEST_F(CupsOneLookUp, AJobAsksForTheDestinationsAttributesOnce) {
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "bravo"});
+    std::string err;
+    std::size_t before = printer_questions().size();
+    ASSERT_EQ(command({"-P", "bravo", "-n", "2"}, err), 0) << err;
+    std::vector<std::string> asked = printer_questions();
+    const std::size_t on_the_command_line = asked.size() - before;
+
+    before = asked.size();
+    const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
+    EXPECT_EQ(run(k), 0);
+    asked = printer_questions();
+    const std::size_t in_the_menus = asked.size() - before;
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(2));
+
+    before = asked.size();
+    http_t* http = httpConnect2(server.socket_path().c_str(), ippPort(), nullptr, AF_UNSPEC,
+                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+    ASSERT_NE(http, nullptr);
+    const int probe = cupsCreateJob(http, "bravo", "probe", 0, nullptr);
+    EXPECT_GT(probe, 0);
+    cupsCancelJob2(http, "bravo", probe, 0);
+    httpClose(http);
+    const std::size_t of_libcups = printer_questions().size() - before;
+
+    for (const std::size_t count : {on_the_command_line, in_the_menus}) {
+        EXPECT_TRUE(count == 1 || count == 1 + of_libcups)
+            << count << " questions, libcups's job creation " << of_libcups << ":\n" << since(asked, 0);
+    }
 }
 
 }  // namespace
