@@ -127,6 +127,7 @@ std::vector<LpoptionsLine> lpoptions_lines(std::string_view text) {
         const bool is_default = same_ascii_word(keyword, "Default");
         if (!is_default && !same_ascii_word(keyword, "Dest")) continue;
         QueueName queue = split_queue_name(name);
+        if (queue.queue.empty()) continue;  // "/x" names no queue
         out.push_back({is_default, std::move(queue.queue), std::move(queue.instance), lpoptions_parse(line)});
     }
     return out;

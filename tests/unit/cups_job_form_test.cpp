@@ -69,6 +69,7 @@ struct OutcomeCase {
     CupsJobOutcome outcome;
     const char* printer_message = "";
     const char* printer_reasons = "none";
+    bool queue_stopped = false;  // the queue was paused before the job
 };
 void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -76,7 +77,7 @@ class JobOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(JobOutcome, FromStateAndReasons) {
     const OutcomeCase& c = GetParam();
-    EXPECT_EQ(cups_job_outcome({c.state, c.reasons, c.printer_message, c.printer_reasons}), c.outcome);
+    EXPECT_EQ(cups_job_outcome({c.state, c.reasons, c.printer_message, c.printer_reasons, c.queue_stopped}), c.outcome);
 }
 
 constexpr int PENDING = 3;
@@ -90,6 +91,7 @@ constexpr auto GOING = CupsJobOutcome::going;
 constexpr auto PRINTING = CupsJobOutcome::printing;
 constexpr auto DONE = CupsJobOutcome::done;
 constexpr auto FAILED = CupsJobOutcome::failed;
+constexpr auto WAITING = CupsJobOutcome::waiting;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JobOutcome,
@@ -125,7 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A driverless printer that refused the document CUPS sent it.
         OutcomeCase{"document_refused_by_printer", COMPLETED, "processing-to-stop-point", FAILED,
                     "Unable to add document to print job."},
-        OutcomeCase{"other_message_while_processing", PROCESSING, "job-printing", GOING, "Connecting to printer."}),
+        OutcomeCase{"other_message_while_processing", PROCESSING, "job-printing", GOING, "Connecting to printer."},
+        // A queue paused before the job holds it: it waits, unless refused.
+        OutcomeCase{"paused_queue_holds_it", PENDING, "printer-stopped", WAITING, "", "none", true},
+        OutcomeCase{"paused_queue_holds_it_held", HELD, "job-hold-until-specified", WAITING, "", "none", true},
+        OutcomeCase{"paused_queue_refused_format", PENDING, "printer-stopped,document-format-error", FAILED, "",
+                    "none", true},
+        OutcomeCase{"paused_queue_job_aborted", ABORTED, "printer-stopped", FAILED, "", "none", true},
+        OutcomeCase{"paused_queue_resumed_printing", PROCESSING, "job-printing", GOING, "", "none", true}),
     [](const ::testing::TestParamInfo<OutcomeCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
