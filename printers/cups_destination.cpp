@@ -34,6 +34,8 @@ struct DestAnswer {
     std::string media;   // media-default
     CupsMediaSize size;  // media-col-default (its name not set)
     std::vector<std::string> media_supported;
+    std::string device_uri;            // where the queue sends its jobs
+    std::vector<std::string> formats;  // document-format-supported
 };
 
 int member_integer(ipp_t* collection, const char* name) {
@@ -61,27 +63,42 @@ std::string ipp_string(ipp_t* ipp, const char* name) {
     return value ? value : "";
 }
 
-std::optional<DestAnswer> dest_answer(CupsConnection& http, const std::string& queue) {
-    static const char* const wanted[] = {"printer-name",          "printer-state",          "printer-is-accepting-jobs",
-                                         "printer-state-reasons", "printer-make-and-model", "printer-type",
-                                         "member-names",          "media-default",          "media-col-default",
-                                         "media-supported"};
-    if (queue.empty()) return std::nullopt;
-    char uri[HTTP_MAX_URI];
-    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
-                            queue.c_str());
+// A Get-Printer-Attributes for `uri`, posted to `resource`, within a query's wait.
+Ipp printer_attributes(CupsConnection& http, const char* uri, const char* resource) {
+    static const char* const wanted[] = {
+        "printer-name",           "printer-state",   "printer-is-accepting-jobs", "printer-state-reasons",
+        "printer-make-and-model", "printer-type",    "member-names",              "media-default",
+        "media-col-default",      "media-supported", "device-uri",                "document-format-supported"};
     ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
     cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                          static_cast<int>(std::size(wanted)), nullptr, wanted);
-    const Ipp response(
-        http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
-    if (!response || cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return std::nullopt;
-    ipp_t* ipp = response.get();
+    Ipp response(http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, resource); }));
+    if (response && cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) response.reset();
+    return response;
+}
+
+// The default sheet of media-col-default, its name where media-default gives none.
+void read_media_col(ipp_t* ipp, DestAnswer& out) {
+    ipp_attribute_t* col_attr = cups().ippFindAttribute(ipp, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
+    ipp_t* col = col_attr ? cups().ippGetCollection(col_attr, 0) : nullptr;
+    if (col == nullptr) return;
+    if (out.media.empty()) out.media = ipp_string(col, "media-size-name");
+    ipp_attribute_t* dimensions = cups().ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION);
+    if (ipp_t* sheet = dimensions ? cups().ippGetCollection(dimensions, 0) : nullptr) {
+        out.size.width = member_integer(sheet, "x-dimension");
+        out.size.length = member_integer(sheet, "y-dimension");
+        out.size.left = member_integer(col, "media-left-margin");
+        out.size.right = member_integer(col, "media-right-margin");
+        out.size.top = member_integer(col, "media-top-margin");
+        out.size.bottom = member_integer(col, "media-bottom-margin");
+    }
+}
+
+DestAnswer read_answer(ipp_t* ipp) {
     DestAnswer out;
     out.dest.name = ipp_string(ipp, "printer-name");
-    if (out.dest.name.empty()) return std::nullopt;
     out.dest.state = ipp_enum(ipp, "printer-state");
     ipp_attribute_t* accepting = cups().ippFindAttribute(ipp, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     out.dest.accepting = accepting != nullptr && cups().ippGetBoolean(accepting, 0) != 0;
@@ -91,20 +108,48 @@ std::optional<DestAnswer> dest_answer(CupsConnection& http, const std::string& q
     out.members = ipp_strings(cups().ippFindAttribute(ipp, "member-names", IPP_TAG_NAME));
     out.media = ipp_string(ipp, "media-default");
     out.media_supported = ipp_strings(cups().ippFindAttribute(ipp, "media-supported", IPP_TAG_ZERO));
-    ipp_attribute_t* col_attr = cups().ippFindAttribute(ipp, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
-    if (ipp_t* col = col_attr ? cups().ippGetCollection(col_attr, 0) : nullptr) {
-        if (out.media.empty()) out.media = ipp_string(col, "media-size-name");
-        ipp_attribute_t* dimensions = cups().ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION);
-        if (ipp_t* sheet = dimensions ? cups().ippGetCollection(dimensions, 0) : nullptr) {
-            out.size.width = member_integer(sheet, "x-dimension");
-            out.size.length = member_integer(sheet, "y-dimension");
-            out.size.left = member_integer(col, "media-left-margin");
-            out.size.right = member_integer(col, "media-right-margin");
-            out.size.top = member_integer(col, "media-top-margin");
-            out.size.bottom = member_integer(col, "media-bottom-margin");
-        }
-    }
+    out.device_uri = ipp_string(ipp, "device-uri");
+    out.formats = ipp_strings(cups().ippFindAttribute(ipp, "document-format-supported", IPP_TAG_MIMETYPE));
+    read_media_col(ipp, out);
     return out;
+}
+
+std::optional<DestAnswer> dest_answer(CupsConnection& http, const std::string& queue) {
+    if (queue.empty()) return std::nullopt;
+    char uri[HTTP_MAX_URI];
+    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                            queue.c_str());
+    const Ipp response = printer_attributes(http, uri, "/");
+    if (!response) return std::nullopt;
+    DestAnswer out = read_answer(response.get());
+    if (out.dest.name.empty()) return std::nullopt;
+    return out;
+}
+
+// A queue without a driver passes its jobs on as they are: where its device
+// is another IPP server (a remote queue: lpadmin -v ipp://host/printers/Y),
+// what that far end says of itself, asked within a query's wait; nothing for
+// any other device, or a far end that does not answer.
+std::optional<DestAnswer> far_end_answer(const std::string& device_uri) {
+    char scheme[32];
+    char userpass[256];
+    char host[256];
+    char resource[1024];
+    int port = 0;
+    if (cups().httpSeparateURI(HTTP_URI_CODING_ALL, device_uri.c_str(), scheme, sizeof scheme, userpass,
+                               sizeof userpass, host, sizeof host, &port, resource,
+                               sizeof resource) < HTTP_URI_STATUS_OK) {
+        return std::nullopt;
+    }
+    const std::string_view kind = scheme;
+    const bool secure = kind == "ipps" || kind == "https";
+    if (!secure && kind != "ipp" && kind != "http") return std::nullopt;
+    CupsConnection far = CupsConnection::open_to(host, port, secure ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED,
+                                                 cups_wait_for(CUPS_QUERY_SECONDS));
+    if (!far) return std::nullopt;
+    const Ipp response = printer_attributes(far, device_uri.c_str(), resource);
+    if (!response) return std::nullopt;
+    return read_answer(response.get());
 }
 
 // The lpoptions files, the system's first: the user's lines win.
@@ -227,25 +272,41 @@ std::vector<std::string> members_media(const std::vector<DestAnswer>& members) {
     return common.value_or(std::vector<std::string>{});
 }
 
+// What the scheduler, the user's option and the environment say of a queue.
+CupsQueueFacts queue_facts(const DestAnswer& answer, const CupsOptions& saved, const char* environment) {
+    const std::string* option = find_option(saved, CUPS_FORMAT_OPTION);
+    return {answer.model, answer.type, option ? std::string_view(*option) : std::string_view{},
+            environment ? environment : "", false, false};
+}
+
 // The form from the destination's model and type, a class's members, the
 // user's option and the environment.
 CupsJobForm answer_form(const DestAnswer& answer, const std::vector<DestAnswer>& members,
                         const std::vector<LpoptionsLine>& lines, const CupsOptions& saved) {
-    const char* environment = std::getenv(CUPS_FORMAT_ENVIRONMENT);
-    const std::string* option = find_option(saved, CUPS_FORMAT_OPTION);
-    CupsQueueFacts facts{answer.model, answer.type, option ? *option : "", environment ? environment : "", false};
+    CupsQueueFacts facts = queue_facts(answer, saved, std::getenv(CUPS_FORMAT_ENVIRONMENT));
     if (cups_is_class(answer.type)) {
         facts.members_take_raw = !members.empty() && members.size() == answer.members.size();
         for (const DestAnswer& member : members) {
             const CupsOptions of_member = lpoptions_for(lines, member.dest.name, "");
-            const std::string* member_option = find_option(of_member, CUPS_FORMAT_OPTION);
-            if (cups_job_form({member.model, member.type, member_option ? *member_option : "", {}, false}) !=
-                CupsJobForm::raw) {
+            if (cups_job_form(queue_facts(member, of_member, nullptr)) != CupsJobForm::raw) {
                 facts.members_take_raw = false;
             }
         }
     }
     return cups_job_form(facts);
+}
+
+// A raw queue that passes its jobs to another IPP server takes the form its
+// far end takes, and the far end's paper where the queue reports none.
+void consult_far_end(const DestAnswer& answer, const CupsOptions& saved, CupsDestinationFacts& facts) {
+    CupsQueueFacts queue = queue_facts(answer, saved, std::getenv(CUPS_FORMAT_ENVIRONMENT));
+    if (!cups_form_asks_far_end(queue)) return;
+    const std::optional<DestAnswer> far = far_end_answer(answer.device_uri);
+    if (!far) return;
+    queue.far_end_takes_pdf = std::find(far->formats.begin(), far->formats.end(), CUPS_FORMAT_PDF) != far->formats.end();
+    facts.form = cups_job_form(queue);
+    if (!facts.paper) facts.paper = answer_paper(*far);
+    if (facts.media.empty()) facts.media = far->media_supported;
 }
 
 // Everything a job needs of the destination `name` ("queue" or "queue/instance").
@@ -267,6 +328,7 @@ std::optional<CupsDestinationFacts> facts_of(CupsConnection& http, const std::st
     const bool of_members = cups_is_class(answer->type) && !answer->members.empty();
     facts.paper = of_members ? members_paper(members) : answer_paper(*answer);
     facts.media = of_members && !members.empty() ? members_media(members) : answer->media_supported;
+    consult_far_end(*answer, facts.saved, facts);
     facts.dest = std::move(answer->dest);
     return facts;
 }

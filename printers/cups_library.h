@@ -36,6 +36,7 @@ namespace casepad {
     X(httpFlush)                  \
     X(httpGetFd)                  \
     X(httpPost)                   \
+    X(httpSeparateURI)            \
     X(httpSetField)               \
     X(httpSetLength)              \
     X(httpSetTimeout)             \

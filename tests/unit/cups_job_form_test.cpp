@@ -22,6 +22,7 @@ struct FormCase {
     const char* environment;
     CupsJobForm form;
     bool members_take_raw = false;
+    bool far_end_takes_pdf = false;
 };
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
@@ -29,7 +30,13 @@ class JobForm : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(JobForm, FromTheQueueAndTheUsersChoice) {
     const FormCase& c = GetParam();
-    EXPECT_EQ(cups_job_form({c.model, c.type, c.option, c.environment, c.members_take_raw}), c.form);
+    const CupsQueueFacts facts{c.model, c.type, c.option, c.environment, c.members_take_raw, c.far_end_takes_pdf};
+    EXPECT_EQ(cups_job_form(facts), c.form);
+    // The far end is asked only where its word decides.
+    const bool forced = cups_form_choice(c.environment) || cups_form_choice(c.option);
+    EXPECT_EQ(cups_form_asks_far_end(facts),
+              !forced && (c.type & CLASS) == 0 &&
+                  (std::string(c.model) == "Local Raw Printer" || std::string(c.model) == "Remote Printer"));
 }
 
 constexpr auto RAW = CupsJobForm::raw;
@@ -41,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The scheduler's own names for its queues without a driver.
         FormCase{"raw_queue", "Local Raw Printer", 0x200004, "", "", RAW},
         FormCase{"remote_queue_without_driver", "Remote Printer", 0x200006, "", "", RAW},
+        // A queue that passes its jobs to another IPP server whose printer takes PDF.
+        FormCase{"remote_queue_far_end_takes_pdf", "Local Raw Printer", 0x200004, "", "", PDF, false, true},
+        FormCase{"browsed_queue_far_end_takes_pdf", "Remote Printer", 0x200006, "", "", PDF, false, true},
+        FormCase{"option_raw_over_the_far_end", "Local Raw Printer", 0x200004, "raw", "", RAW, false, true},
         // A class's job is one that every member prints.
         FormCase{"class_of_raw_queues", "Local Printer Class", 0x280005 | CLASS, "", "", RAW, true},
         FormCase{"class_with_a_driverless_member", "Local Printer Class", 0x280005 | CLASS, "", "", PDF, false},
