@@ -334,10 +334,16 @@ std::optional<CupsDestinationFacts> facts_of(CupsConnection& http, const std::st
 }
 
 // The refusal for a name that the server lacks, naming where it came from.
+// A printer that CUPS would only find on the network (lpstat -e) is not
+// looked for: libcups's discovery has no bound the program can set, so the
+// refusal says how to add one.
 std::string not_found(const ChosenName& chosen) {
     if (chosen.name.empty()) return {};
-    if (chosen.source.empty()) return "no CUPS destination is named " + chosen.name;
-    return chosen.source + " names " + chosen.name + ", which is no CUPS destination";
+    const std::string queue = split_queue_name(chosen.name).queue;
+    const std::string what = chosen.source.empty() ? "no CUPS destination is named " + chosen.name
+                                                   : chosen.source + " names " + chosen.name + ", which is no CUPS destination";
+    return what + " (for a network printer CUPS has not added: lpadmin -p " + queue +
+           " -E -v ipp://ADDRESS/ipp/print -m everywhere)";
 }
 
 // The user's default destination as lp would choose it, else the server's.

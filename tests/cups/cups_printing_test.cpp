@@ -585,7 +585,9 @@ TEST_F(CupsCommandLine, DestinationThatIsNotThereIsUnableToDetect) {
     add_queue("alpha", alpha_printer);
     std::string err;
     EXPECT_EQ(command({"--printer", "zulu"}, err), 1);
-    EXPECT_EQ(err, "casepad: zulu: no CUPS destination is named zulu\n");
+    EXPECT_EQ(err,
+              "casepad: zulu: no CUPS destination is named zulu (for a network printer CUPS has not added: lpadmin "
+              "-p zulu -E -v ipp://ADDRESS/ipp/print -m everywhere)\n");
     EXPECT_TRUE(server.jobs().empty());
 }
 
@@ -782,7 +784,9 @@ TEST_F(CupsCommandLine, LpdestThatNamesNothingIsNamed) {
     const int status = command({"-P", "lpt1"}, err);
     ::unsetenv("LPDEST");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "casepad: lpt1: LPDEST names nosuch, which is no CUPS destination\n");
+    EXPECT_EQ(err,
+              "casepad: lpt1: LPDEST names nosuch, which is no CUPS destination (for a network printer CUPS has not "
+              "added: lpadmin -p nosuch -E -v ipp://ADDRESS/ipp/print -m everywhere)\n");
     EXPECT_TRUE(server.jobs().empty());
 }
 
