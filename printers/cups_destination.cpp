@@ -3,6 +3,7 @@
 #if CASEPAD_HAVE_CUPS
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "printers/cups_library.h"
 #include "printers/cups_paper.h"
+#include "printers/host_address.h"
 #include "printers/lpoptions.h"
 #include "platform/small_file.h"
 #include "platform/text.h"
@@ -63,8 +65,8 @@ std::string ipp_string(ipp_t* ipp, const char* name) {
     return value ? value : "";
 }
 
-// A Get-Printer-Attributes for `uri`, posted to `resource`, within a query's wait.
-Ipp printer_attributes(CupsConnection& http, const char* uri, const char* resource) {
+// A Get-Printer-Attributes for `uri`, posted to `resource`, within `wait`.
+Ipp printer_attributes(CupsConnection& http, const char* uri, const char* resource, const CupsWait& wait) {
     static const char* const wanted[] = {
         "printer-name",           "printer-state",   "printer-is-accepting-jobs", "printer-state-reasons",
         "printer-make-and-model", "printer-type",    "member-names",              "media-default",
@@ -74,7 +76,7 @@ Ipp printer_attributes(CupsConnection& http, const char* uri, const char* resour
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
     cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                          static_cast<int>(std::size(wanted)), nullptr, wanted);
-    Ipp response(http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, resource); }));
+    Ipp response(http.within(wait, [&](http_t* h) { return cups().cupsDoRequest(h, request, resource); }));
     if (response && cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) response.reset();
     return response;
 }
@@ -119,7 +121,7 @@ std::optional<DestAnswer> dest_answer(CupsConnection& http, const std::string& q
     char uri[HTTP_MAX_URI];
     cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
                             queue.c_str());
-    const Ipp response = printer_attributes(http, uri, "/");
+    const Ipp response = printer_attributes(http, uri, "/", cups_wait_for(CUPS_QUERY_SECONDS));
     if (!response) return std::nullopt;
     DestAnswer out = read_answer(response.get());
     if (out.dest.name.empty()) return std::nullopt;
@@ -128,26 +130,37 @@ std::optional<DestAnswer> dest_answer(CupsConnection& http, const std::string& q
 
 // A queue without a driver passes its jobs on as they are: where its device
 // is another IPP server (a remote queue: lpadmin -v ipp://host/printers/Y),
-// what that far end says of itself, asked within a query's wait; nothing for
-// any other device, or a far end that does not answer.
+// what that far end says of itself, its name looked up, connected to and
+// asked within one query's wait; nothing for any other device, or a far end
+// that does not answer.
 std::optional<DestAnswer> far_end_answer(const std::string& device_uri) {
-    char scheme[32];
-    char userpass[256];
-    char host[256];
-    char resource[1024];
+    std::array<char, 32> scheme{};
+    std::array<char, 256> userpass{};
+    std::array<char, 256> host{};
+    std::array<char, HTTP_MAX_URI> resource{};
     int port = 0;
-    if (cups().httpSeparateURI(HTTP_URI_CODING_ALL, device_uri.c_str(), scheme, sizeof scheme, userpass,
-                               sizeof userpass, host, sizeof host, &port, resource,
-                               sizeof resource) < HTTP_URI_STATUS_OK) {
+    if (cups().httpSeparateURI(HTTP_URI_CODING_ALL, device_uri.c_str(), scheme.data(), scheme.size(), userpass.data(),
+                               userpass.size(), host.data(), host.size(), &port, resource.data(),
+                               resource.size()) < HTTP_URI_STATUS_OK) {
         return std::nullopt;
     }
-    const std::string_view kind = scheme;
+    const std::string_view kind = scheme.data();
     const bool secure = kind == "ipps" || kind == "https";
     if (!secure && kind != "ipp" && kind != "http") return std::nullopt;
-    CupsConnection far = CupsConnection::open_to(host, port, secure ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED,
-                                                 cups_wait_for(CUPS_QUERY_SECONDS));
+    // The name is looked up within the query's wait too; the device's own
+    // options (after '?') are the backend's, not the printer's.
+    const CupsWait wait = cups_wait_for(CUPS_QUERY_SECONDS);
+    const std::optional<std::string> address = host_address(host.data(), wait.deadline);
+    if (!address) return std::nullopt;
+    std::string path = resource.data();
+    path = path.substr(0, path.find('?'));
+    char uri[HTTP_MAX_URI];
+    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, scheme.data(), nullptr, host.data(), port, "%s",
+                            path.c_str());
+    CupsConnection far = CupsConnection::open_to(address->c_str(), port,
+                                                 secure ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, wait);
     if (!far) return std::nullopt;
-    const Ipp response = printer_attributes(far, device_uri.c_str(), resource);
+    const Ipp response = printer_attributes(far, uri, path.c_str(), wait);
     if (!response) return std::nullopt;
     return read_answer(response.get());
 }
