@@ -17,6 +17,7 @@
 
 #include "cups_server.h"
 #include "devices/devices.h"
+#include "pdf/pdf_output.h"
 #include "printers/cups_printer.h"
 #include "printers/printer_paths.h"
 #include "platform/printer_port.h"
@@ -774,6 +775,27 @@ INSTANTIATE_TEST_SUITE_P(
                          {"copies"},
                          {"number-up", "fit-to-page", "scaling", "orientation-requested"}}),
     [](const ::testing::TestParamInfo<SavedOptionsCase>& param_info) { return std::string(param_info.param.name); });
+
+// An instance's own casepad-format: its jobs take that form, its queue's
+// keep theirs.
+TEST_F(CupsCommandLine, InstancesFormIsItsOwn) {
+    if (!pdf_output_available()) GTEST_SKIP() << "no PDF output in this build or on this machine";
+    add_queue("bravo", bravo_printer);
+    const std::string home = std::getenv("HOME");
+    std::filesystem::create_directories(home + "/.cups");
+    std::ofstream(home + "/.cups/lpoptions") << "Dest bravo/pdf casepad-format=pdf\n";
+    std::string err;
+    EXPECT_EQ(command({"-P", "bravo/pdf", "-n", "1"}, err), 0) << err;
+    EXPECT_EQ(command({"-P", "bravo", "-n", "1"}, err), 0) << err;
+    std::filesystem::remove(home + "/.cups/lpoptions");
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(2));
+    const std::vector<CupsJob> jobs = jobs_of("bravo");
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].format, "application/pdf");
+    EXPECT_EQ(jobs[1].format, "application/vnd.cups-raw");
+    EXPECT_EQ(bravo_printer.jobs()[0].compare(0, 5, "%PDF-"), 0);
+    EXPECT_EQ(bravo_printer.jobs()[1], HP_START + golden_page("hp", "master_clue"));
+}
 
 // LPDEST that names no destination is named in the refusal.
 TEST_F(CupsCommandLine, LpdestThatNamesNothingIsNamed) {
