@@ -67,10 +67,18 @@ std::string ipp_string(ipp_t* ipp, const char* name) {
 
 // A Get-Printer-Attributes for `uri`, posted to `resource`, within `wait`.
 Ipp printer_attributes(CupsConnection& http, const char* uri, const char* resource, const CupsWait& wait) {
-    static const char* const wanted[] = {
-        "printer-name",           "printer-state",   "printer-is-accepting-jobs", "printer-state-reasons",
-        "printer-make-and-model", "printer-type",    "member-names",              "media-default",
-        "media-col-default",      "media-supported", "device-uri",                "document-format-supported"};
+    static const char* const wanted[] = {"printer-name",
+                                         "printer-state",
+                                         "printer-is-accepting-jobs",
+                                         "printer-state-reasons",
+                                         "printer-make-and-model",
+                                         "printer-type",
+                                         "member-names",
+                                         "media-default",
+                                         "media-col-default",
+                                         "media-supported",
+                                         "device-uri",
+                                         "document-format-supported"};
     ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
@@ -288,8 +296,12 @@ std::vector<std::string> members_media(const std::vector<DestAnswer>& members) {
 // What the scheduler, the user's option and the environment say of a queue.
 CupsQueueFacts queue_facts(const DestAnswer& answer, const CupsOptions& saved, const char* environment) {
     const std::string* option = find_option(saved, CUPS_FORMAT_OPTION);
-    return {answer.model, answer.type, option ? std::string_view(*option) : std::string_view{},
-            environment ? environment : "", false, false};
+    return {answer.model,
+            answer.type,
+            option ? std::string_view(*option) : std::string_view{},
+            environment ? environment : "",
+            false,
+            false};
 }
 
 // The form from the destination's model and type, a class's members, the
@@ -316,7 +328,8 @@ void consult_far_end(const DestAnswer& answer, const CupsOptions& saved, CupsDes
     if (!cups_form_asks_far_end(queue)) return;
     const std::optional<DestAnswer> far = far_end_answer(answer.device_uri);
     if (!far) return;
-    queue.far_end_takes_pdf = std::find(far->formats.begin(), far->formats.end(), CUPS_FORMAT_PDF) != far->formats.end();
+    queue.far_end_takes_pdf =
+        std::find(far->formats.begin(), far->formats.end(), CUPS_FORMAT_PDF) != far->formats.end();
     facts.form = cups_job_form(queue);
     if (!facts.paper) facts.paper = answer_paper(*far);
     if (facts.media.empty()) facts.media = far->media_supported;
@@ -331,7 +344,8 @@ std::optional<CupsDestinationFacts> facts_of(CupsConnection& http, const std::st
     std::vector<DestAnswer> members;
     if (cups_is_class(answer->type)) {
         for (const std::string& member : answer->members) {
-            if (std::optional<DestAnswer> of_member = dest_answer(http, member)) members.push_back(std::move(*of_member));
+            if (std::optional<DestAnswer> of_member = dest_answer(http, member))
+                members.push_back(std::move(*of_member));
         }
     }
     CupsDestinationFacts facts;
@@ -353,8 +367,9 @@ std::optional<CupsDestinationFacts> facts_of(CupsConnection& http, const std::st
 std::string not_found(const ChosenName& chosen) {
     if (chosen.name.empty()) return {};
     const std::string queue = split_queue_name(chosen.name).queue;
-    const std::string what = chosen.source.empty() ? "no CUPS destination is named " + chosen.name
-                                                   : chosen.source + " names " + chosen.name + ", which is no CUPS destination";
+    const std::string what = chosen.source.empty()
+                                 ? "no CUPS destination is named " + chosen.name
+                                 : chosen.source + " names " + chosen.name + ", which is no CUPS destination";
     return what + " (for a network printer CUPS has not added: lpadmin -p " + queue +
            " -E -v ipp://ADDRESS/ipp/print -m everywhere)";
 }

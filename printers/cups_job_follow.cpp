@@ -153,8 +153,8 @@ bool cups_job_followed(CupsConnection& http, int job_id, double seconds, std::st
             if (why != nullptr) *why = "the CUPS server stopped answering";
             return false;
         }
-        const CupsJobOutcome outcome =
-            cups_job_outcome({answer.state, answer.reasons, answer.printer_message, answer.printer_reasons, queue_stopped});
+        const CupsJobOutcome outcome = cups_job_outcome(
+            {answer.state, answer.reasons, answer.printer_message, answer.printer_reasons, queue_stopped});
         if (outcome == CupsJobOutcome::failed) {
             if (why != nullptr) {
                 *why = !answer.printer_message.empty() ? answer.printer_message

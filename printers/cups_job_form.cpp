@@ -29,8 +29,8 @@ bool without_driver(const CupsQueueFacts& queue) {
 }  // namespace
 
 bool cups_form_asks_far_end(const CupsQueueFacts& queue) {
-    return !cups_form_choice(queue.environment) && !cups_form_choice(queue.option) && !cups_is_class(queue.printer_type) &&
-           without_driver(queue);
+    return !cups_form_choice(queue.environment) && !cups_form_choice(queue.option) &&
+           !cups_is_class(queue.printer_type) && without_driver(queue);
 }
 
 CupsJobForm cups_job_form(const CupsQueueFacts& queue) {

@@ -10,8 +10,8 @@ namespace {
 
 // Options that scale, fit, tile or turn the pages CUPS gets.
 constexpr std::array<std::string_view, 12> SIZE_OPTIONS = {
-    "print-scaling", "fit-to-page", "fitplot",   "fill",      "crop-to-fit",          "scaling",
-    "number-up",     "natural-scaling", "ppi", "landscape", "orientation-requested", "number-up-layout"};
+    "print-scaling", "fit-to-page",     "fitplot", "fill",      "crop-to-fit",           "scaling",
+    "number-up",     "natural-scaling", "ppi",     "landscape", "orientation-requested", "number-up-layout"};
 
 }  // namespace
 

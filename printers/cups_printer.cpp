@@ -119,8 +119,8 @@ private:
         LookedUp* looked = look_up();
         if (looked == nullptr || !looked->lookup.facts) return nullptr;
         // The status's connection may have gone with its server meanwhile.
-        CupsConnection http = looked->http && looked->http.error() == 0 ? std::move(looked->http)
-                                                                        : connect_server(CUPS_QUERY_SECONDS);
+        CupsConnection http =
+            looked->http && looked->http.error() == 0 ? std::move(looked->http) : connect_server(CUPS_QUERY_SECONDS);
         if (!http) return nullptr;
         const CupsDestinationFacts& facts = *looked->lookup.facts;
         CupsJobRequest job{facts.dest.name, facts.form, {}, facts.dest.state == CUPS_STATE_STOPPED};

@@ -32,8 +32,8 @@ std::optional<std::string> resolved(const std::string& host, int flags) {
     addrinfo* found = nullptr;
     if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return std::nullopt;
     std::array<char, NI_MAXHOST> text{};
-    const int named = ::getnameinfo(found->ai_addr, found->ai_addrlen, text.data(), text.size(), nullptr, 0,
-                                    NI_NUMERICHOST);
+    const int named =
+        ::getnameinfo(found->ai_addr, found->ai_addrlen, text.data(), text.size(), nullptr, 0, NI_NUMERICHOST);
     ::freeaddrinfo(found);
     if (named != 0) return std::nullopt;
     return std::string(text.data());

@@ -87,8 +87,8 @@ void set_option(CupsOptions& options, std::string_view name, std::string_view va
 }
 
 const std::string* find_option(const CupsOptions& options, std::string_view name) {
-    const auto found =
-        std::find_if(options.begin(), options.end(), [&](const CupsOption& o) { return same_ascii_word(o.name, name); });
+    const auto found = std::find_if(options.begin(), options.end(),
+                                    [&](const CupsOption& o) { return same_ascii_word(o.name, name); });
     return found == options.end() ? nullptr : &found->value;
 }
 

@@ -206,7 +206,8 @@ PrintOutcome write_notebooks(PageProgress progress) {
     outcome.complete = outcome.got_to_print && !output_failed;
     // The PDF's word on its pages, then the receiver's on the job.
     const std::string& of_pdf = pdf_notice();
-    outcome.notice = of_pdf.empty() || outcome.notice.empty() ? of_pdf + outcome.notice : of_pdf + "; " + outcome.notice;
+    outcome.notice =
+        of_pdf.empty() || outcome.notice.empty() ? of_pdf + outcome.notice : of_pdf + "; " + outcome.notice;
     outcome.pages_written = pages.taken;
     return outcome;
 }

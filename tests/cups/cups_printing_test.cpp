@@ -288,8 +288,7 @@ TEST_P(CupsQueueHeld, EscapeInTheBusyDialogueLeavesPrinterNotReady) {
     EXPECT_EQ(bravo_printer.bytes_received(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, CupsQueueHeld,
-                         ::testing::Values(HoldCase{"rejecting", "cupsreject", "cupsaccept"}),
+INSTANTIATE_TEST_SUITE_P(Ways, CupsQueueHeld, ::testing::Values(HoldCase{"rejecting", "cupsreject", "cupsaccept"}),
                          [](const ::testing::TestParamInfo<HoldCase>& param_info) {
                              return std::string(param_info.param.name);
                          });
@@ -629,15 +628,16 @@ TEST_P(CupsCommandLineQueueState, PausedQueueTakesTheJobARejectingOneDoesNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, CupsCommandLineQueueState,
-    ::testing::Values(QueueStateCase{"paused", {{"cupsdisable", "bravo"}}, 0,
-                                     "casepad: bravo: the job waits until bravo is resumed\n", true},
-                      QueueStateCase{"rejecting", {{"cupsreject", "bravo"}}, 1,
-                                     "casepad: bravo: bravo is not accepting jobs\n", false},
-                      QueueStateCase{"paused_and_rejecting",
-                                     {{"cupsdisable", "bravo"}, {"cupsreject", "bravo"}},
-                                     1,
-                                     "casepad: bravo: bravo is not accepting jobs\n",
-                                     false}),
+    ::testing::Values(
+        QueueStateCase{
+            "paused", {{"cupsdisable", "bravo"}}, 0, "casepad: bravo: the job waits until bravo is resumed\n", true},
+        QueueStateCase{
+            "rejecting", {{"cupsreject", "bravo"}}, 1, "casepad: bravo: bravo is not accepting jobs\n", false},
+        QueueStateCase{"paused_and_rejecting",
+                       {{"cupsdisable", "bravo"}, {"cupsreject", "bravo"}},
+                       1,
+                       "casepad: bravo: bravo is not accepting jobs\n",
+                       false}),
     [](const ::testing::TestParamInfo<QueueStateCase>& param_info) { return std::string(param_info.param.name); });
 
 // A job the server refuses part-way is cancelled: no page was printed.
@@ -669,11 +669,11 @@ TEST_F(CupsCommandLineSmallRequests, RefusedJobCountsNoPageWritten) {
 // size (which ours leaves out).
 struct SavedOptionsCase {
     const char* name;
-    const char* system_lines;        // CUPS_SERVERROOT/lpoptions
-    const char* user_lines;          // ~/.cups/lpoptions
-    std::vector<std::string> env;    // LPDEST=..., PRINTER=...
-    const char* destination;         // casepad -P and lp -d; empty: the default (lpt1, lp alone)
-    std::vector<const char*> alike;  // job attributes both jobs have, alike
+    const char* system_lines;           // CUPS_SERVERROOT/lpoptions
+    const char* user_lines;             // ~/.cups/lpoptions
+    std::vector<std::string> env;       // LPDEST=..., PRINTER=...
+    const char* destination;            // casepad -P and lp -d; empty: the default (lpt1, lp alone)
+    std::vector<const char*> alike;     // job attributes both jobs have, alike
     std::vector<const char*> not_ours;  // saved ones that lp's job has and ours has not
 };
 void PrintTo(const SavedOptionsCase& c, std::ostream* os) { *os << c.name; }
@@ -718,7 +718,12 @@ TEST_P(CupsSavedOptions, JobCarriesWhatLpsJobCarries) {
     ASSERT_EQ(command({"-P", where, "-n", "1"}, err), 0) << err;
     const int ours = last_job();
     const std::string document = server.dir() + "/lp_document.txt";
-    { std::FILE* f = std::fopen(document.c_str(), "w"); ASSERT_NE(f, nullptr); std::fputs("x\n", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(document.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("x\n", f);
+        std::fclose(f);
+    }
     std::vector<std::string> lp{"lp"};
     if (*c.destination != '\0') lp.insert(lp.end(), {"-d", c.destination});
     lp.push_back(document);
@@ -759,12 +764,22 @@ INSTANTIATE_TEST_SUITE_P(
                          "bravo/draft",
                          {"copies", "print-quality"},
                          {}},
-        SavedOptionsCase{"the_users_over_the_systems", "Dest bravo copies=2 output-bin=face-down\n",
-                         "Dest bravo copies=3\n", {}, "bravo", {"copies", "output-bin"}, {}},
-        SavedOptionsCase{"default_instance", "", "Dest bravo copies=2\nDefault bravo/draft copies=4 sides=one-sided\n",
-                         {}, "", {"copies", "sides"}, {}},
-        SavedOptionsCase{"lpdest_instance", "", "Dest bravo/draft copies=5\n", {"LPDEST=bravo/draft"}, "",
-                         {"copies"}, {}},
+        SavedOptionsCase{"the_users_over_the_systems",
+                         "Dest bravo copies=2 output-bin=face-down\n",
+                         "Dest bravo copies=3\n",
+                         {},
+                         "bravo",
+                         {"copies", "output-bin"},
+                         {}},
+        SavedOptionsCase{"default_instance",
+                         "",
+                         "Dest bravo copies=2\nDefault bravo/draft copies=4 sides=one-sided\n",
+                         {},
+                         "",
+                         {"copies", "sides"},
+                         {}},
+        SavedOptionsCase{
+            "lpdest_instance", "", "Dest bravo/draft copies=5\n", {"LPDEST=bravo/draft"}, "", {"copies"}, {}},
         SavedOptionsCase{"printer_variable", "Dest bravo copies=2\n", "", {"PRINTER=bravo"}, "", {"copies"}, {}},
         // The notebook prints at its true size whatever was saved.
         SavedOptionsCase{"size_options_left_out",
@@ -818,7 +833,8 @@ TEST_F(CupsCommandLine, PaperForARawQueueIsRefusedBeforeAnyJob) {
     add_queue("bravo", bravo_printer);
     std::string err;
     EXPECT_EQ(command({"-P", "bravo", "--paper", "a4"}, err), 1);
-    EXPECT_EQ(err, "casepad: bravo: cannot open: --paper is for a PDF, and bravo takes the driver's bytes as they are\n");
+    EXPECT_EQ(err,
+              "casepad: bravo: cannot open: --paper is for a PDF, and bravo takes the driver's bytes as they are\n");
     EXPECT_TRUE(server.jobs().empty());
 }
 
@@ -876,7 +892,8 @@ TEST_F(CupsOneLookUp, AJobAsksForTheDestinationsAttributesOnce) {
 
     for (const std::size_t count : {on_the_command_line, in_the_menus}) {
         EXPECT_TRUE(count == 1 || count == 1 + of_libcups)
-            << count << " questions, libcups's job creation " << of_libcups << ":\n" << since(asked, 0);
+            << count << " questions, libcups's job creation " << of_libcups << ":\n"
+            << since(asked, 0);
     }
 }
 

@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A queue paused before the job holds it: it waits, unless refused.
         OutcomeCase{"paused_queue_holds_it", PENDING, "printer-stopped", WAITING, "", "none", true},
         OutcomeCase{"paused_queue_holds_it_held", HELD, "job-hold-until-specified", WAITING, "", "none", true},
-        OutcomeCase{"paused_queue_refused_format", PENDING, "printer-stopped,document-format-error", FAILED, "",
-                    "none", true},
+        OutcomeCase{"paused_queue_refused_format", PENDING, "printer-stopped,document-format-error", FAILED, "", "none",
+                    true},
         OutcomeCase{"paused_queue_job_aborted", ABORTED, "printer-stopped", FAILED, "", "none", true},
         OutcomeCase{"paused_queue_resumed_printing", PROCESSING, "job-printing", GOING, "", "none", true}),
     [](const ::testing::TestParamInfo<OutcomeCase>& param_info) { return std::string(param_info.param.name); });

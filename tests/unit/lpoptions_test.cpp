@@ -33,25 +33,23 @@ TEST_P(LpoptionsParse, AsLibcupsParsesThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LpoptionsParse,
-    ::testing::Values(ParseCase{"empty", "", ""}, ParseCase{"blanks", " \t \r", ""},
-                      ParseCase{"pairs", "media=A4 copies=2", "media=A4|copies=2"},
-                      ParseCase{"tabs_and_carriage_return", "a=1\tb=2\r", "a=1|b=2"},
-                      ParseCase{"bare_name_is_true", "collate", "collate=true"},
-                      ParseCase{"no_prefix_is_false", "nocollate", "collate=false"},
-                      ParseCase{"no_alone_is_nothing", "no", ""},
-                      ParseCase{"later_wins_in_first_place", "a=1 b=2 A=3", "a=3|b=2"},
-                      ParseCase{"quoted", "job-name='a b' x=\"c d\"", "job-name=a b|x=c d"},
-                      ParseCase{"backslash", "x=a\\ b y=c\\\\d", "x=a b|y=c\\d"},
-                      // A quote only opens a value, as in libcups.
-                      ParseCase{"quote_inside_a_word", "media=a,'b c'", "media=a,'b|c'=true"},
-                      ParseCase{"quote_after_a_letter", "x=a'b c'd", "x=a'b|c'd=true"},
-                      ParseCase{"unterminated_quote", "x='a b", "x=a b"},
-                      ParseCase{"collection_kept_whole", "media-col={media-size={x-dimension=1}} y=2",
-                                "media-col={media-size={x-dimension=1}}|y=2"},
-                      ParseCase{"unclosed_collection", "x={a=1", "x={a=1"},
-                      ParseCase{"blank_around_equals", "a = 1", "a=|1=true"},
-                      ParseCase{"empty_value", "a= b=2", "a=|b=2"},
-                      ParseCase{"equals_without_name_ends", "a=1 =2 b=3", "a=1"}),
+    ::testing::Values(
+        ParseCase{"empty", "", ""}, ParseCase{"blanks", " \t \r", ""},
+        ParseCase{"pairs", "media=A4 copies=2", "media=A4|copies=2"},
+        ParseCase{"tabs_and_carriage_return", "a=1\tb=2\r", "a=1|b=2"},
+        ParseCase{"bare_name_is_true", "collate", "collate=true"},
+        ParseCase{"no_prefix_is_false", "nocollate", "collate=false"}, ParseCase{"no_alone_is_nothing", "no", ""},
+        ParseCase{"later_wins_in_first_place", "a=1 b=2 A=3", "a=3|b=2"},
+        ParseCase{"quoted", "job-name='a b' x=\"c d\"", "job-name=a b|x=c d"},
+        ParseCase{"backslash", "x=a\\ b y=c\\\\d", "x=a b|y=c\\d"},
+        // A quote only opens a value, as in libcups.
+        ParseCase{"quote_inside_a_word", "media=a,'b c'", "media=a,'b|c'=true"},
+        ParseCase{"quote_after_a_letter", "x=a'b c'd", "x=a'b|c'd=true"},
+        ParseCase{"unterminated_quote", "x='a b", "x=a b"},
+        ParseCase{"collection_kept_whole", "media-col={media-size={x-dimension=1}} y=2",
+                  "media-col={media-size={x-dimension=1}}|y=2"},
+        ParseCase{"unclosed_collection", "x={a=1", "x={a=1"}, ParseCase{"blank_around_equals", "a = 1", "a=|1=true"},
+        ParseCase{"empty_value", "a= b=2", "a=|b=2"}, ParseCase{"equals_without_name_ends", "a=1 =2 b=3", "a=1"}),
     [](const ::testing::TestParamInfo<ParseCase>& param_info) { return std::string(param_info.param.name); });
 
 // The lines of a system file then a user file.
