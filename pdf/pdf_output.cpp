@@ -169,6 +169,7 @@ struct PdfSink final : StreamSink {
           font(pdf_font),
           title(request.title),
           form(request.form),
+          form_marks(request.form_marks),
           own_sheet(std::move(sheet)) {
         printer = printer_start(request.language,
                                 static_cast<std::int32_t>(own_sheet.paper.height / POINTS_PER_DECIPOINT + 0.5));
@@ -414,7 +415,7 @@ private:
         if (!render(each, document)) return false;
         const auto emit = [this](std::string_view bytes) { return deliver(bytes); };
         if (!form.empty()) {
-            const PageForm fields{&form, grids()};
+            const PageForm fields{&form, &form_marks, grids()};
             const int filled = repeat_pages(document, order, emit, &fields);
             if (filled >= 0) {
                 set_pdf_notice(notice);
@@ -437,6 +438,7 @@ private:
     const PdfFont& font;
     const std::string title;
     const std::vector<FormField> form;
+    const std::vector<std::string> form_marks;
     const SheetChoice own_sheet;
     PrinterState printer;
     PrinterState page_start;  // the printer as the page being printed began

@@ -239,7 +239,7 @@ int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& or
     FormLooks looks;
     if (form != nullptr) {
         w.compact = true;
-        looks = write_form_looks(w, *form->fields);
+        looks = write_form_looks(w, *form->marks);
     }
     std::size_t distinct = 0;
     for (const auto& source : sources) distinct += source ? 1 : 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,8 @@ namespace casepad {
 // catalog the form.
 struct PageForm {
     const std::vector<FormField>* fields;
-    std::vector<GridPlace> grids;  // of each page of `document`
+    const std::vector<std::string>* marks;  // what a MARKS field offers
+    std::vector<GridPlace> grids;           // of each page of `document`
 };
 int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& order,
                  const std::function<bool(std::string_view)>& emit, const PageForm* form = nullptr);

@@ -35,17 +35,19 @@ struct Paper {
 // the line the page's first byte is written on, column 0 the line's first
 // column.  Every page of a run has the same fields.
 enum class FormFieldKind : std::uint8_t {
-    CHECK_BOX,  // one cell of `columns` characters on `line`, ticked by a tap
-    TEXT,       // a one-line text field over `columns` characters
-    NOTES,      // a multi-line text field, `lines` lines from `line` down
+    MARKS,  // one cell of `columns` characters on `line`: a list of the form's marks to pick from
+    TEXT,   // a one-line text field over `columns` characters
+    NOTES,  // a multi-line text field, `lines` lines from `line` down
 };
 struct FormField {
-    FormFieldKind kind = FormFieldKind::CHECK_BOX;
+    FormFieldKind kind = FormFieldKind::MARKS;
     std::string name;  // unique on its page, parts joined by '.'; the PDF puts the page's part before it
     int line = 0;
     int column = 0;
     int columns = 1;
     int lines = 1;
+    std::string label;   // what a screen reader says for it (UTF-8); empty: its name
+    int max_length = 0;  // a text field's most characters, written in a fixed size; 0: any, sized to fit
 };
 
 struct PrintRequest {
@@ -53,6 +55,7 @@ struct PrintRequest {
     std::string title;            // what names the notebook (a PDF's Title); empty: none
     std::string paper;            // a paper name the user chose; empty: the destination's, else the system's
     std::vector<FormField> form;  // not empty: a PDF made of the bytes is a form with these fields on every page
+    std::vector<std::string> form_marks;  // a MARKS field's choices in order (UTF-8), the first its empty one
 };
 
 }  // namespace casepad

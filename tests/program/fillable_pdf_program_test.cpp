@@ -218,7 +218,7 @@ TEST_P(FillablePdf, EveryBoxAFieldOverItsDrawnBox) {
             EXPECT_NEAR(w.top - w.bottom, pitch * 12 / 7.2, 0.05);
             continue;
         }
-        ASSERT_EQ(field->kind, FormFieldKind::CHECK_BOX);
+        ASSERT_EQ(field->kind, FormFieldKind::MARKS);
         EXPECT_EQ(w.type, "/Btn");
         EXPECT_EQ(w.states, "Off,Yes");
         EXPECT_EQ(w.state, "Off");
@@ -283,7 +283,7 @@ TEST_P(FillablePdf, TickedBoxesShowTheirMark) {
         ++boxes;
     }
     EXPECT_EQ(boxes, std::count_if(fields.begin(), fields.end(),
-                                   [](const FormField& f) { return f.kind == FormFieldKind::CHECK_BOX; }));
+                                   [](const FormField& f) { return f.kind == FormFieldKind::MARKS; }));
 }
 
 // pdf.js, as a browser's reader, sees the same check boxes and text fields
@@ -339,11 +339,12 @@ protected:
         if (python.empty()) GTEST_SKIP() << "python3-pypdf missing";
         request.language = PrinterLanguage::PLAIN_TEXT;
         request.form = {
-            {FormFieldKind::CHECK_BOX, "g1.suspects.1", 8, 17, 1, 1},
-            {FormFieldKind::CHECK_BOX, "g2.suspects.1", 8, 57, 1, 1},
-            {FormFieldKind::TEXT, "g1.initials.p1", 2, 20, 3, 1},
-            {FormFieldKind::NOTES, "g1.notes", 50, 0, 39, 4},
+            {FormFieldKind::MARKS, "g1.suspects.1", 8, 17, 1, 1, "Clue, Miss Scarlet", 0},
+            {FormFieldKind::MARKS, "g2.suspects.1", 8, 57, 1, 1, "", 0},
+            {FormFieldKind::TEXT, "g1.initials.p1", 2, 20, 3, 1, "Clue, initials of player 1", 3},
+            {FormFieldKind::NOTES, "g1.notes", 50, 0, 39, 4, "", 0},
         };
+        request.form_marks = notebook_form_marks();
     }
     // What the sink wrote for `bytes`, ended by a close; `fail_after` writes
     // of the output succeed (-1: all).
@@ -400,7 +401,7 @@ TEST_F(FillableSink, APageCutShortKeepsItsFields) {
                               return f.name == field;
                           })->kind;
         EXPECT_NE(w.flags & 4, 0) << "not printed";
-        if (kind == FormFieldKind::CHECK_BOX) {
+        if (kind == FormFieldKind::MARKS) {
             EXPECT_EQ(w.type, "/Btn");
             EXPECT_EQ(w.states, "Off,Yes");
             continue;

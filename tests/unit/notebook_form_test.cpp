@@ -84,12 +84,12 @@ TEST_F(NotebookForm, EveryFieldLiesOnItsCellOfThePage) {
             EXPECT_EQ(field.lines, 1);
             // Between two rules: the box characters of a cell, or the
             // initials' empty place.
-            const char inside = field.kind == FormFieldKind::CHECK_BOX ? box : ' ';
+            const char inside = field.kind == FormFieldKind::MARKS ? box : ' ';
             EXPECT_EQ(line.substr(static_cast<std::size_t>(field.column), static_cast<std::size_t>(field.columns)),
                       std::string(static_cast<std::size_t>(field.columns), inside));
             EXPECT_EQ(line[static_cast<std::size_t>(field.column - 1)], rule);
             EXPECT_EQ(line[static_cast<std::size_t>(field.column + field.columns)], rule);
-            if (field.kind == FormFieldKind::CHECK_BOX) {
+            if (field.kind == FormFieldKind::MARKS) {
                 ++boxes;
                 box_columns += static_cast<std::size_t>(field.columns);
                 EXPECT_EQ(field.columns, c.players == 0 ? 1 : 2);
