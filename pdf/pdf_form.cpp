@@ -177,9 +177,19 @@ void append_kind(std::string& out, const FormField& field, const FieldRect& rect
     out += "/Q 1";
 }
 
-void write_widget(UpdateWriter& w, const FormField& field, const FieldNode& node, long parent, const GridPlace& grid,
-                  const FormLooks& looks) {
-    const FieldRect rect = field_rect(field, grid);
+// A field's look as its empty value draws it: nothing.
+void write_empty_look(UpdateWriter& w, long number, const FieldRect& rect) {
+    w.begin_object(number);
+    w.out += "<</Subtype/Form/BBox[0 0 ";
+    append_number(w.out, rect.right - rect.left);
+    w.out += ' ';
+    append_number(w.out, rect.top - rect.bottom);
+    w.out += "]/Length 0>>\nstream\n\nendstream\n";
+    w.end_object();
+}
+
+void write_widget(UpdateWriter& w, const FormField& field, const FieldNode& node, long parent, const FieldRect& rect,
+                  long look, const FormLooks& looks) {
     w.out += "<</Type/Annot/Subtype/Widget/T";
     append_string(w.out, node.part);
     w.out += "/TU";
@@ -191,7 +201,7 @@ void write_widget(UpdateWriter& w, const FormField& field, const FieldNode& node
     w.out += std::to_string(PRINTED);
     append_kind(w.out, field, rect, looks);
     w.out += "/AP<</N ";
-    append_reference(w.out, looks.empty);
+    append_reference(w.out, look);
     w.out += ">>>>";
 }
 
@@ -240,10 +250,6 @@ FormLooks write_form_looks(UpdateWriter& w, const std::vector<std::string>& mark
     for (const std::string& mark : marks) append_text_string(w.out, mark);
     w.out += ']';
     w.end_object();
-    looks.empty = w.reserve();
-    w.begin_object(looks.empty);
-    w.out += "<</Type/XObject/Subtype/Form/BBox[0 0 1 1]/Length 0>>\nstream\n\nendstream\n";
-    w.end_object();
     return looks;
 }
 
@@ -281,13 +287,15 @@ std::vector<FieldNode> field_tree(const std::vector<FormField>& fields) {
 PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fields, const std::vector<FieldNode>& tree,
                              const GridPlace& grid, const std::string& page_name, const FormLooks& looks) {
     const long base = w.reserve(tree.size());
+    const long looks_base = w.reserve(fields.size());
     std::vector<long> leaves(fields.size(), 0);
     for (std::size_t k = 0; k < tree.size(); ++k) {
         const FieldNode& node = tree[k];
         w.begin_object(base + static_cast<long>(k));
         if (node.field >= 0) {
             const auto field = static_cast<std::size_t>(node.field);
-            write_widget(w, fields[field], node, base + node.parent, grid, looks);
+            write_widget(w, fields[field], node, base + node.parent, field_rect(fields[field], grid),
+                         looks_base + static_cast<long>(field), looks);
             leaves[field] = base + static_cast<long>(k);
         } else {
             w.out += "<</T";
@@ -304,6 +312,9 @@ PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fiel
             w.out += "]>>";
         }
         w.end_object();
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        write_empty_look(w, looks_base + static_cast<long>(i), field_rect(fields[i], grid));
     }
     PageFields page{base, "/Annots["};
     for (std::size_t i = 0; i < leaves.size(); ++i) {

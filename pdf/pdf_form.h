@@ -33,12 +33,12 @@ struct FieldRect {
 FieldRect field_rect(const FormField& field, const GridPlace& grid);
 
 // The objects every page's fields share: the text fields' font, the
-// embedded font that draws the marks, and the list of the marks.
+// embedded font that draws the marks, and the list of the marks.  Each
+// field's look is its own: a reader that writes a value rewrites it.
 struct FormLooks {
     long font = 0;
     long marks_font = 0;
     long marks = 0;  // the marks fields' /Opt array
-    long empty = 0;  // an empty look
 };
 FormLooks write_form_looks(UpdateWriter& w, const std::vector<std::string>& marks);
 
