@@ -2,8 +2,6 @@
 #include "pdf/pdf_form.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <string_view>
 
 #include "pdf/form_font.h"
@@ -21,19 +19,26 @@ constexpr double WIDEST_LETTER = 0.944;
 constexpr double MARK_WIDTH = 0.838;
 constexpr double PADDING = 1.5;  // each side, as readers leave inside a field
 
-// A coordinate to the hundredth of a point, without trailing zeros.
+// A coordinate to the hundredth of a point, without trailing zeros; in
+// whole hundredths, since the C++ runtime's floating-point formatting would
+// bring the maths library into every start.
 void append_number(std::string& out, double value) {
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
-    if (error != std::errc{}) {
+    if (!(value > -1e15 && value < 1e15)) {
         out += '0';
         return;
     }
-    std::string_view number(text, static_cast<std::size_t>(end - text));
-    while (number.back() == '0') number.remove_suffix(1);
-    if (number.back() == '.') number.remove_suffix(1);
-    if (number == "-0") number = "0";
-    out += number;
+    const auto hundredths = static_cast<long long>(value * 100 + (value < 0 ? -0.5 : 0.5));
+    const long long whole = hundredths / 100;
+    long long fraction = hundredths % 100;
+    if (hundredths < 0) {
+        out += '-';
+        fraction = -fraction;
+    }
+    out += std::to_string(whole < 0 ? -whole : whole);
+    if (fraction == 0) return;
+    out += '.';
+    out += static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) out += static_cast<char>('0' + fraction % 10);
 }
 
 void append_reference(std::string& out, long number) {
@@ -139,7 +144,7 @@ void append_rect(std::string& out, const FieldRect& r) {
 double font_size(const FieldRect& r, int letters, double width) {
     const double across = (r.right - r.left - 2 * PADDING) / (letters * width);
     const double size = std::min((r.top - r.bottom) * 0.75, across);
-    return std::max(1.0, std::floor(size * 2) / 2);
+    return std::max(1.0, static_cast<int>(size * 2) / 2.0);
 }
 
 void append_look(std::string& out, const char* font, double size) {
