@@ -290,7 +290,8 @@ std::vector<FieldNode> field_tree(const std::vector<FormField>& fields) {
 }
 
 PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fields, const std::vector<FieldNode>& tree,
-                             const GridPlace& grid, const std::string& page_name, const FormLooks& looks) {
+                             const std::vector<FieldRect>& rects, const std::string& page_name,
+                             const FormLooks& looks) {
     const long base = w.reserve(tree.size());
     const long looks_base = w.reserve(fields.size());
     std::vector<long> leaves(fields.size(), 0);
@@ -299,8 +300,8 @@ PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fiel
         w.begin_object(base + static_cast<long>(k));
         if (node.field >= 0) {
             const auto field = static_cast<std::size_t>(node.field);
-            write_widget(w, fields[field], node, base + node.parent, field_rect(fields[field], grid),
-                         looks_base + static_cast<long>(field), looks);
+            write_widget(w, fields[field], node, base + node.parent, rects[field], looks_base + static_cast<long>(field),
+                         looks);
             leaves[field] = base + static_cast<long>(k);
         } else {
             w.out += "<</T";
@@ -319,7 +320,7 @@ PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fiel
         w.end_object();
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        write_empty_look(w, looks_base + static_cast<long>(i), field_rect(fields[i], grid));
+        write_empty_look(w, looks_base + static_cast<long>(i), rects[i]);
     }
     PageFields page{base, "/Annots["};
     for (std::size_t i = 0; i < leaves.size(); ++i) {

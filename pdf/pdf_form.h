@@ -57,13 +57,15 @@ struct FieldNode {
 std::vector<FieldNode> field_tree(const std::vector<FormField>& fields);
 
 // A page's fields under one field named `page_name` ("p12"), their names'
-// parts ("g1.suspects.3") the levels of the field tree below it.
+// parts ("g1.suspects.3") the levels of the field tree below it, each on
+// its rectangle of `rects`.
 struct PageFields {
     long root = 0;       // for the form's /Fields
     std::string annots;  // "/Annots[ ... ]/Tabs/S" for the page's dictionary
 };
 PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fields, const std::vector<FieldNode>& tree,
-                             const GridPlace& grid, const std::string& page_name, const FormLooks& looks);
+                             const std::vector<FieldRect>& rects, const std::string& page_name,
+                             const FormLooks& looks);
 
 // The catalog's /AcroForm entry for the pages' roots.
 std::string acro_form_entry(const std::vector<long>& roots, const FormLooks& looks);

@@ -22,7 +22,8 @@ namespace casepad {
                     X(cairo_matrix_init_scale) X(cairo_matrix_init_identity) X(cairo_set_scaled_font)                 \
                         X(cairo_set_source_rgb) X(cairo_show_glyphs) X(cairo_show_page) X(cairo_status)               \
                             X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_status) X(cairo_save)    \
-                                X(cairo_restore) X(cairo_translate) X(cairo_scale) X(cairo_pdf_surface_set_metadata)
+                                X(cairo_restore) X(cairo_translate) X(cairo_scale) X(cairo_pdf_surface_set_metadata)  \
+                                    X(cairo_rectangle) X(cairo_set_line_width) X(cairo_stroke)
 
 #define CASEPAD_FONTCONFIG_FUNCTIONS(X)                                                             \
     X(FcCharSetHasChar)                                                                             \

@@ -1,6 +1,7 @@
 // The page's fields follow the lines that print_notebook_page writes.
 #include "shell/notebook_form.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -63,6 +64,32 @@ std::vector<FormField> notebook_form(const Game& game, std::int16_t players) {
     std::vector<FormField> fields;
     for (int side = 0; side < 2; ++side) add_side(fields, game, players, side);
     return fields;
+}
+
+HandForm notebook_hand_form(const Game& game, std::int16_t players) {
+    HandForm form;
+    const std::string game_name = utf8_from_cp437(game.name);
+    form.title = game_name;
+    form.players_heading = "Players";
+    for (int player = 0; player < players; ++player) {
+        form.initials.push_back({FormFieldKind::TEXT, "initials" + player_part(player), 0, 0, 1, 1,
+                                 initials_name(game_name, player + 1), INITIALS_LETTERS});
+    }
+    const std::array<std::pair<const char*, Lists>, 3> lists{{{"Suspects", {"suspects", &game.suspects}},
+                                                              {"Rooms", {"rooms", &game.rooms}},
+                                                              {"Weapons", {"weapons", &game.weapons}}}};
+    for (const auto& [heading, list] : lists) {
+        HandList& shown = form.lists.emplace_back(HandList{heading, {}});
+        for (std::size_t i = 0; i < list.names->size(); ++i) {
+            HandRow& row = shown.rows.emplace_back(HandRow{utf8_from_cp437((*list.names)[i]), {}});
+            const std::string name = std::string(list.part) + "." + std::to_string(i + 1);
+            for (int player = 0; player < std::max<int>(players, 1); ++player) {
+                row.cells.push_back({FormFieldKind::MARKS, players > 0 ? name + player_part(player) : name, 0, 0, 1, 1,
+                                     cell_name(game_name, row.name, players > 0 ? player + 1 : 0), 0});
+            }
+        }
+    }
+    return form;
 }
 
 std::vector<std::string> notebook_form_marks() {

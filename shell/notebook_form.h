@@ -18,6 +18,11 @@ namespace casepad {
 // labels as notebook_marks says them.
 std::vector<FormField> notebook_form(const Game& game, std::int16_t players);
 
+// The same fields laid out for a hand: the game's name, the initials, the
+// lists with each name's cells.  Names without the game side
+// ("suspects.3.p2", "initials.p2", "rooms.5"), as each form page shows one game.
+HandForm notebook_hand_form(const Game& game, std::int16_t players);
+
 // The marks a cell offers, in order, as glyphs: the empty one first.
 std::vector<std::string> notebook_form_marks();
 
