@@ -193,7 +193,7 @@ protected:
     std::string make(const FormCase& c) {
         const std::string path = dir.path + "/" + c.name + ".pdf";
         std::vector<std::string> words{
-            "casepad", "--fillable", "-g", c.game, "-d", c.driver, "-n", std::to_string(c.pages), "-o", path};
+            "casepad", "--fillable=paper", "-g", c.game, "-d", c.driver, "-n", std::to_string(c.pages), "-o", path};
         if (c.paper != nullptr) words.insert(words.end(), {"--paper", c.paper});
         if (c.players > 0) words.insert(words.end(), {"--players", std::to_string(c.players)});
         const CommandRun run = run_command_kept(machine, words);
@@ -409,6 +409,7 @@ std::vector<std::string> values_read(const std::string& command, const std::stri
 struct FillCase {
     const char* name;
     Reader reader;
+    bool hand;          // the hand form, else the paper one
     const char* field;  // on page 1
     const char* value;
 };
@@ -436,8 +437,13 @@ protected:
 TEST_P(FilledByAReader, SetsThatFieldAloneForEveryReader) {
     const FillCase& c = GetParam();
     const std::string blank = dir.path + "/blank.pdf";
-    const CommandRun run = run_command_kept(
-        machine, {"casepad", "--fillable", "-g", "clue", "-d", "plain", "--players", "2", "-o", blank});
+    std::vector<std::string> words{"casepad", "-g", "clue", "--players", "2", "-o", blank};
+    if (c.hand) {
+        words.insert(words.end(), {"--fillable"});
+    } else {
+        words.insert(words.end(), {"--fillable=paper", "-d", "plain"});
+    }
+    const CommandRun run = run_command_kept(machine, words);
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<Widget> widgets = widgets_of(python, blank);
     widgets.erase(std::remove_if(widgets.begin(), widgets.end(), [](const Widget& w) { return w.page != 1; }),
@@ -656,14 +662,18 @@ constexpr std::array<std::pair<const char*, const char*>, 4> FILLS{{
 std::vector<FillCase> fill_cases() {
     std::vector<FillCase> cases;
     static std::vector<std::string> names;
-    names.reserve(std::size(READERS) * FILLS.size());
-    for (const Reader reader : READERS) {
-        for (const auto& [mark, value] : FILLS) {
-            std::string name = reader_name(reader);
-            name.erase(std::remove(name.begin(), name.end(), '.'), name.end());
-            names.push_back(name + "_" + mark);
-            const bool initials = std::string_view(mark) == "initials";
-            cases.push_back({names.back().c_str(), reader, initials ? "g2.initials.p1" : "g1.rooms.2.p2", value});
+    names.reserve(2 * std::size(READERS) * FILLS.size());
+    for (const bool hand : {true, false}) {
+        for (const Reader reader : READERS) {
+            for (const auto& [mark, value] : FILLS) {
+                std::string name = reader_name(reader);
+                name.erase(std::remove(name.begin(), name.end(), '.'), name.end());
+                names.push_back(name + (hand ? "_hand_" : "_paper_") + mark);
+                const bool initials = std::string_view(mark) == "initials";
+                const char* field = hand ? (initials ? "initials.p1" : "rooms.2.p2")
+                                         : (initials ? "g2.initials.p1" : "g1.rooms.2.p2");
+                cases.push_back({names.back().c_str(), reader, hand, field, value});
+            }
         }
     }
     return cases;
