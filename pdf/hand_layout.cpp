@@ -7,14 +7,14 @@ namespace casepad {
 
 namespace {
 
-constexpr double MARGIN = 8;
+constexpr double MARGIN = 6;
 constexpr double ADVANCE = 0.6;  // a character's width, of its size
 constexpr double NAME_LINE = HAND_NAME_SIZE * 1.25;
 constexpr double TITLE_SIZE = 22;
 constexpr double HEADING_SIZE = 17;
 constexpr double WIDEST_CELL = 66;
-constexpr double LEAST_NAME_COLUMN = 100;
-constexpr double INSET = 1;  // between a cell's drawn box and the next
+constexpr double LEAST_NAME_COLUMN = 110;
+constexpr double INSET = 0.5;  // between a cell's drawn box and the next
 
 std::u32string decoded(const std::string& utf8) {
     std::u32string out;
@@ -49,7 +49,7 @@ void add_cell(Page& page, FormField field, double left, double top, double heigh
 }
 
 void add_row(Page& page, const HandRow& row) {
-    const auto columns = static_cast<std::size_t>((page.cells_left - MARGIN - 4) / (HAND_NAME_SIZE * ADVANCE));
+    const auto columns = static_cast<std::size_t>((page.cells_left - MARGIN - 3) / (HAND_NAME_SIZE * ADVANCE));
     const std::vector<std::u32string> lines = wrapped(decoded(row.name), std::max<std::size_t>(columns, 1));
     const double height = std::max(HAND_SMALLEST_CELL + 2 * INSET, lines.size() * NAME_LINE + 2 * 8.0);
     double top = page.y + (height - lines.size() * NAME_LINE) / 2;

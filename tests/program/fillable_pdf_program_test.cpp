@@ -354,6 +354,107 @@ TEST_P(FillablePdf, PdfJsSeesTheSameFields) {
     EXPECT_EQ(pages.size(), static_cast<std::size_t>(c.pages));
 }
 
+// The hand form: one game a page, two for each notebook page, fitted to a
+// phone's 390-CSS-pixel width every cell at least 44 by 44 pixels and the
+// names at least 14; every name whole, left of its row's cells; the game
+// named on top.
+struct HandCase {
+    const char* name;
+    const char* game;
+    int players;  // 0: the one box a name
+};
+void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
+
+class HandForm : public ProgramTest, public ::testing::WithParamInterface<HandCase> {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        if (!pdf_output_available()) GTEST_SKIP() << "PDF output unavailable (cairo or font)";
+        if (!have_tool("pdftotext") || !have_tool("qpdf")) GTEST_SKIP() << "poppler-utils or qpdf missing";
+        python = pypdf_python();
+        if (python.empty()) GTEST_SKIP() << "python3-pypdf missing";
+    }
+    TempDir dir;
+    std::string python;
+};
+
+TEST_P(HandForm, FitsAPhoneOneGameAPage) {
+    const HandCase& c = GetParam();
+    const std::string path = dir.path + "/hand.pdf";
+    constexpr int NOTEBOOK_PAGES = 2;
+    std::vector<std::string> words{"casepad", "--fillable", "-g", c.game, "-n", std::to_string(NOTEBOOK_PAGES), "-o",
+                                   path};
+    if (c.players > 0) words.insert(words.end(), {"--players", std::to_string(c.players)});
+    const CommandRun run = run_command_kept(machine, words);
+    ASSERT_EQ(run.status, 0) << run.err;
+    bool clean = false;
+    const std::string check = command_output("qpdf --check '" + path + "' 2>&1", &clean);
+    ASSERT_TRUE(clean) << check;
+
+    NotebookProblem problem;
+    const Game& game = games()[static_cast<std::size_t>(game_number(c.game, problem) - 1)];
+    const std::vector<PdfPage> pages = pdf_words(path);
+    ASSERT_EQ(pages.size(), static_cast<std::size_t>(2 * NOTEBOOK_PAGES));
+    const std::vector<Widget> widgets = widgets_of(python, path);
+    const std::size_t names = game.suspects.size() + game.rooms.size() + game.weapons.size();
+    const std::size_t per_page = names * static_cast<std::size_t>(std::max(c.players, 1)) +
+                                 static_cast<std::size_t>(c.players);
+    ASSERT_EQ(widgets.size(), per_page * pages.size());
+    for (const PdfPage& page : pages) {
+        const double px = 390 / page.width;  // CSS pixels a point, the width fitted to the screen
+        // The game's name above everything else.
+        const auto top = std::min_element(page.words.begin(), page.words.end(),
+                                          [](const PdfWord& a, const PdfWord& b) { return a.y_min < b.y_min; });
+        ASSERT_NE(top, page.words.end());
+        EXPECT_EQ(top->text, split(utf8_from_cp437(game.name), " ").front());
+        for (const PdfWord& word : page.words) {
+            const double size = (word.x_max - word.x_min) / (0.6 * static_cast<double>(characters(word.text).size()));
+            EXPECT_GE(size * px, 14 - 0.01) << word.text;
+            EXPECT_GE(word.x_min, 0) << word.text;
+            EXPECT_LE(word.x_max, page.width) << word.text;
+        }
+    }
+    for (const Widget& w : widgets) {
+        SCOPED_TRACE(w.name);
+        const double px = 390 / pages[static_cast<std::size_t>(w.page - 1)].width;
+        EXPECT_GE((w.right - w.left) * px, 44 - 0.01);
+        EXPECT_GE((w.top - w.bottom) * px, 44 - 0.01);
+        EXPECT_EQ(w.look, "own");
+        EXPECT_EQ(w.value, "");
+        if (w.type == "/Tx") {
+            EXPECT_EQ(w.max_length, 3);
+            EXPECT_LE(3 * 0.944 * w.font_size, w.right - w.left);
+            continue;
+        }
+        EXPECT_EQ(w.type, "/Ch");
+        EXPECT_EQ(w.font, "CasepadMarks+embedded");
+        // The name's words on the cell's row, left of the cells, whole.
+        const std::vector<std::string> parts = split(w.name, ".");
+        const std::string name = utf8_from_cp437(listed_name(game, "g1." + parts[1] + "." + parts[2]));
+        EXPECT_EQ(w.label.substr(0, w.label.find(',')), utf8_from_cp437(game.name));
+        const PdfPage& page = pages[static_cast<std::size_t>(w.page - 1)];
+        const double row_top = page.height - w.top, row_bottom = page.height - w.bottom;
+        std::string found;
+        for (const PdfWord& word : page.words) {
+            if (word.y_min > row_top - 2 && word.y_max < row_bottom + 2 && word.x_max < w.left) {
+                found += (found.empty() ? "" : " ") + word.text;
+            }
+        }
+        EXPECT_EQ(found, name) << "on its row";
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Games, HandForm, ::testing::Values(
+    HandCase{"clue_one_box", "clue", 0},
+    HandCase{"clue_2_players", "clue", 2},
+    HandCase{"clue_6_players", "clue", 6},
+    HandCase{"master_clue_one_box", "master-clue", 0},
+    HandCase{"master_clue_2_players", "master-clue", 2},
+    HandCase{"master_clue_6_players", "master-clue", 6}
+), [](const auto& run) { return std::string(run.param.name); });
+// clang-format on
+
 // The readers people fill forms in, each driven through its own code as
 // a viewer drives it: a value set in one field of page 1, the file saved.
 enum class Reader : std::uint8_t { PDFJS, PDFIUM, POPPLER, MUPDF };
