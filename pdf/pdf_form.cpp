@@ -85,7 +85,7 @@ char32_t next_code_point(std::string_view text, std::size_t& at) {
 
 // A font file as a stream of its own.
 void write_font_file(UpdateWriter& w, long number, std::string_view file) {
-    w.begin_object(number);
+    w.begin_object(number, true);
     w.out += "<</Length " + std::to_string(file.size()) + "/Length1 " + std::to_string(file.size()) + ">>\nstream\n";
     w.out += file;
     w.out += "\nendstream\n";
@@ -120,7 +120,7 @@ void write_marks_font(UpdateWriter& w, long number) {
     w.out += ">>";
     w.end_object();
     write_font_file(w, number + 2, form_font_file());
-    w.begin_object(number + 3);
+    w.begin_object(number + 3, true);
     w.out += "<</Length " + std::to_string(MARKS_TO_UNICODE.size()) + ">>\nstream\n";
     w.out += MARKS_TO_UNICODE;
     w.out += "\nendstream\n";
@@ -184,7 +184,7 @@ void append_kind(std::string& out, const FormField& field, const FieldRect& rect
 
 // A field's look as its empty value draws it: nothing.
 void write_empty_look(UpdateWriter& w, long number, const FieldRect& rect) {
-    w.begin_object(number);
+    w.begin_object(number, true);
     w.out += "<</Subtype/Form/BBox[0 0 ";
     append_number(w.out, rect.right - rect.left);
     w.out += ' ';
@@ -255,6 +255,8 @@ FormLooks write_form_looks(UpdateWriter& w, const std::vector<std::string>& mark
     for (const std::string& mark : marks) append_text_string(w.out, mark);
     w.out += ']';
     w.end_object();
+    looks.empty_cell = w.reserve();
+    write_empty_look(w, looks.empty_cell, FieldRect{0, 0, 1, 1});
     return looks;
 }
 
@@ -293,15 +295,19 @@ PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fiel
                              const std::vector<FieldRect>& rects, const std::string& page_name,
                              const FormLooks& looks) {
     const long base = w.reserve(tree.size());
-    const long looks_base = w.reserve(fields.size());
+    const auto own_look = [](const FormField& field) { return field.kind != FormFieldKind::MARKS; };
+    const long looks_base = w.reserve(static_cast<std::size_t>(std::count_if(fields.begin(), fields.end(), own_look)));
+    std::vector<long> look(fields.size(), looks.empty_cell);
+    for (std::size_t i = 0, next = 0; i < fields.size(); ++i) {
+        if (own_look(fields[i])) look[i] = looks_base + static_cast<long>(next++);
+    }
     std::vector<long> leaves(fields.size(), 0);
     for (std::size_t k = 0; k < tree.size(); ++k) {
         const FieldNode& node = tree[k];
         w.begin_object(base + static_cast<long>(k));
         if (node.field >= 0) {
             const auto field = static_cast<std::size_t>(node.field);
-            write_widget(w, fields[field], node, base + node.parent, rects[field], looks_base + static_cast<long>(field),
-                         looks);
+            write_widget(w, fields[field], node, base + node.parent, rects[field], look[field], looks);
             leaves[field] = base + static_cast<long>(k);
         } else {
             w.out += "<</T";
@@ -320,7 +326,7 @@ PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fiel
         w.end_object();
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        write_empty_look(w, looks_base + static_cast<long>(i), rects[i]);
+        if (own_look(fields[i])) write_empty_look(w, look[i], rects[i]);
     }
     PageFields page{base, "/Annots["};
     for (std::size_t i = 0; i < leaves.size(); ++i) {

@@ -33,12 +33,15 @@ struct FieldRect {
 FieldRect field_rect(const FormField& field, const GridPlace& grid);
 
 // The objects every page's fields share: the text fields' font, the
-// embedded font that draws the marks, and the list of the marks.  Each
-// field's look is its own: a reader that writes a value rewrites it.
+// embedded font that draws the marks, the list of the marks and the look
+// of an empty cell.  A text field's look is its own, as some readers
+// rewrite a text field's look where it is; every reader tried gives a cell
+// it sets a look of its own.
 struct FormLooks {
     long font = 0;
     long marks_font = 0;
-    long marks = 0;  // the marks fields' /Opt array
+    long marks = 0;        // the marks fields' /Opt array
+    long empty_cell = 0;   // the look of every empty marks field
 };
 FormLooks write_form_looks(UpdateWriter& w, const std::vector<std::string>& marks);
 

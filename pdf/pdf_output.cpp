@@ -157,6 +157,19 @@ std::size_t page_hash(const PrintedPage& page) {
     return h;
 }
 
+// zlib's deflate of `in` onto `out`, when zlib is there.
+Deflate deflate_with(const PdfLibrary& lib) {
+    if (!lib.has_zlib) return {};
+    return [&lib](std::string_view in, std::string& out) {
+        uLongf size = lib.compressBound(static_cast<uLong>(in.size()));
+        out.resize(size);
+        const int status = lib.compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                                         reinterpret_cast<const Bytef*>(in.data()), static_cast<uLong>(in.size()), 9);
+        out.resize(status == Z_OK ? size : 0);
+        return status == Z_OK;
+    };
+}
+
 cairo_status_t append_output(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
@@ -454,7 +467,7 @@ private:
         std::string document;
         if (!render_hand(layout, document)) return false;
         const std::vector<std::uint32_t> shown(order.size() * static_cast<std::size_t>(hand->pages_per_page), 0);
-        const PageForm fields{&layout.fields, &form_marks, {layout.rects}};
+        const PageForm fields{&layout.fields, &form_marks, {layout.rects}, deflate_with(lib)};
         set_pdf_notice({});
         const int filled = repeat_pages(document, shown, [this](std::string_view bytes) { return deliver(bytes); },
                                         &fields);
@@ -473,7 +486,7 @@ private:
         if (!render(each, document)) return false;
         const auto emit = [this](std::string_view bytes) { return deliver(bytes); };
         if (!form.empty()) {
-            const PageForm fields{&form, &form_marks, field_rects()};
+            const PageForm fields{&form, &form_marks, field_rects(), deflate_with(lib)};
             const int filled = repeat_pages(document, order, emit, &fields);
             if (filled >= 0) {
                 set_pdf_notice(notice);

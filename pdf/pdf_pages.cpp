@@ -191,31 +191,43 @@ void write_update_end(UpdateWriter& w, const OriginalEnd& end) {
              std::to_string(xref_offset) + "\n%%EOF\n";
 }
 
-// The same as a cross-reference stream (PDF 1.5): every entry an object
-// in use (the type field left out, which means that), its offset in as
-// few bytes as the largest needs; 3 bytes an object where the table takes
-// 20, as a form's many small objects make worth it.
+// The same as a cross-reference stream (PDF 1.5), compressed where the
+// objects are: an entry a type (1 an object in place, 2 one in an object
+// stream), the offset or the stream's number in as few bytes as the
+// largest needs, and the place in its stream.
 void write_update_end_stream(UpdateWriter& w, const OriginalEnd& end) {
+    w.write_pack();
     const long number = w.reserve();
     const std::size_t xref_offset = w.at();
+    w.new_offsets.back() = xref_offset;
     int width = 1;
     while (width < 8 && (xref_offset >> (8 * width)) != 0) ++width;
     std::sort(w.replaced.begin(), w.replaced.end());
     std::string index;
     for (const auto& entry : w.replaced) index += std::to_string(entry.first) + " 1 ";
     index += std::to_string(end.size) + " " + std::to_string(w.new_offsets.size());
-    const std::size_t entries = w.replaced.size() + w.new_offsets.size();
-    w.begin_object(number);
-    w.out += "<< /Type /XRef /Size " + std::to_string(w.next_free()) + " /Index [" + index + "] /W [0 " +
-             std::to_string(width) + " 0]\n   /Root " + std::to_string(end.root) + " 0 R";
-    if (end.info) w.out += " /Info " + std::to_string(*end.info) + " 0 R";
-    w.out += " /Prev " + std::to_string(end.previous) + " /Length " + std::to_string(entries * width) + " >>\nstream\n";
-    const auto put = [&w, width](std::size_t at) {
-        for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) w.out += static_cast<char>(at >> shift);
-        w.flush(false);
+    std::string entries;
+    const auto put = [&entries, width](int type, std::size_t field, std::uint32_t place) {
+        entries += static_cast<char>(type);
+        for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) entries += static_cast<char>(field >> shift);
+        entries += static_cast<char>(place >> 8);
+        entries += static_cast<char>(place & 0xFF);
     };
-    for (const auto& entry : w.replaced) put(entry.second);
-    for (const std::size_t at : w.new_offsets) put(at);
+    for (const auto& entry : w.replaced) put(1, entry.second, 0);
+    for (std::size_t k = 0; k < w.new_offsets.size(); ++k) {
+        const bool packed = w.new_index[k] != UpdateWriter::UNPACKED;
+        put(packed ? 2 : 1, w.new_offsets[k], packed ? w.new_index[k] : 0);
+    }
+    std::string data;
+    const bool deflated = w.deflate && w.deflate(entries, data);
+    if (!deflated) data = std::move(entries);
+    w.begin_object(number, true);
+    w.out += "<< /Type /XRef /Size " + std::to_string(w.next_free()) + " /Index [" + index + "] /W [1 " +
+             std::to_string(width) + " 2]\n   /Root " + std::to_string(end.root) + " 0 R";
+    if (end.info) w.out += " /Info " + std::to_string(*end.info) + " 0 R";
+    w.out += " /Prev " + std::to_string(end.previous) + (deflated ? " /Filter /FlateDecode" : "") + " /Length " +
+             std::to_string(data.size()) + " >>\nstream\n";
+    w.out += data;
     w.out += "\nendstream\n";
     w.end_object();
     w.out += "startxref\n" + std::to_string(xref_offset) + "\n%%EOF\n";
@@ -235,10 +247,11 @@ int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& or
     for (std::size_t at = 0; at < document.size(); at += EMIT_BLOCK) {
         if (!emit(document.substr(at, EMIT_BLOCK))) return 0;
     }
-    UpdateWriter w{emit, document.size(), end->size, {}, true, {}, {}};
+    UpdateWriter w{.emit = emit, .offset = document.size(), .first_new = end->size};
     FormLooks looks;
     if (form != nullptr) {
         w.compact = true;
+        w.deflate = form->deflate;
         looks = write_form_looks(w, *form->marks);
     }
     std::size_t distinct = 0;

@@ -12,6 +12,7 @@
 
 #include "platform/print_request.h"  // FormField
 #include "pdf/pdf_form.h"            // FieldRect
+#include "pdf/pdf_update.h"          // Deflate
 
 namespace casepad {
 
@@ -27,6 +28,7 @@ struct PageForm {
     const std::vector<FormField>* fields;
     const std::vector<std::string>* marks;  // what a MARKS field offers
     std::vector<std::vector<FieldRect>> rects;  // of each page of `document`, a field's rectangle each
+    Deflate deflate;                            // empty: the update's objects as they are
 };
 int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& order,
                  const std::function<bool(std::string_view)>& emit, const PageForm* form = nullptr);

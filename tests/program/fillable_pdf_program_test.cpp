@@ -238,7 +238,7 @@ TEST_P(FillablePdf, EveryCellAFieldOverItsDrawnBox) {
         ASSERT_NE(field, fields.end());
         EXPECT_NE(w.flags & 4, 0) << "not printed";
         EXPECT_EQ(w.value, "") << "not empty";
-        EXPECT_EQ(w.look, "own");
+        EXPECT_EQ(w.look, field->kind == FormFieldKind::MARKS ? "shared" : "own");
         EXPECT_EQ(w.label, field->label);
         const PdfPage& page = pages[static_cast<std::size_t>(w.page - 1)];
         const double y = page.height - (w.top + w.bottom) / 2;
@@ -419,7 +419,7 @@ TEST_P(HandForm, FitsAPhoneOneGameAPage) {
         const double px = 390 / pages[static_cast<std::size_t>(w.page - 1)].width;
         EXPECT_GE((w.right - w.left) * px, 44 - 0.01);
         EXPECT_GE((w.top - w.bottom) * px, 44 - 0.01);
-        EXPECT_EQ(w.look, "own");
+        EXPECT_EQ(w.look, w.type == "/Tx" ? "own" : "shared");
         EXPECT_EQ(w.value, "");
         if (w.type == "/Tx") {
             EXPECT_EQ(w.max_length, 3);
@@ -678,7 +678,7 @@ TEST_F(FillableSink, APageCutShortKeepsItsFields) {
                               return f.name == field;
                           })->kind;
         EXPECT_NE(w.flags & 4, 0) << "not printed";
-        EXPECT_EQ(w.look, "own");
+        EXPECT_EQ(w.look, kind == FormFieldKind::MARKS ? "shared" : "own");
         if (kind == FormFieldKind::MARKS) {
             EXPECT_EQ(w.type, "/Ch");
             EXPECT_EQ(w.font, "CasepadMarks+embedded");
@@ -729,9 +729,9 @@ TEST_F(FillableSink, TheGridStartsWhereThePageBegins) {
 // An output that fails part-way (a full disk) makes the close fail.
 TEST_F(FillableSink, AFailedWriteMakesTheCloseFail) {
     const std::string page = golden_page("plain", "master_clue");
-    // Enough pages for the fields to take more than one block.
+    // Enough pages for the fields, compressed, to take more than one block.
     std::string bytes;
-    for (int i = 0; i < 60; ++i) bytes += page;
+    for (int i = 0; i < 600; ++i) bytes += page;
     for (const int fail_after : {0, 1, 2}) {
         bool closed_well = true;
         pdf_of(bytes, fail_after, closed_well);
