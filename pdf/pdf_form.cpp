@@ -193,14 +193,18 @@ void write_empty_look(UpdateWriter& w, long number, const FieldRect& rect) {
     w.end_object();
 }
 
+// A widget names its page (/P): pdf.js, collecting a form's fields, looks
+// for the page of a widget without one through every page's annotations.
 void write_widget(UpdateWriter& w, const FormField& field, const FieldNode& node, long parent, const FieldRect& rect,
-                  long look, const FormLooks& looks) {
+                  long look, long page, const FormLooks& looks) {
     w.out += "<</Type/Annot/Subtype/Widget/T";
     append_string(w.out, node.part);
     w.out += "/TU";
     append_text_string(w.out, field.label.empty() ? std::string_view(field.name) : std::string_view(field.label));
     w.out += "/Parent ";
     append_reference(w.out, parent);
+    w.out += "/P ";
+    append_reference(w.out, page);
     append_rect(w.out, rect);
     w.out += "/F ";
     w.out += std::to_string(PRINTED);
@@ -292,7 +296,7 @@ std::vector<FieldNode> field_tree(const std::vector<FormField>& fields) {
 }
 
 PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fields, const std::vector<FieldNode>& tree,
-                             const std::vector<FieldRect>& rects, const std::string& page_name,
+                             const std::vector<FieldRect>& rects, const std::string& page_name, long page,
                              const FormLooks& looks) {
     const long base = w.reserve(tree.size());
     const auto own_look = [](const FormField& field) { return field.kind != FormFieldKind::MARKS; };
@@ -307,7 +311,7 @@ PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fiel
         w.begin_object(base + static_cast<long>(k));
         if (node.field >= 0) {
             const auto field = static_cast<std::size_t>(node.field);
-            write_widget(w, fields[field], node, base + node.parent, rects[field], look[field], looks);
+            write_widget(w, fields[field], node, base + node.parent, rects[field], look[field], page, looks);
             leaves[field] = base + static_cast<long>(k);
         } else {
             w.out += "<</T";
@@ -328,13 +332,13 @@ PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fiel
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (own_look(fields[i])) write_empty_look(w, look[i], rects[i]);
     }
-    PageFields page{base, "/Annots["};
+    PageFields written{base, "/Annots["};
     for (std::size_t i = 0; i < leaves.size(); ++i) {
-        if (i > 0) page.annots += ' ';
-        append_reference(page.annots, leaves[i]);
+        if (i > 0) written.annots += ' ';
+        append_reference(written.annots, leaves[i]);
     }
-    page.annots += "]/Tabs/S";
-    return page;
+    written.annots += "]/Tabs/S";
+    return written;
 }
 
 std::string acro_form_entry(const std::vector<long>& roots, const FormLooks& looks) {

@@ -61,13 +61,13 @@ std::vector<FieldNode> field_tree(const std::vector<FormField>& fields);
 
 // A page's fields under one field named `page_name` ("p12"), their names'
 // parts ("g1.suspects.3") the levels of the field tree below it, each on
-// its rectangle of `rects`.
+// its rectangle of `rects`, on page object `page`.
 struct PageFields {
     long root = 0;       // for the form's /Fields
     std::string annots;  // "/Annots[ ... ]/Tabs/S" for the page's dictionary
 };
 PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fields, const std::vector<FieldNode>& tree,
-                             const std::vector<FieldRect>& rects, const std::string& page_name,
+                             const std::vector<FieldRect>& rects, const std::string& page_name, long page,
                              const FormLooks& looks);
 
 // The catalog's /AcroForm entry for the pages' roots.

@@ -156,7 +156,7 @@ std::vector<long> write_pages(UpdateWriter& w, const std::vector<std::uint32_t>&
             continue;
         }
         const PageFields fields =
-            write_page_fields(w, *form->fields, tree, form->rects[index], "p" + std::to_string(i + 1), looks);
+            write_page_fields(w, *form->fields, tree, form->rects[index], "p" + std::to_string(i + 1), number, looks);
         roots.push_back(fields.root);
         w.begin_object(number);
         w.out += with_entry(sources[index]->dictionary, fields.annots);
