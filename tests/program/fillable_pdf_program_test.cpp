@@ -166,6 +166,37 @@ struct FormCase {
 };
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
+// A cell over the box drawn for it: the box's underline under it in every
+// column, on the grid's columns, a line high, the name on its line before it.
+void expect_on_its_box(const Widget& w, const FormField& field, const PdfPage& page, const Game& game) {
+    const double y = page.height - (w.top + w.bottom) / 2;
+    // The word under the cell's middle, on the cell's line: the box's
+    // underline in every column of the cell.
+    const double x = (w.left + w.right) / 2;
+    const auto under = std::find_if(page.words.begin(), page.words.end(), [&](const PdfWord& word) {
+        return word.x_min < x && x < word.x_max && word.y_min < y && y < word.y_max;
+    });
+    ASSERT_NE(under, page.words.end()) << "no word under the cell";
+    const std::vector<std::string> glyphs = characters(under->text);
+    const double pitch = (under->x_max - under->x_min) / static_cast<double>(glyphs.size());
+    const double first = (w.left - under->x_min) / pitch;
+    EXPECT_NEAR(first, std::round(first), 0.01) << "not on the grid's columns";
+    const auto index = static_cast<std::size_t>(std::max(0.0, std::round(first)));
+    for (std::size_t k = index; k < index + static_cast<std::size_t>(field.columns); ++k) {
+        ASSERT_LT(k, glyphs.size());
+        EXPECT_EQ(glyphs[k], "_") << "in " << under->text;
+    }
+    // The cell of the grid: its columns wide, a line high.
+    EXPECT_NEAR(w.right - w.left, pitch * field.columns, 0.05);
+    EXPECT_NEAR(w.top - w.bottom, pitch * 12 / 7.2, 0.05);
+    // The name on the same line, left of the cell.
+    const std::string name = split(utf8_from_cp437(listed_name(game, field.name)), " ").front();
+    const bool named = std::any_of(page.words.begin(), page.words.end(), [&](const PdfWord& word) {
+        return word.text == name && std::abs(word.y_min - under->y_min) < 0.5 && word.x_max < w.left;
+    });
+    EXPECT_TRUE(named) << "'" << name << "' not on the cell's line";
+}
+
 class FillablePdf : public ProgramTest, public ::testing::WithParamInterface<FormCase> {
 protected:
     void SetUp() override {
@@ -267,31 +298,7 @@ TEST_P(FillablePdf, EveryCellAFieldOverItsDrawnBox) {
         EXPECT_GT(w.font_size, 0);
         EXPECT_LE(w.font_size, w.top - w.bottom);
 
-        // The word under the cell's middle, on the cell's line: the box's
-        // underline in every column of the cell.
-        const double x = (w.left + w.right) / 2;
-        const auto under = std::find_if(page.words.begin(), page.words.end(), [&](const PdfWord& word) {
-            return word.x_min < x && x < word.x_max && word.y_min < y && y < word.y_max;
-        });
-        ASSERT_NE(under, page.words.end()) << "no word under the cell";
-        const std::vector<std::string> glyphs = characters(under->text);
-        const double pitch = (under->x_max - under->x_min) / static_cast<double>(glyphs.size());
-        const double first = (w.left - under->x_min) / pitch;
-        EXPECT_NEAR(first, std::round(first), 0.01) << "not on the grid's columns";
-        const auto index = static_cast<std::size_t>(std::max(0.0, std::round(first)));
-        for (std::size_t k = index; k < index + static_cast<std::size_t>(field->columns); ++k) {
-            ASSERT_LT(k, glyphs.size());
-            EXPECT_EQ(glyphs[k], "_") << "in " << under->text;
-        }
-        // The cell of the grid: its columns wide, a line high.
-        EXPECT_NEAR(w.right - w.left, pitch * field->columns, 0.05);
-        EXPECT_NEAR(w.top - w.bottom, pitch * 12 / 7.2, 0.05);
-        // The name on the same line, left of the cell.
-        const std::string name = split(utf8_from_cp437(listed_name(game, field_name)), " ").front();
-        const bool named = std::any_of(page.words.begin(), page.words.end(), [&](const PdfWord& word) {
-            return word.text == name && std::abs(word.y_min - under->y_min) < 0.5 && word.x_max < w.left;
-        });
-        EXPECT_TRUE(named) << "'" << name << "' not on the cell's line";
+        expect_on_its_box(w, *field, page, game);
     }
     for (const auto& [page, count] : per_page) EXPECT_EQ(count, fields.size()) << "page " << page;
 }
@@ -365,6 +372,22 @@ struct HandCase {
 };
 void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
 
+// The game's name above everything else; every word on the page, at least
+// 14 pixels when its width is fitted to 390 (a character 0.6 of the size).
+void expect_a_phones_page(const PdfPage& page, const Game& game) {
+    const double px = 390 / page.width;
+    const auto top = std::min_element(page.words.begin(), page.words.end(),
+                                      [](const PdfWord& a, const PdfWord& b) { return a.y_min < b.y_min; });
+    ASSERT_NE(top, page.words.end());
+    EXPECT_EQ(top->text, split(utf8_from_cp437(game.name), " ").front());
+    for (const PdfWord& word : page.words) {
+        const double size = (word.x_max - word.x_min) / (0.6 * static_cast<double>(characters(word.text).size()));
+        EXPECT_GE(size * px, 14 - 0.01) << word.text;
+        EXPECT_GE(word.x_min, 0) << word.text;
+        EXPECT_LE(word.x_max, page.width) << word.text;
+    }
+}
+
 class HandForm : public ProgramTest, public ::testing::WithParamInterface<HandCase> {
 protected:
     void SetUp() override {
@@ -400,20 +423,7 @@ TEST_P(HandForm, FitsAPhoneOneGameAPage) {
     const std::size_t per_page = names * static_cast<std::size_t>(std::max(c.players, 1)) +
                                  static_cast<std::size_t>(c.players);
     ASSERT_EQ(widgets.size(), per_page * pages.size());
-    for (const PdfPage& page : pages) {
-        const double px = 390 / page.width;  // CSS pixels a point, the width fitted to the screen
-        // The game's name above everything else.
-        const auto top = std::min_element(page.words.begin(), page.words.end(),
-                                          [](const PdfWord& a, const PdfWord& b) { return a.y_min < b.y_min; });
-        ASSERT_NE(top, page.words.end());
-        EXPECT_EQ(top->text, split(utf8_from_cp437(game.name), " ").front());
-        for (const PdfWord& word : page.words) {
-            const double size = (word.x_max - word.x_min) / (0.6 * static_cast<double>(characters(word.text).size()));
-            EXPECT_GE(size * px, 14 - 0.01) << word.text;
-            EXPECT_GE(word.x_min, 0) << word.text;
-            EXPECT_LE(word.x_max, page.width) << word.text;
-        }
-    }
+    for (const PdfPage& page : pages) expect_a_phones_page(page, game);
     for (const Widget& w : widgets) {
         SCOPED_TRACE(w.name);
         const double px = 390 / pages[static_cast<std::size_t>(w.page - 1)].width;
@@ -507,6 +517,33 @@ std::vector<std::string> values_read(const std::string& command, const std::stri
     return values;
 }
 
+// `saved` drawn as `blank` but in `target`'s cell, where at least `least`
+// more pixels are dark.
+void expect_drawn_only_in(const std::string& blank, const std::string& saved, const Widget& target, int least,
+                          bool mupdf, const std::string& dir) {
+    constexpr int DPI = 144;
+    const double px = DPI / 72.0;
+    const Picture before = picture_of(blank, dir + "/before", DPI, mupdf);
+    const Picture after = picture_of(saved, dir + "/after", DPI, mupdf);
+    ASSERT_GT(before.width, 0);
+    ASSERT_EQ(before.width, after.width);
+    ASSERT_EQ(before.height, after.height);
+    const double height = before.height / px;
+    const double left = target.left * px - 2, right = target.right * px + 2;
+    const double top = (height - target.top) * px - 2, bottom = (height - target.bottom) * px + 2;
+    int changed_elsewhere = 0;
+    for (int y = 0; y < before.height; ++y) {
+        for (int x = 0; x < before.width; ++x) {
+            const auto at = static_cast<std::size_t>(y * before.width + x);
+            const bool inside = x >= left && x < right && y >= top && y < bottom;
+            if (!inside && std::abs(before.pixels[at] - after.pixels[at]) > 64) ++changed_elsewhere;
+        }
+    }
+    EXPECT_EQ(changed_elsewhere, 0) << "drawn outside the field";
+    EXPECT_GE(after.dark_in(left, top, right, bottom), before.dark_in(left, top, right, bottom) + least)
+        << "nothing drawn in the field";
+}
+
 struct FillCase {
     const char* name;
     Reader reader;
@@ -576,31 +613,9 @@ TEST_P(FilledByAReader, SetsThatFieldAloneForEveryReader) {
     // MuPDF writes a field's look in the standard fonts alone, Latin,
     // Greek and Cyrillic: a mark it sets outside them it writes as a dot.
     const bool dot = c.reader == Reader::MUPDF && static_cast<unsigned char>(c.value[0]) >= 0x80;
-    const int least = dot ? 1 : 4;
-    constexpr int DPI = 144;
-    const double px = DPI / 72.0;
     for (const bool mupdf : {false, true}) {
         SCOPED_TRACE(mupdf ? "drawn by mutool draw" : "drawn by pdftoppm");
-        if (mupdf && !have_tool("mutool")) continue;
-        const Picture before = picture_of(blank, dir.path + "/before", DPI, mupdf);
-        const Picture after = picture_of(saved, dir.path + "/after", DPI, mupdf);
-        ASSERT_GT(before.width, 0);
-        ASSERT_EQ(before.width, after.width);
-        ASSERT_EQ(before.height, after.height);
-        const double height = before.height / px;
-        const double left = target->left * px - 2, right = target->right * px + 2;
-        const double top = (height - target->top) * px - 2, bottom = (height - target->bottom) * px + 2;
-        int changed_elsewhere = 0;
-        for (int y = 0; y < before.height; ++y) {
-            for (int x = 0; x < before.width; ++x) {
-                const auto at = static_cast<std::size_t>(y * before.width + x);
-                const bool inside = x >= left && x < right && y >= top && y < bottom;
-                if (!inside && std::abs(before.pixels[at] - after.pixels[at]) > 64) ++changed_elsewhere;
-            }
-        }
-        EXPECT_EQ(changed_elsewhere, 0) << "drawn outside the field";
-        EXPECT_GE(after.dark_in(left, top, right, bottom), before.dark_in(left, top, right, bottom) + least)
-            << "nothing drawn in the field";
+        if (!mupdf || have_tool("mutool")) expect_drawn_only_in(blank, saved, *target, dot ? 1 : 4, mupdf, dir.path);
     }
 }
 
