@@ -103,6 +103,7 @@ std::string without_comments(std::string_view dictionary) {
         const std::size_t percent = dictionary.find('%', at);
         out.append(dictionary.substr(at, percent == std::string_view::npos ? percent : percent - at));
         if (percent == std::string_view::npos) break;
+        while (!out.empty() && out.back() == ' ') out.pop_back();
         at = dictionary.find('\n', percent);
         if (at == std::string_view::npos) break;
     }
