@@ -93,8 +93,13 @@ HandLayout lay_out_hand(const HandForm& form) {
     const double cell = std::clamp(room / static_cast<double>(std::max<std::size_t>(players, 1)),
                                    HAND_SMALLEST_CELL + 2 * INSET, WIDEST_CELL);
     Page page{out, cell, HAND_PAGE_WIDTH - MARGIN - cell * static_cast<double>(players)};
-    add_text(page, MARGIN, page.y, TITLE_SIZE, form.title);
-    page.y += TITLE_SIZE * 1.6;
+    // A notebook file's long name takes more lines.
+    const auto title_columns = static_cast<std::size_t>((HAND_PAGE_WIDTH - 2 * MARGIN) / (TITLE_SIZE * ADVANCE));
+    for (const std::u32string& line : wrapped(decoded(form.title), title_columns)) {
+        page.out.texts.push_back({MARGIN, page.y + TITLE_SIZE * 0.8, TITLE_SIZE, line});
+        page.y += TITLE_SIZE * 1.2;
+    }
+    page.y += TITLE_SIZE * 0.4;
     if (!form.initials.empty()) {
         const double height = HAND_SMALLEST_CELL + 2 * INSET;
         add_text(page, MARGIN, page.y + (height - HAND_NAME_SIZE) / 2, HAND_NAME_SIZE, form.players_heading);

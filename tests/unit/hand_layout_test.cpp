@@ -24,11 +24,11 @@ TEST(HandLayout, NamesWrapAtSpacesAndLongWordsGoOnOver) {
     for (const Case& c : cases) EXPECT_EQ(wrapped(c.text, c.columns), c.lines);
 }
 
-// A notebook file's long name takes more lines and its row grows: no row,
+// A notebook file's long names take more lines, a row growing with them: no row,
 // cell or name runs into another, and every cell is a finger's size.
 TEST(HandLayout, ALongNameGrowsItsRow) {
     HandForm form;
-    form.title = "Mine";
+    form.title = "The Long Weekend at Blackwood Manor House";
     HandList& list = form.lists.emplace_back(HandList{"Suspects", {}});
     for (const char* name : {"Plum", "The Reverend Doctor Horatio Greene of the Vicarage", "Peacock"}) {
         HandRow& row = list.rows.emplace_back(HandRow{name, {}});
@@ -45,12 +45,15 @@ TEST(HandLayout, ALongNameGrowsItsRow) {
     }
     for (const FieldRect& r : layout.rects) EXPECT_GE(r.right - r.left, HAND_SMALLEST_CELL);
     double last_baseline = 0;
-    for (const HandText& text : layout.texts) {
+    for (std::size_t k = 0; k < layout.texts.size(); ++k) {
+        const HandText& text = layout.texts[k];
         EXPECT_GT(text.baseline, last_baseline) << "lines overlap";
         last_baseline = text.baseline + text.size * 0.2;
-        EXPECT_LE(text.x + 0.6 * text.size * static_cast<double>(text.text.size()), layout.rects[0].left + 1)
-            << "a name runs into the cells";
+        const double right = text.x + 0.6 * text.size * static_cast<double>(text.text.size());
+        // The title's lines across the page, the names' before the cells.
+        EXPECT_LE(right, k < 2 ? layout.width : layout.rects[0].left + 1) << "runs over";
     }
+    EXPECT_EQ(layout.texts[0].text + U" " + layout.texts[1].text, U"The Long Weekend at Blackwood Manor House");
 }
 
 }  // namespace
