@@ -402,7 +402,7 @@ TEST_F(CommandLineRun, ProgressLineOnlyWhenTheRunTakesAMoment) {
 // A build without libcups knows no destinations by name (the CUPS tests
 // print to named destinations where it has them).
 TEST_F(CommandLineRun, NamedPrinterWithoutCups) {
-    if (cups_printer_port(0) != nullptr) GTEST_SKIP() << "built with CUPS: tests/cups prints to named destinations";
+    if (cups_printer_port(CupsFallback::default_destination) != nullptr) GTEST_SKIP() << "built with CUPS: tests/cups prints to named destinations";
     const Result r = command({"--printer", "office", "-n", "2"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines_of(r.err),
