@@ -1,9 +1,11 @@
 // One notebook page: the heading and the suspects, rooms and weapons of the
 // game, each name twice on its line with a check box per game, or with
-// players a cell per player under the players' row.
+// players a cell per player under the players' row; and where it put each
+// place a fillable PDF lays a field over.
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devices/devices.h"
 #include "platform/text.h"
@@ -17,42 +19,63 @@ namespace {
 constexpr const char* NOTEBOOK_HEADING = "DETECTIVE NOTEBOOK";
 constexpr std::string_view PLAYERS_TITLE = "PLAYERS";
 
+// One page being written: what it shows, and where the row being written
+// stands, for the places it records.
+struct PageWriter {
+    ReportStream* stream;
+    const Game& game;
+    std::int16_t players;
+    std::vector<PagePlace>* places;
+    std::int16_t first_line = page_line;
+    int list = -1;
+    int item = 0;
+};
+
 void pad(ReportStream* stream, std::int16_t target) {
     pad_to_column(stream, target, column_stops.data(), *current_driver);
 }
 
 std::int16_t text_length(std::string_view text) { return static_cast<std::int16_t>(text.size()); }
 
-void write_check_box(ReportStream* stream) {
-    stream_putc(stream, current_driver->rule_char);
-    stream_putc(stream, current_driver->box_char);
-    stream_putc(stream, current_driver->rule_char);
+// A place that starts `from` columns past the print column.
+void record(const PageWriter& page, int side, int player, int from, int columns) {
+    if (page.places == nullptr) return;
+    page.places->push_back(
+        {side, page.list, page.item, player, page_line - page.first_line, print_column + from, columns});
+}
+
+void write_check_box(const PageWriter& page, int side) {
+    record(page, side, -1, 1, 1);
+    stream_putc(page.stream, current_driver->rule_char);
+    stream_putc(page.stream, current_driver->box_char);
+    stream_putc(page.stream, current_driver->rule_char);
     print_column = static_cast<std::int16_t>(print_column + 3);
 }
 
 // A cell per player, each a rule and its inside, and the rule closing them.
-void write_player_cells(ReportStream* stream, std::uint8_t inside) {
-    for (std::int16_t player = 0; player < player_count; ++player) {
-        stream_putc(stream, current_driver->rule_char);
-        for (std::int16_t i = 0; i < PLAYER_CELL_INSIDE; ++i) stream_putc(stream, inside);
+void write_player_cells(const PageWriter& page, int side, std::uint8_t inside) {
+    for (std::int16_t player = 0; player < page.players; ++player) {
+        record(page, side, player, PLAYER_CELL_COLUMNS * player + 1, PLAYER_CELL_INSIDE);
+        stream_putc(page.stream, current_driver->rule_char);
+        for (std::int16_t i = 0; i < PLAYER_CELL_INSIDE; ++i) stream_putc(page.stream, inside);
     }
-    stream_putc(stream, current_driver->rule_char);
-    print_column = static_cast<std::int16_t>(print_column + PLAYER_CELL_COLUMNS * player_count + 1);
+    stream_putc(page.stream, current_driver->rule_char);
+    print_column = static_cast<std::int16_t>(print_column + PLAYER_CELL_COLUMNS * page.players + 1);
 }
 
-void write_boxes(ReportStream* stream) {
-    if (player_count > 0) {
-        write_player_cells(stream, current_driver->box_char);
+void write_boxes(const PageWriter& page, int side) {
+    if (page.players > 0) {
+        write_player_cells(page, side, current_driver->box_char);
     } else {
-        write_check_box(stream);
+        write_check_box(page, side);
     }
 }
 
 // The game's name over the notebook, centred on the rule: a name of
 // GAME_NAME_COLUMNS still fits the line.
-std::string game_heading() {
+std::string game_heading(const Game& game) {
     std::string heading;
-    for (const char c : current_game().name) heading += ascii_upper(c);
+    for (const char c : game.name) heading += ascii_upper(c);
     return heading + " " + NOTEBOOK_HEADING;
 }
 
@@ -64,22 +87,68 @@ void put_rule_then(ReportStream* stream, std::string_view title) {
 }
 
 // Under the heading: the players' initials go over their cells.
-void print_players_row(ReportStream* stream) {
+void write_players_row(PageWriter& page) {
+    ReportStream* stream = page.stream;
     print_rule(stream, RULE_LENGTH);
     write_line_end(stream);
     stream_puts(stream, PLAYERS_TITLE);
     print_column = text_length(PLAYERS_TITLE);
+    page.list = -1;
     pad(stream, column_stops[1]);
-    write_player_cells(stream, ' ');
+    write_player_cells(page, 0, ' ');
     pad(stream, column_stops[2]);
     put_rule_then(stream, PLAYERS_TITLE);
     pad(stream, column_stops[3]);
-    write_player_cells(stream, ' ');
+    write_player_cells(page, 1, ' ');
     pad(stream, column_stops[4]);
     stream_putc(stream, current_driver->rule_char);
     write_line_end(stream);
     print_column = 0;
 }
+
+void write_page_heading(PageWriter& page) {
+    ReportStream* stream = page.stream;
+    for (int i = 0; i < 3; ++i) write_line_end(stream);
+    print_column = 0;
+    print_rule(stream, RULE_LENGTH);
+    write_line_end(stream);
+    print_column = 0;
+    if (page.players > 0) {
+        const std::string heading = game_heading(page.game);
+        pad(stream, static_cast<std::int16_t>((RULE_LENGTH - text_length(heading)) / 2));
+        stream_puts(stream, heading);
+        write_line_end(stream);
+        print_column = 0;
+        write_players_row(page);
+        return;
+    }
+    pad(stream, HEADING_COLUMN);
+    stream_puts(stream, NOTEBOOK_HEADING);
+    write_line_end(stream);
+    print_column = 0;
+}
+
+void write_name_row(const PageWriter& page, std::string_view name) {
+    ReportStream* stream = page.stream;
+    stream_puts(stream, name);
+    print_column = text_length(name);
+    pad(stream, column_stops[1]);
+    write_boxes(page, 0);
+    pad(stream, column_stops[2]);
+    stream_putc(stream, current_driver->rule_char);
+    print_column = static_cast<std::int16_t>(print_column + 1);
+    stream_puts(stream, name);
+    print_column = static_cast<std::int16_t>(print_column + text_length(name));
+    pad(stream, column_stops[3]);
+    write_boxes(page, 1);
+    pad(stream, column_stops[4]);
+    stream_putc(stream, current_driver->rule_char);
+    write_line_end(stream);
+    print_column = 0;
+}
+
+// What the page shows without places to record: the run's game and players.
+PageWriter current_page(ReportStream* stream) { return PageWriter{stream, current_game(), player_count, nullptr}; }
 
 }  // namespace
 
@@ -88,24 +157,8 @@ void print_rule(ReportStream* stream, std::int16_t count) {
 }
 
 void print_page_heading(ReportStream* stream) {
-    for (int i = 0; i < 3; ++i) write_line_end(stream);
-    print_column = 0;
-    print_rule(stream, RULE_LENGTH);
-    write_line_end(stream);
-    print_column = 0;
-    if (player_count > 0) {
-        const std::string heading = game_heading();
-        pad(stream, static_cast<std::int16_t>((RULE_LENGTH - text_length(heading)) / 2));
-        stream_puts(stream, heading);
-        write_line_end(stream);
-        print_column = 0;
-        print_players_row(stream);
-        return;
-    }
-    pad(stream, HEADING_COLUMN);
-    stream_puts(stream, NOTEBOOK_HEADING);
-    write_line_end(stream);
-    print_column = 0;
+    PageWriter page = current_page(stream);
+    write_page_heading(page);
 }
 
 void print_section_heading(ReportStream* stream, const char* title_text) {
@@ -124,24 +177,7 @@ void print_section_heading(ReportStream* stream, const char* title_text) {
     print_column = 0;
 }
 
-void print_name_row(ReportStream* stream, const char* name_text) {
-    const std::string_view name(name_text);
-    stream_puts(stream, name);
-    print_column = text_length(name);
-    pad(stream, column_stops[1]);
-    write_boxes(stream);
-    pad(stream, column_stops[2]);
-    stream_putc(stream, current_driver->rule_char);
-    print_column = static_cast<std::int16_t>(print_column + 1);
-    stream_puts(stream, name);
-    print_column = static_cast<std::int16_t>(print_column + text_length(name));
-    pad(stream, column_stops[3]);
-    write_boxes(stream);
-    pad(stream, column_stops[4]);
-    stream_putc(stream, current_driver->rule_char);
-    write_line_end(stream);
-    print_column = 0;
-}
+void print_name_row(ReportStream* stream, const char* name_text) { write_name_row(current_page(stream), name_text); }
 
 bool page_leaves_ascii(const Game& game) {
     const auto high = [](const std::string& name) {
@@ -152,17 +188,24 @@ bool page_leaves_ascii(const Game& game) {
            std::any_of(game.weapons.begin(), game.weapons.end(), high);
 }
 
-std::int16_t print_notebook_page(ReportStream* stream) {
-    const Game& game = current_game();
-    print_page_heading(stream);
-    print_section_heading(stream, "SUSPECTS");
-    for (const std::string& name : game.suspects) print_name_row(stream, name.c_str());
-    print_section_heading(stream, "ROOMS");
-    for (const std::string& name : game.rooms) print_name_row(stream, name.c_str());
-    print_section_heading(stream, "WEAPONS");
-    for (const std::string& name : game.weapons) print_name_row(stream, name.c_str());
+void write_notebook_page(ReportStream* stream, const Game& game, std::int16_t players, std::vector<PagePlace>* places) {
+    PageWriter page{stream, game, players, places};
+    write_page_heading(page);
+    for (std::size_t list = 0; list < GAME_LISTS.size(); ++list) {
+        print_section_heading(stream, GAME_LISTS[list].title);
+        page.list = static_cast<int>(list);
+        page.item = 0;
+        for (const std::string& name : game.*GAME_LISTS[list].names) {
+            write_name_row(page, name);
+            ++page.item;
+        }
+    }
     print_rule(stream, RULE_LENGTH);
     write_line_end(stream);
+}
+
+std::int16_t print_notebook_page(ReportStream* stream) {
+    write_notebook_page(stream, current_game(), player_count);
     // The page end goes to the stream the page went to.
     return end_of_page(stream, *current_driver);
 }
