@@ -304,6 +304,9 @@ bool read_option(const OptionSpec& spec, std::string_view value, std::string_vie
     return false;
 }
 
+// Only paper has a last line: a hand form's page grows with its game.
+bool pages_have_a_last_line(const CommandLine& line) { return line.fillable != FillableLayout::hand; }
+
 // The words read: a print where they say where the pages go.
 CommandLine print_or_refuse(CommandLine line, bool print_option) {
     if (line.output.empty() && line.printer.empty()) {
@@ -321,7 +324,7 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
                       "go with --fillable=paper",
                       false);
     }
-    if (line.players > 0) {
+    if (line.players > 0 && pages_have_a_last_line(line)) {
         const Game& game = games()[static_cast<std::size_t>(line.game - 1)];
         if (const int lines = page_lines(game, line.players); lines > PAGE_LINES) {
             // A file's game, not the words: no usage hint.

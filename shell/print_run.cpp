@@ -114,6 +114,8 @@ std::int16_t write_page(ReportStream* stream, PageBody& body) {
     stream_write(stream, body.bytes.data(), body.bytes.size());
     page_line = body.line_after;
     print_column = body.column_after;
+    // A hand form's page is the run's, however long: no sheet's length ends it.
+    if (report_hand) stream_end_page(stream);
     return end_of_page(stream, *current_driver);
 }
 
