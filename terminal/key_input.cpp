@@ -111,7 +111,7 @@ std::uint16_t TerminalKeys::next_key() {
             if (terminal_display_too_small()) continue;
             return key;
         }
-        const int timeout = input.used > 0 ? ESCAPE_WAIT_MS : -1;
+        const int timeout = key_input_waits(input) ? ESCAPE_WAIT_MS : -1;
         const std::size_t before = input.used;
         if (!wait_input(timeout)) {
             rest_overdue = true;
