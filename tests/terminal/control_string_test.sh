@@ -11,7 +11,7 @@ command -v python3 >/dev/null 2>&1 || { echo "SKIP: python3 is not installed"; e
 mkfifo "$WORK/inject"
 cat >"$WORK/relay.py" <<'PY'
 import fcntl, os, pty, select, sys, termios, tty
-inject, program = sys.argv[1], sys.argv[2]
+inject, passed, program = sys.argv[1], sys.argv[2], sys.argv[3]
 pid, fd = pty.fork()
 if pid == 0:
     os.execv(program, [program])
@@ -32,6 +32,9 @@ try:
             for source in (0, extra):
                 if source in ready:
                     os.write(fd, os.read(source, 65536))
+                    # The test's bytes are on their way before its next key.
+                    if source == extra:
+                        open(passed, "a").close()
         except OSError:
             break
 finally:
@@ -39,7 +42,8 @@ finally:
 _, status = os.waitpid(pid, 0)
 sys.exit(os.waitstatus_to_exitcode(status))
 PY
-printf '#!/bin/sh\nexec python3 "%s" "%s" "%s"\n' "$WORK/relay.py" "$WORK/inject" "$CASEPAD" >"$WORK/casepad"
+printf '#!/bin/sh\nexec python3 "%s" "%s" "%s" "%s"\n' "$WORK/relay.py" "$WORK/inject" "$WORK/passed" "$CASEPAD" \
+    >"$WORK/casepad"
 chmod +x "$WORK/casepad"
 CASEPAD=$WORK/casepad
 
@@ -68,8 +72,10 @@ for c in "${cases[@]}"; do
     # The field's own value goes first: what is typed stands alone.
     keys C-Left Delete Delete Delete Delete 4
     wait_until 3 test "$(digits)" = 4 || fail "$name: the field does not hold 4: '$(row 22)'"
+    rm -f "$WORK/passed"
     printf "$bytes" >"$WORK/inject"
-    sleep 0.3
+    wait_until 5 test -e "$WORK/passed" || fail "$name: the relay did not pass the bytes on"
+    sleep 0.2
     keys 5
     wait_until 3 test "$(digits)" = 45 || fail "$name: the field holds $(digits), not 45"
     sleep 0.2
