@@ -29,6 +29,6 @@ int key_input_next(KeyInput& in, bool overdue, bool utf8, std::span<const KeySeq
     return 0;
 }
 
-bool key_input_waits(const KeyInput& in) { return in.used > 0 || in.state.inside != DecoderState::Inside::NOTHING; }
+bool key_input_inside(const KeyInput& in) { return in.state.inside != DecoderState::Inside::NOTHING; }
 
 }  // namespace casepad

@@ -32,8 +32,8 @@ void key_input_added(KeyInput& in, std::size_t n);
 int key_input_next(KeyInput& in, bool overdue, bool utf8, std::span<const KeySequence> terminal_keys,
                    std::uint16_t& key);
 
-// Whether the next read is awaited only for the short wait: bytes are held,
-// or a string or sequence is being swallowed.
-bool key_input_waits(const KeyInput& in);
+// Whether a control string or sequence is being swallowed, which a pause
+// ends.
+bool key_input_inside(const KeyInput& in);
 
 }  // namespace casepad

@@ -51,7 +51,7 @@ CASEPAD=$WORK/casepad
 digits() { row 22 | cut -c 29-34 | tr -cd 0-9; }
 
 a4094=$(printf 'a%.0s' $(seq 4094))
-# locale, the bytes, what they are
+# locale, the bytes, what they are (the key typed after them must be typed)
 cases=(
     "C|\x901\$r2 q\x9c|an 8-bit DCS and ST"
     "C|\x9b31~|an 8-bit CSI"
@@ -60,6 +60,8 @@ cases=(
     "C.UTF-8|\xc2\x9b31~|a CSI as U+009B"
     "C.UTF-8|\x1bP${a4094}99\x1b\\\\|a DCS longer than 4096 bytes"
     "C.UTF-8|\x1b]0;${a4094}${a4094}12\x07|an OSC of 8,000 bytes"
+    "C.UTF-8|\x1b]|Alt+] typed alone"
+    "C.UTF-8|\x1bP|Alt+Shift+P typed alone"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r locale bytes name <<<"$c"
