@@ -78,8 +78,8 @@ protected:
 // Wherever files are left out, the message line points to where all of them
 // are named, cut or not, within the bar's 78 columns.
 struct LeftOut {
-    int files;             // bad files, a.notebook first
-    const char* first;     // a.notebook's text
+    int files;          // bad files, a.notebook first
+    const char* first;  // a.notebook's text
 };
 
 TEST_F(NotebookFiles, TheMessageOfFilesLeftOutAlwaysPointsToTheList) {
@@ -87,7 +87,8 @@ TEST_F(NotebookFiles, TheMessageOfFilesLeftOutAlwaysPointsToTheList) {
         {{1, "A\n[Rooms]\n"}, "a.notebook: no [Suspects] list (casepad --list-games)", "one file, not cut"},
         {{5, "A\n[Rooms]\n"}, "a.notebook: no [Suspects] list (+4 more: casepad --list-games)", "five files, not cut"},
         {{5, "Bad\n[Suspects]\nAnn\n[Motives]\n"},
-         "a.notebook:4: unknown heading [Motives]:... (+4 more: casepad --list-games)", "five files, cut"},
+         "a.notebook:4: unknown heading [Motives]:... (+4 more: casepad --list-games)",
+         "five files, cut"},
     };
     int round = 0;
     for (const auto& c : cases) {

@@ -153,7 +153,8 @@ TEST_F(SharedFolderLink, AnotherUsersLinkHigherUpIsRefusedInTheMenus) {
                              choose(MENU_PRINT),
                              file_name(shared + name)});
         EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {kb::ESCAPE}})), 0);
-        EXPECT_EQ(bar_message(screen_at(k.size())).rfind("Another user's symbolic link in a shared folder is not followed", 0),
+        EXPECT_EQ(bar_message(screen_at(k.size()))
+                      .rfind("Another user's symbolic link in a shared folder is not followed", 0),
                   0u);
         EXPECT_EQ(read_file(secret), OLD);
         EXPECT_FALSE(std::filesystem::exists(dir.path + "/private/new.prn"));

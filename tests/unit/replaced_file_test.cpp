@@ -448,8 +448,8 @@ struct DepthCase {
     const char* link;    // made in the folder, relative to it
     const char* points;  // its target; "@" starts an absolute one in the folder
     uid_t link_owner;
-    uid_t shared_owner;  // the sticky shared folder's owner
-    const char* output;  // the name written, relative to the folder
+    uid_t shared_owner;   // the sticky shared folder's owner
+    const char* output;   // the name written, relative to the folder
     const char* refused;  // the link the refusal names, relative to the folder; "": followed
 };
 
@@ -462,13 +462,16 @@ TEST_F(ReplacedFileTest, AnotherUsersLinkIsNotFollowedAtAnyDepth) {
         {{"shared/evil", "@private", NOBODY, 0, "shared/evil/sub/secret", "shared/evil"}, OLD, "a link two parts up"},
         {{"shared/out.prn", "@private/secret", NOBODY, 0, "shared/out.prn", "shared/out.prn"}, OLD, "the last part"},
         {{"shared/root", "/", NOBODY, 0, through_root.c_str(), "shared/root"}, OLD, "a link to /"},
-        {{"shared/evil", "../private/sub", NOBODY, 0, "shared/evil/../secret", "shared/evil"}, OLD,
+        {{"shared/evil", "../private/sub", NOBODY, 0, "shared/evil/../secret", "shared/evil"},
+         OLD,
          "`..` after another user's link"},
         {{"hop", "shared/evil/secret", 0, 0, "hop", "shared/evil"}, OLD, "in the text of the user's own link"},
         {{"shared/mine", "@private", 0, 0, "shared/mine/secret", ""}, "notebook", "the user's own link"},
-        {{"shared/theirs", "@private", NOBODY, NOBODY, "shared/theirs/secret", ""}, "notebook",
+        {{"shared/theirs", "@private", NOBODY, NOBODY, "shared/theirs/secret", ""},
+         "notebook",
          "the folder owner's link"},
-        {{"shared/mine", "@private/sub", 0, 0, "shared/mine/../secret", ""}, "notebook",
+        {{"shared/mine", "@private/sub", 0, 0, "shared/mine/../secret", ""},
+         "notebook",
          "`..` after the user's own link goes up from where it led"},
     };
     for (const auto& c : cases) {

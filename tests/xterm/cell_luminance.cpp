@@ -71,7 +71,8 @@ int main(int argc, char* argv[]) {
         int row = 0;
         int col = 0;
         int end = 0;
-        const bool half = std::sscanf(argv[a], "%d,%d%n", &row, &col, &end) == 2 && std::string(argv[a] + end) == ":left";
+        const bool half =
+            std::sscanf(argv[a], "%d,%d%n", &row, &col, &end) == 2 && std::string(argv[a] + end) == ":left";
         if (std::sscanf(argv[a], "%d,%d", &row, &col) != 2 || left + (col + 1) * cw > p.width ||
             top + (row + 1) * ch > p.height || row < 0 || col < 0 || left < 0 || top < 0) {
             std::fprintf(stderr, "cell %s is not in the picture\n", argv[a]);
