@@ -74,8 +74,7 @@ std::optional<DestAnswer> dest_answer(CupsConnection& http, const std::string& q
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
     cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                          static_cast<int>(std::size(wanted)), nullptr, wanted);
-    const Ipp response(
-        http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
+    const Ipp response = http.request(request, "/", CUPS_QUERY_SECONDS);
     if (!response || cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return std::nullopt;
     ipp_t* ipp = response.get();
     DestAnswer out;
@@ -191,8 +190,7 @@ std::string server_default(CupsConnection& http) {
     static const char* const wanted[] = {"printer-name"};
     cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
-    const Ipp response(
-        http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
+    const Ipp response = http.request(request, "/", CUPS_QUERY_SECONDS);
     if (!response || cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return {};
     return ipp_string(response.get(), "printer-name");
 }
@@ -242,8 +240,7 @@ std::vector<CupsDestination> server_destinations(CupsConnection& http) {
     cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                          static_cast<int>(std::size(wanted)), nullptr, wanted);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
-    const Ipp response(
-        http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
+    const Ipp response = http.request(request, "/", CUPS_QUERY_SECONDS);
 
     std::vector<CupsDestination> out;
     if (!response || cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return out;

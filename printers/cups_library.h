@@ -35,15 +35,23 @@ namespace casepad {
     X(httpError)                  \
     X(httpFlush)                  \
     X(httpGetFd)                  \
+    X(httpGetField)               \
+    X(httpGetHostname)            \
+    X(httpGetState)               \
     X(httpPost)                   \
+    X(httpRead2)                  \
+    X(httpReconnect2)             \
+    X(httpSeparateURI)            \
     X(httpSetField)               \
     X(httpSetLength)              \
     X(httpSetTimeout)             \
     X(httpStatus)                 \
     X(httpUpdate)                 \
+    X(httpWrite2)                 \
     X(ippAddString)               \
     X(ippAddStrings)              \
     X(ippDelete)                  \
+    X(ippErrorString)             \
     X(ippFindAttribute)           \
     X(ippFirstAttribute)          \
     X(ippGetBoolean)              \
@@ -60,10 +68,11 @@ namespace casepad {
     X(ippNextAttribute)           \
     X(ippPort)                    \
     X(ippRead)                    \
+    X(ippReadIO)                  \
+    X(ippSetState)                \
     X(ippWrite)                   \
     X(pwgMediaForLegacy)          \
     X(pwgMediaForPPD)
-
 // The functions under their libcups names, with their libcups signatures.
 struct CupsLibrary {
 #define CASEPAD_CUPS_POINTER(name) decltype(&::name) name = nullptr;
