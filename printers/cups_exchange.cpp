@@ -41,12 +41,16 @@ http_status_t answer_status(http_t* http, CupsWait& wait) {
 }
 
 // Reads the rest of a body and drops it; true when it ended there, leaving
-// the connection ready for another request.
+// the connection ready for another request.  (libcups moves to its waiting
+// state only when a read meets the end, so an empty body leaves it as it was.)
 bool body_ended(CupsBody& body) {
     std::array<ipp_uchar_t, 4096> junk{};
     for (;;) {
         const ssize_t n = cups_read_body(&body, junk.data(), junk.size());
-        if (n == 0) return cups().httpGetState(body.http) == HTTP_STATE_WAITING;
+        if (n == 0) {
+            return cups().httpGetRemaining(body.http) == 0 && cups().httpError(body.http) == 0 &&
+                   cups().httpGetState(body.http) != HTTP_STATE_ERROR;
+        }
         if (n < 0) return false;
     }
 }
@@ -86,11 +90,19 @@ std::string same_server_path(http_t* http, const std::string& location) {
 
 ssize_t cups_read_body(void* context, ipp_uchar_t* buffer, std::size_t bytes) {
     CupsBody& body = *static_cast<CupsBody*>(context);
-    const std::size_t room = CUPS_ANSWER_LIMIT - body.taken;
-    if (room == 0) return -1;
-    const ssize_t n = cups().httpRead2(body.http, reinterpret_cast<char*>(buffer), std::min(bytes, room));
-    if (n > 0) body.taken += static_cast<std::size_t>(n);
-    return n;
+    // libcups's IPP reader takes a short read for the end of the message.
+    std::size_t got = 0;
+    while (got < bytes) {
+        const std::size_t room = CUPS_ANSWER_LIMIT - body.taken;
+        if (room == 0) return -1;
+        const ssize_t n =
+            cups().httpRead2(body.http, reinterpret_cast<char*>(buffer + got), std::min(bytes - got, room));
+        if (n < 0) return -1;
+        if (n == 0) break;
+        body.taken += static_cast<std::size_t>(n);
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
 }
 
 CupsAnswer cups_exchange(http_t* http, ipp_t* request, std::string resource, CupsWait& wait) {
@@ -102,7 +114,9 @@ CupsAnswer cups_exchange(http_t* http, ipp_t* request, std::string resource, Cup
         const char* field = cups().httpGetField(http, HTTP_FIELD_LOCATION);
         const std::string location = field != nullptr ? field : "";
         CupsBody body{http};
-        const bool ended = body_ended(body);
+        // After a refusal libcups would connect again by itself, with a wait
+        // of its own: the connection does it instead.
+        const bool ended = body_ended(body) && status < HTTP_STATUS_BAD_REQUEST;
         if (!ended || !is_redirect(status) || redirects == CUPS_REDIRECTS) return {nullptr, ended, status};
         resource = same_server_path(http, location);
         if (resource.empty()) return {nullptr, true, status};
@@ -115,7 +129,7 @@ CupsAnswer cups_document_answer(http_t* http, CupsWait& wait) {
     if (status == HTTP_STATUS_OK) return ipp_answer(http);
     if (status == HTTP_STATUS_ERROR) return {};
     CupsBody body{http};
-    return {nullptr, body_ended(body), status};
+    return {nullptr, body_ended(body) && status < HTTP_STATUS_BAD_REQUEST, status};
 }
 
 }  // namespace casepad

@@ -37,6 +37,7 @@ namespace casepad {
     X(httpGetFd)                  \
     X(httpGetField)               \
     X(httpGetHostname)            \
+    X(httpGetRemaining)           \
     X(httpGetState)               \
     X(httpPost)                   \
     X(httpRead2)                  \
