@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "printers/cups_exchange.h"
 
@@ -49,6 +50,7 @@ bool CupsConnection::ready(CupsWait& wait) {
     const int failed = cups_library()->httpReconnect2(http_.get(), cups_connect_msec(wait), cups_connect_cancel(wait));
     watch(was_watched);
     clean_ = failed == 0;
+    if (clean_) timed_out_ = false;
     return clean_;
 }
 
@@ -89,7 +91,11 @@ ipp_status_t CupsConnection::finish_document(double seconds, std::string& said) 
     return status;
 }
 
-int CupsConnection::error() const { return http_ ? cups_library()->httpError(http_.get()) : -1; }
+int CupsConnection::error() const {
+    if (!http_) return -1;
+    const int error = cups_library()->httpError(http_.get());
+    return error == 0 && timed_out_ ? ETIMEDOUT : error;
+}
 
 void CupsConnection::watch(bool on) {
     if (!http_ || on == watched_) return;

@@ -34,7 +34,7 @@ public:
     template <typename Call>
     auto within(const CupsWait& wait, Call&& call) {
         *wait_ = wait;
-        const CupsDeadlineScope deadline({fd(), cups_wait_until(*wait_), wait.ends_on_signal});
+        const CupsDeadlineScope deadline({fd(), cups_wait_until(*wait_), wait.ends_on_signal}, &timed_out_);
         return call(http_.get());
     }
     template <typename Call>
@@ -60,7 +60,8 @@ public:
     // nothing came.
     ipp_status_t finish_document(double seconds, std::string& said);
 
-    // httpError of the connection: non-zero once the server has gone.
+    // httpError of the connection: non-zero once the server has gone, or
+    // once a deadline has shut it (ETIMEDOUT).
     int error() const;
 
     // Whether a signal shuts the socket down; off while a call must get its
@@ -78,7 +79,8 @@ private:
     std::unique_ptr<CupsWait> wait_;
     std::unique_ptr<http_t, Close> http_;
     bool watched_ = false;
-    bool clean_ = true;  // the last answer was read to its end
+    bool clean_ = true;       // the last answer was read to its end
+    bool timed_out_ = false;  // a deadline has shut the socket
 };
 
 }  // namespace casepad

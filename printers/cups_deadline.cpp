@@ -129,11 +129,14 @@ Keeper& keeper() {
 
 }  // namespace
 
-CupsDeadlineScope::CupsDeadlineScope(const CupsDeadline& deadline) { keeper().arm(deadline); }
+CupsDeadlineScope::CupsDeadlineScope(const CupsDeadline& deadline, bool* passed) : passed_(passed) {
+    keeper().arm(deadline);
+}
 
-CupsDeadlineScope::~CupsDeadlineScope() { keeper().disarm(); }
-
-bool cups_deadline_passed() { return keeper().passed(); }
+CupsDeadlineScope::~CupsDeadlineScope() {
+    keeper().disarm();
+    if (passed_ != nullptr && keeper().passed()) *passed_ = true;
+}
 
 }  // namespace casepad
 

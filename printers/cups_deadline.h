@@ -18,19 +18,20 @@ struct CupsDeadline {
     bool ends_on_signal = true;
 };
 
-// Keeps `deadline` for its fd while the scope lives.  The program makes one
-// call on a server at a time, so there is one deadline at a time; the
-// watching thread starts with the first.
+// Keeps `deadline` for its fd while the scope lives, and at its end sets
+// `passed` (when not null) if the deadline shut the socket.  The program
+// makes one call on a server at a time, so there is one deadline at a
+// time; the watching thread starts with the first.
 class CupsDeadlineScope {
 public:
-    explicit CupsDeadlineScope(const CupsDeadline& deadline);
+    explicit CupsDeadlineScope(const CupsDeadline& deadline, bool* passed = nullptr);
     ~CupsDeadlineScope();
     CupsDeadlineScope(const CupsDeadlineScope&) = delete;
     CupsDeadlineScope& operator=(const CupsDeadlineScope&) = delete;
-};
 
-// Whether the deadline of the last scope shut its socket.
-bool cups_deadline_passed();
+private:
+    bool* passed_;
+};
 
 }  // namespace casepad
 

@@ -19,7 +19,7 @@ inline constexpr double CUPS_QUERY_SECONDS = 2.0;
 
 // A document's data may take its time, but not stand still: a piece that
 // makes no headway for this long gives the server up.
-inline constexpr double CUPS_STALL_SECONDS = 3.0;
+inline constexpr double CUPS_STALL_SECONDS = CUPS_QUERY_SECONDS;
 
 // How often a silent server is looked at, well under half a second.
 inline constexpr double CUPS_WAIT_SLICE_SECONDS = 0.2;
