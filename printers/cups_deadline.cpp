@@ -20,6 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int AGAIN_MSEC = 50;
+
 // Reads a pipe empty; true when it held anything.
 bool drained(int fd) {
     std::array<char, 64> junk{};
@@ -82,9 +84,13 @@ private:
         }
     }
 
-    // How long the thread may sleep: until the deadline, or for good.
+    // How long the thread may sleep: until the deadline, or for good.  Past
+    // it, the descriptor is shut again now and then while the call goes on:
+    // libcups may connect again on its own, and the new socket takes the
+    // lowest free number, the one just closed.
     int sleep_msec() {
         if (armed_.fd < 0) return -1;
+        if (passed_) return AGAIN_MSEC;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(armed_.at - Clock::now()).count();
         return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
     }
@@ -94,9 +100,7 @@ private:
         while (!stop_) {
             if (armed_.fd >= 0 && Clock::now() >= armed_.at) {
                 ::shutdown(armed_.fd, SHUT_RDWR);
-                armed_.fd = -1;
                 passed_ = true;
-                continue;
             }
             const int msec = sleep_msec();
             lock.unlock();
