@@ -58,8 +58,7 @@ Ipp CupsConnection::request(ipp_t* request, const char* resource, double seconds
     const Ipp owned(request);
     CupsWait wait = cups_wait_for(seconds);
     if (!ready(wait)) return {};
-    CupsAnswer answer =
-        within(wait, [&](http_t* h) { return cups_exchange(h, owned.get(), resource, *wait_); });
+    CupsAnswer answer = within(wait, [&](http_t* h) { return cups_exchange(h, owned.get(), resource, *wait_); });
     clean_ = answer.clean;
     return std::move(answer.ipp);
 }

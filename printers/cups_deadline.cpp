@@ -37,7 +37,8 @@ bool drained(int fd) {
 class Keeper {
 public:
     Keeper() {
-        if (::pipe2(poke_.data(), O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(signal_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (::pipe2(poke_.data(), O_CLOEXEC | O_NONBLOCK) != 0 ||
+            ::pipe2(signal_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
             return;
         }
         signal_watch(signal_[1], SignalAction::wake_on_end);

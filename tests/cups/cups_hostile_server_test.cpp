@@ -86,8 +86,9 @@ public:
         log_ = dir + "/hostile.log";
         std::remove(port_file_.c_str());
         std::remove(log_.c_str());
-        pid_ = spawn({"python3", std::string(CASEPAD_CUPS_TEST_DATA) + "/hostile_ipp_server.py", mode, port_file_, log_},
-                     {}, dir + "/hostile.err");
+        pid_ =
+            spawn({"python3", std::string(CASEPAD_CUPS_TEST_DATA) + "/hostile_ipp_server.py", mode, port_file_, log_},
+                  {}, dir + "/hostile.err");
         const auto until = Clock::now() + std::chrono::seconds(20);
         while (pid_ > 0 && port_ == 0 && Clock::now() < until) {
             std::ifstream(port_file_) >> port_;
@@ -118,10 +119,10 @@ private:
 };
 
 struct HostileRun {
-    int status = -1;            // -1: still running after 30 s, and killed
-    double seconds = 0;         // from the start to the end
-    double after_signal = -1;   // from the signal to the end; -1: no signal was sent
-    long peak_kib = 0;          // the program's peak resident size
+    int status = -1;           // -1: still running after 30 s, and killed
+    double seconds = 0;        // from the start to the end
+    double after_signal = -1;  // from the signal to the end; -1: no signal was sent
+    long peak_kib = 0;         // the program's peak resident size
     std::string err;
 };
 
@@ -131,10 +132,9 @@ HostileRun run_against(const HostileServer& server, int sig) {
     HostileRun out;
     const std::string err_path = cups_test_dir() + "/hostile_casepad.err";
     const auto began = Clock::now();
-    const pid_t pid = spawn({CASEPAD_BINARY, "-P", "q", "-n", "1"},
-                            {"CUPS_SERVER=127.0.0.1:" + std::to_string(server.port()),
-                             "LSAN_OPTIONS=print_suppressions=0"},
-                            err_path);
+    const pid_t pid = spawn(
+        {CASEPAD_BINARY, "-P", "q", "-n", "1"},
+        {"CUPS_SERVER=127.0.0.1:" + std::to_string(server.port()), "LSAN_OPTIONS=print_suppressions=0"}, err_path);
     if (pid < 0) return out;
     Clock::time_point signalled{};
     bool sent = sig == 0;
