@@ -55,8 +55,8 @@ bool body_ended(CupsBody& body) {
     }
 }
 
-CupsAnswer ipp_answer(http_t* http) {
-    CupsBody body{http};
+CupsAnswer ipp_answer(http_t* http, CupsWait& wait) {
+    CupsBody body{http, cups_wait_until(wait)};
     CupsAnswer out{Ipp(cups().ippNew()), false, HTTP_STATUS_OK};
     if (cups().ippReadIO(&body, cups_read_body, 1, nullptr, out.ipp.get()) != IPP_STATE_DATA) return {};
     out.clean = body_ended(body);
@@ -94,7 +94,7 @@ ssize_t cups_read_body(void* context, ipp_uchar_t* buffer, std::size_t bytes) {
     std::size_t got = 0;
     while (got < bytes) {
         const std::size_t room = CUPS_ANSWER_LIMIT - body.taken;
-        if (room == 0) return -1;
+        if (room == 0 || std::chrono::steady_clock::now() >= body.until) return -1;
         const ssize_t n =
             cups().httpRead2(body.http, reinterpret_cast<char*>(buffer + got), std::min(bytes - got, room));
         if (n < 0) return -1;
@@ -109,11 +109,11 @@ CupsAnswer cups_exchange(http_t* http, ipp_t* request, std::string resource, Cup
     for (int redirects = 0;; ++redirects) {
         if (!sent(http, request, resource)) return {};
         const http_status_t status = answer_status(http, wait);
-        if (status == HTTP_STATUS_OK) return ipp_answer(http);
+        if (status == HTTP_STATUS_OK) return ipp_answer(http, wait);
         if (status == HTTP_STATUS_ERROR) return {};
         const char* field = cups().httpGetField(http, HTTP_FIELD_LOCATION);
         const std::string location = field != nullptr ? field : "";
-        CupsBody body{http};
+        CupsBody body{http, cups_wait_until(wait)};
         // After a refusal libcups would connect again by itself, with a wait
         // of its own: the connection does it instead.
         const bool ended = body_ended(body) && status < HTTP_STATUS_BAD_REQUEST;
@@ -126,9 +126,9 @@ CupsAnswer cups_exchange(http_t* http, ipp_t* request, std::string resource, Cup
 CupsAnswer cups_document_answer(http_t* http, CupsWait& wait) {
     if (cups().httpWrite2(http, "", 0) < 0) return {};
     const http_status_t status = answer_status(http, wait);
-    if (status == HTTP_STATUS_OK) return ipp_answer(http);
+    if (status == HTTP_STATUS_OK) return ipp_answer(http, wait);
     if (status == HTTP_STATUS_ERROR) return {};
-    CupsBody body{http};
+    CupsBody body{http, cups_wait_until(wait)};
     return {nullptr, body_ended(body) && status < HTTP_STATUS_BAD_REQUEST, status};
 }
 

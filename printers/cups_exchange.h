@@ -9,6 +9,7 @@
 #if CASEPAD_HAVE_CUPS
 #include <cups/cups.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -37,9 +38,11 @@ CupsAnswer cups_exchange(http_t* http, ipp_t* request, std::string resource, Cup
 CupsAnswer cups_document_answer(http_t* http, CupsWait& wait);
 
 // The IPP reader of an answer's body: `context` a CupsBody.  Refuses to read
-// past CUPS_ANSWER_LIMIT.
+// past CUPS_ANSWER_LIMIT, or past `until`: the deadline's shutdown still
+// lets the socket's queue be read, which a slow reader may take long over.
 struct CupsBody {
     http_t* http = nullptr;
+    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max();
     std::size_t taken = 0;
 };
 ssize_t cups_read_body(void* context, ipp_uchar_t* buffer, std::size_t bytes);

@@ -5,7 +5,6 @@
 // SIGTERM, SIGINT and SIGHUP end it at once, as a silent server's wait does.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,9 +121,21 @@ struct HostileRun {
     int status = -1;           // -1: still running after 30 s, and killed
     double seconds = 0;        // from the start to the end
     double after_signal = -1;  // from the signal to the end; -1: no signal was sent
-    long peak_kib = 0;         // the program's peak resident size
+    long peak_kib = 0;         // the program's peak resident size, as last seen
     std::string err;
 };
+
+// The peak resident size of a running process (its VmHWM), in KiB; 0 when
+// it cannot be read.  (wait4's figure would count this test process too: a
+// spawned child's starts from its parent's.)
+long peak_kib_of(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
 
 // `casepad -P q -n 1` against the server; `sig` (when not 0) 0.2 s after the
 // server has read the first request, while the program waits on it.
@@ -139,13 +150,13 @@ HostileRun run_against(const HostileServer& server, int sig) {
     Clock::time_point signalled{};
     bool sent = sig == 0;
     int status = 0;
-    rusage usage{};
     for (;;) {
-        const pid_t ended = ::wait4(pid, &status, WNOHANG, &usage);
+        out.peak_kib = std::max(out.peak_kib, peak_kib_of(pid));
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
         if (ended == pid) break;
         if (since(began) > 30) {
             ::kill(pid, SIGKILL);
-            ::wait4(pid, &status, 0, &usage);
+            ::waitpid(pid, &status, 0);
             out.seconds = since(began);
             return out;
         }
@@ -160,7 +171,6 @@ HostileRun run_against(const HostileServer& server, int sig) {
     out.seconds = since(began);
     if (sig != 0) out.after_signal = std::chrono::duration<double>(Clock::now() - signalled).count();
     out.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-    out.peak_kib = usage.ru_maxrss;
     out.err = file_text(err_path);
     return out;
 }
@@ -196,7 +206,7 @@ TEST_P(HostileCupsServer, EndsWithinTheDeadlineInBoundedMemory) {
     std::cout << "| " << mode << " | " << signal_name(sig) << " | status " << run.status << " | " << run.seconds
               << " s | after the signal " << run.after_signal << " s | peak " << run.peak_kib << " KiB | requests "
               << server.requests() << " |\n";
-    ASSERT_NE(run.status, -1) << "still running after " << run.seconds << " s";
+    EXPECT_NE(run.status, -1) << "still running after " << run.seconds << " s";
     if (sig == 0) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "casepad: q: Unable to detect printer\n");

@@ -6,7 +6,7 @@ these ways (the first argument):
   drip-header   the answer's header, a line every 0.1 s, without end
   drip-ipp      an IPP answer whose attributes come one every 0.05 s, without end
   continue      "100 Continue", again and again, without end
-  chunked       an IPP answer in chunks of 26 KB, one every 5 ms, without end
+  chunked       an IPP answer in chunks of 26 KB (distinct attributes of 1 KB), one every 5 ms, without end
 
 It writes its port to the file named by the second argument once it
 listens, and a line to the third for every request it reads.  It runs until
@@ -92,7 +92,7 @@ def serve(conn, port):
                 conn.sendall(chunk(attribute(0x41, "x-drip-%d" % n, "dripped")))
             else:
                 time.sleep(0.005)
-                conn.sendall(chunk(b"".join(attribute(0x41, "x-%d-%d" % (n, i), "v" * 40) for i in range(500))))
+                conn.sendall(chunk(b"".join(attribute(0x41, "x-%d-%d" % (n, i), ("%d-%d" % (n, i)).ljust(1000, "v")) for i in range(26))))
 
 
 def handle(conn, port):
