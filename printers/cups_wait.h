@@ -37,7 +37,9 @@ struct CupsWait {
     bool signal_seen = false;  // the deadline has been brought forward for a signal
 };
 
-inline constexpr double CUPS_SIGNAL_WAIT_SECONDS = 0.5;
+// A server that answers at all answers in milliseconds; one that stalls
+// such a call still lets the program end within half a second.
+inline constexpr double CUPS_SIGNAL_WAIT_SECONDS = 0.3;
 
 // A wait that gives up `seconds` from now.
 CupsWait cups_wait_for(double seconds, bool ends_on_signal = true);

@@ -209,7 +209,10 @@ TEST_P(HostileCupsServer, EndsWithinTheDeadlineInBoundedMemory) {
     EXPECT_NE(run.status, -1) << "still running after " << run.seconds << " s";
     if (sig == 0) {
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "casepad: q: Unable to detect printer\n");
+        // The queue is there; its job is what never gets made.
+        EXPECT_EQ(run.err, mode == "redirect-job"
+                               ? "casepad: q: output error: the CUPS server stopped answering; 0 of 1 pages written\n"
+                               : "casepad: q: Unable to detect printer\n");
         // The query's 2 seconds, with room for a loaded machine.
         EXPECT_LT(run.seconds, 6.0);
     } else {
@@ -217,8 +220,11 @@ TEST_P(HostileCupsServer, EndsWithinTheDeadlineInBoundedMemory) {
         // Half a second is the promise; a loaded 2-core machine gets room.
         EXPECT_LT(run.after_signal, 2.0);
     }
-    // Each question at most the redirects' bound of four times.
-    EXPECT_LE(server.requests(), mode == "redirect" ? 4 * 4 : 4);
+    // Each question at most the redirects' bound of four times (the job's
+    // creation is libcups's own request, bounded by its deadline alone).
+    if (mode != "redirect-job") {
+        EXPECT_LE(server.requests(), mode == "redirect" ? 4 * 4 : 4);
+    }
     // An answer may take its 4 MiB; nothing grows past that.
     EXPECT_LT(run.peak_kib, quiet_peak_kib() + 48 * 1024) << "the answer grew the program";
 }
@@ -230,8 +236,8 @@ std::string case_name(const ::testing::TestParamInfo<std::tuple<std::string, int
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, HostileCupsServer,
-                         ::testing::Combine(::testing::Values("redirect", "drip-header", "drip-ipp", "continue",
-                                                              "chunked"),
+                         ::testing::Combine(::testing::Values("redirect", "redirect-job", "drip-header", "drip-ipp",
+                                                              "continue", "chunked"),
                                             ::testing::Values(0, SIGTERM, SIGINT, SIGHUP)),
                          case_name);
 

@@ -3,6 +3,8 @@
 these ways (the first argument):
 
   redirect      every request is sent back to this same server (301), after 0.2 s
+  redirect-job  a raw queue "q" is described as cupsd would, but creating the
+                job is sent back to this same server, at once, for ever
   drip-header   the answer's header, a line every 0.1 s, without end
   drip-ipp      an IPP answer whose attributes come one every 0.05 s, without end
   continue      "100 Continue", again and again, without end
@@ -23,8 +25,9 @@ log_lock = threading.Lock()
 
 
 def read_request(conn, pending):
-    """Reads one request (header and Content-Length body); what follows it,
-    or None when the client has gone."""
+    """Reads one request (header and Content-Length body); the IPP
+    operation it asks for and what follows it, or None when the client has
+    gone."""
     while b"\r\n\r\n" not in pending:
         data = conn.recv(65536)
         if not data:
@@ -41,9 +44,10 @@ def read_request(conn, pending):
         if not data:
             return None
         rest += data
+    operation = struct.unpack(">H", rest[2:4])[0] if length >= 4 else 0
     with log_lock, open(LOG_FILE, "a") as log:
-        log.write(head.split(b"\r\n")[0].decode("latin-1") + "\n")
-    return rest[length:]
+        log.write("%s 0x%04x\n" % (head.split(b"\r\n")[0].decode("latin-1"), operation))
+    return operation, rest[length:]
 
 
 def attribute(tag, name, value):
@@ -56,6 +60,16 @@ def ipp_start():
             attribute(0x48, "attributes-natural-language", "en") + b"\x04")
 
 
+def raw_queue(port):
+    """The answer that describes the raw queue "q"."""
+    return (ipp_start() + attribute(0x42, "printer-name", "q") +
+            attribute(0x45, "printer-uri-supported", "ipp://127.0.0.1:%d/printers/q" % port) +
+            struct.pack(">BH", 0x23, 13) + b"printer-state" + struct.pack(">HI", 4, 3) +
+            struct.pack(">BH", 0x22, 25) + b"printer-is-accepting-jobs" + struct.pack(">HB", 1, 1) +
+            attribute(0x44, "printer-state-reasons", "none") +
+            attribute(0x41, "printer-make-and-model", "Local Raw Printer") + b"\x03")
+
+
 def chunk(data):
     return b"%x\r\n" % len(data) + data + b"\r\n"
 
@@ -66,9 +80,19 @@ OK_CHUNKED = b"HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nTransfer-Enco
 def serve(conn, port):
     pending = b""
     while True:
-        pending = read_request(conn, pending)
-        if pending is None:
+        request = read_request(conn, pending)
+        if request is None:
             return
+        operation, pending = request
+        if MODE == "redirect-job":
+            if operation == 0x0005:
+                conn.sendall(b"HTTP/1.1 301 Moved Permanently\r\nLocation: http://127.0.0.1:%d/\r\n"
+                             b"Content-Length: 0\r\n\r\n" % port)
+            else:
+                body = raw_queue(port)
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: %d\r\n\r\n%s" %
+                             (len(body), body))
+            continue
         if MODE == "redirect":
             time.sleep(0.2)
             conn.sendall(b"HTTP/1.1 301 Moved Permanently\r\nLocation: http://127.0.0.1:%d/\r\n"
