@@ -55,8 +55,12 @@ bool CupsConnection::ready(CupsWait& wait) {
 }
 
 Ipp CupsConnection::request(ipp_t* request, const char* resource, double seconds) {
+    return this->request(request, resource, cups_wait_for(seconds));
+}
+
+Ipp CupsConnection::request(ipp_t* request, const char* resource, const CupsWait& given) {
     const Ipp owned(request);
-    CupsWait wait = cups_wait_for(seconds);
+    CupsWait wait = given;
     if (!ready(wait)) return {};
     CupsAnswer answer = within(wait, [&](http_t* h) { return cups_exchange(h, owned.get(), resource, *wait_); });
     clean_ = answer.clean;

@@ -47,6 +47,7 @@ public:
     // none came.  A connection whose last answer was not read to its end is
     // connected again first, within the same time.
     Ipp request(ipp_t* request, const char* resource, double seconds);
+    Ipp request(ipp_t* request, const char* resource, const CupsWait& wait);
 
     // A document's data, in pieces that each get CUPS_STALL_SECONDS: a
     // server that takes it slowly has all the time it needs, one that takes

@@ -11,7 +11,6 @@
 #include "platform/report_stream.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
-#include "printers/cups_exchange.h"
 #include "printers/cups_job_follow.h"
 #include "printers/cups_library.h"
 
@@ -70,9 +69,8 @@ ipp_status_t cancel_job(http_t* http, int id) {
         return IPP_STATUS_ERROR_INTERNAL;
     }
     const Ipp response(lib.ippNew());
-    CupsBody body{http};
-    if (lib.ippReadIO(&body, cups_read_body, 1, nullptr, response.get()) != IPP_STATE_DATA) {
-        return IPP_STATUS_ERROR_INTERNAL;
+    while ((state = lib.ippRead(http, response.get())) != IPP_STATE_DATA) {
+        if (state == IPP_STATE_ERROR) return IPP_STATUS_ERROR_INTERNAL;
     }
     return lib.ippGetStatusCode(response.get());
 }
