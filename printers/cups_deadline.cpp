@@ -127,20 +127,32 @@ private:
     std::thread thread_;
 };
 
-Keeper& keeper() {
-    static Keeper one;
-    return one;
+// Set once the keeper has gone with the program's statics: a call made by
+// a later destructor has only the silent server's bound.
+bool keeper_gone = false;
+
+struct KeeperHolder {
+    Keeper keeper;
+    ~KeeperHolder() { keeper_gone = true; }
+};
+
+Keeper* keeper() {
+    if (keeper_gone) return nullptr;
+    static KeeperHolder one;
+    return &one.keeper;
 }
 
 }  // namespace
 
 CupsDeadlineScope::CupsDeadlineScope(const CupsDeadline& deadline, bool* passed) : passed_(passed) {
-    keeper().arm(deadline);
+    if (Keeper* k = keeper()) k->arm(deadline);
 }
 
 CupsDeadlineScope::~CupsDeadlineScope() {
-    keeper().disarm();
-    if (passed_ != nullptr && keeper().passed()) *passed_ = true;
+    Keeper* k = keeper();
+    if (k == nullptr) return;
+    k->disarm();
+    if (passed_ != nullptr && k->passed()) *passed_ = true;
 }
 
 }  // namespace casepad
