@@ -61,13 +61,18 @@ public:
     Keeper(const Keeper&) = delete;
     Keeper& operator=(const Keeper&) = delete;
 
+    // A document's every piece arms a deadline a little later than the
+    // last: the thread, asleep until the earlier one, is woken only for a
+    // deadline it would otherwise miss.
     void arm(const CupsDeadline& deadline) {
+        bool wake = false;
         {
             const std::lock_guard lock(mutex_);
             armed_ = deadline;
             passed_ = false;
+            wake = deadline.at < asleep_until_;
         }
-        poke();
+        if (wake) poke();
     }
     void disarm() {
         const std::lock_guard lock(mutex_);
@@ -104,6 +109,7 @@ private:
                 passed_ = true;
             }
             const int msec = sleep_msec();
+            asleep_until_ = msec < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(msec);
             lock.unlock();
             std::array<pollfd, 2> fds{{{poke_[0], POLLIN, 0}, {signal_[0], POLLIN, 0}}};
             ::poll(fds.data(), fds.size(), msec);
@@ -122,6 +128,7 @@ private:
     std::array<int, 2> signal_{-1, -1};
     std::mutex mutex_;
     CupsDeadline armed_;
+    Clock::time_point asleep_until_ = Clock::time_point::max();
     bool passed_ = false;
     bool stop_ = false;
     std::thread thread_;
