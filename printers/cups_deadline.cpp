@@ -151,15 +151,15 @@ Keeper* keeper() {
 
 }  // namespace
 
-CupsDeadlineScope::CupsDeadlineScope(const CupsDeadline& deadline, bool* passed) : passed_(passed) {
+CupsDeadlineScope::CupsDeadlineScope(const CupsDeadline& deadline, bool* passed)
+    : at_(deadline.at), passed_(passed) {
     if (Keeper* k = keeper()) k->arm(deadline);
 }
 
 CupsDeadlineScope::~CupsDeadlineScope() {
     Keeper* k = keeper();
-    if (k == nullptr) return;
-    k->disarm();
-    if (passed_ != nullptr && k->passed()) *passed_ = true;
+    if (k != nullptr) k->disarm();
+    if (passed_ != nullptr && ((k != nullptr && k->passed()) || Clock::now() >= at_)) *passed_ = true;
 }
 
 }  // namespace casepad

@@ -19,7 +19,8 @@ struct CupsDeadline {
 };
 
 // Keeps `deadline` for its fd while the scope lives, and at its end sets
-// `passed` (when not null) if the deadline shut the socket.  The program
+// `passed` (when not null) if the deadline shut the socket or has passed
+// (libcups's own timeout may have ended the call a moment before).  The program
 // makes one call on a server at a time, so there is one deadline at a
 // time; the watching thread starts with the first.
 class CupsDeadlineScope {
@@ -30,6 +31,7 @@ public:
     CupsDeadlineScope& operator=(const CupsDeadlineScope&) = delete;
 
 private:
+    std::chrono::steady_clock::time_point at_;
     bool* passed_;
 };
 
