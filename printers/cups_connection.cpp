@@ -7,7 +7,6 @@
 #include <cerrno>
 
 #include "printers/cups_exchange.h"
-
 #include "printers/cups_library.h"
 
 namespace casepad {
@@ -27,10 +26,16 @@ void CupsConnection::Close::operator()(http_t* http) const {
 
 CupsConnection CupsConnection::open(CupsWait wait, bool watched) {
     const CupsLibrary& cups = *cups_library();
+    return open_to(cups.cupsServer(), cups.ippPort(), cups.cupsEncryption(), wait, watched);
+}
+
+CupsConnection CupsConnection::open_to(const char* host, int port, http_encryption_t encryption, CupsWait wait,
+                                       bool watched) {
+    const CupsLibrary& cups = *cups_library();
     cups.cupsSetPasswordCB2(no_password, nullptr);
     CupsConnection out;
-    out.http_.reset(cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(), 1,
-                                      cups_connect_msec(wait), cups_connect_cancel(wait)));
+    out.http_.reset(cups.httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, cups_connect_msec(wait),
+                                      cups_connect_cancel(wait)));
     if (!out.http_) return out;
     out.wait_ = std::make_unique<CupsWait>(wait);
     cups.httpSetTimeout(out.http_.get(), CUPS_WAIT_SLICE_SECONDS, cups_keep_waiting, out.wait_.get());
@@ -61,9 +66,13 @@ Ipp CupsConnection::request(ipp_t* request, const char* resource, double seconds
 Ipp CupsConnection::request(ipp_t* request, const char* resource, const CupsWait& given) {
     const Ipp owned(request);
     CupsWait wait = given;
-    if (!ready(wait)) return {};
+    if (!ready(wait)) {
+        unanswered_ = true;
+        return {};
+    }
     CupsAnswer answer = within(wait, [&](http_t* h) { return cups_exchange(h, owned.get(), resource, *wait_); });
     clean_ = answer.clean;
+    unanswered_ = !answer.ipp;
     return std::move(answer.ipp);
 }
 
@@ -97,7 +106,8 @@ ipp_status_t CupsConnection::finish_document(double seconds, std::string& said) 
 int CupsConnection::error() const {
     if (!http_) return -1;
     const int error = cups_library()->httpError(http_.get());
-    return error == 0 && timed_out_ ? ETIMEDOUT : error;
+    if (error != 0) return error;
+    return timed_out_ ? ETIMEDOUT : unanswered_ ? EPROTO : 0;
 }
 
 void CupsConnection::watch(bool on) {

@@ -25,6 +25,10 @@ public:
     // (cups_watch_connection); the one a signal must not cut (the cancel of
     // an unfinished job) is not watched.
     static CupsConnection open(CupsWait wait, bool watched = true);
+    // Another IPP server (the far end of a queue that passes its jobs on),
+    // connected within `wait`, watched as above.
+    static CupsConnection open_to(const char* host, int port, http_encryption_t encryption, CupsWait wait,
+                                  bool watched = true);
 
     explicit operator bool() const { return http_ != nullptr; }
 
@@ -61,8 +65,9 @@ public:
     // nothing came.
     ipp_status_t finish_document(double seconds, std::string& said);
 
-    // httpError of the connection: non-zero once the server has gone, or
-    // once a deadline has shut it (ETIMEDOUT).
+    // httpError of the connection: non-zero once the server has gone, once
+    // a deadline has shut it (ETIMEDOUT), and while the last request got no
+    // IPP answer (EPROTO: refused, redirected too often, too large).
     int error() const;
 
     // Whether a signal shuts the socket down; off while a call must get its
@@ -80,8 +85,9 @@ private:
     std::unique_ptr<CupsWait> wait_;
     std::unique_ptr<http_t, Close> http_;
     bool watched_ = false;
-    bool clean_ = true;       // the last answer was read to its end
-    bool timed_out_ = false;  // a deadline has shut the socket
+    bool clean_ = true;        // the last answer was read to its end
+    bool timed_out_ = false;   // a deadline has shut the socket
+    bool unanswered_ = false;  // the last request got no IPP answer
 };
 
 }  // namespace casepad

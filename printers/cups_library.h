@@ -73,7 +73,9 @@ namespace casepad {
     X(ippSetState)                \
     X(ippWrite)                   \
     X(pwgMediaForLegacy)          \
-    X(pwgMediaForPPD)
+    X(pwgMediaForPPD)             \
+    X(pwgMediaForPWG)
+
 // The functions under their libcups names, with their libcups signatures.
 struct CupsLibrary {
 #define CASEPAD_CUPS_POINTER(name) decltype(&::name) name = nullptr;

@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "cups_server.h"
-#include "printers/cups_printer.h"
 
 extern char** environ;
 
@@ -183,7 +182,7 @@ class HostileCupsServer : public ::testing::TestWithParam<std::tuple<std::string
 protected:
     void SetUp() override {
         cups_test_dir();
-        if (!cups_printer_port(0)) GTEST_SKIP() << "built without libcups";
+        if (!cups_port_of(0)) GTEST_SKIP() << "built without libcups";
         if (std::system("python3 -c '' 2>/dev/null") != 0) GTEST_SKIP() << "no python3 for the fake server";
     }
 };
