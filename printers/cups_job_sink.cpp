@@ -18,8 +18,8 @@ namespace casepad {
 
 namespace {
 
-// The job's data may wait longer than a query: that is the spooler taking
-// its time.
+// Starting and ending the document may wait longer than a query: that is
+// the spooler taking its time.  (Its data has a stall deadline instead.)
 constexpr double JOB_SECONDS = 10.0;
 
 constexpr const char* CUPS_SERVER_GONE = "the CUPS server stopped answering";
