@@ -168,7 +168,7 @@ HostileRun run_against(const HostileServer& server, int sig) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     out.seconds = since(began);
-    if (sig != 0) out.after_signal = std::chrono::duration<double>(Clock::now() - signalled).count();
+    if (sig != 0 && sent) out.after_signal = std::chrono::duration<double>(Clock::now() - signalled).count();
     out.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     out.err = file_text(err_path);
     return out;
@@ -215,6 +215,7 @@ TEST_P(HostileCupsServer, EndsWithinTheDeadlineInBoundedMemory) {
         // The query's 2 seconds, with room for a loaded machine.
         EXPECT_LT(run.seconds, 6.0);
     } else {
+        ASSERT_GE(run.after_signal, 0) << "the program ended before the signal: " << run.err;
         EXPECT_EQ(run.status, sig == SIGINT ? 130 : 128 + sig) << run.err;
         // Half a second is the promise; a loaded 2-core machine gets room.
         EXPECT_LT(run.after_signal, 2.0);
