@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/pdf_rendition.h"
+#include "platform/text.h"
 #include "pdf/page_placement.h"
 #include "pdf/pdf_library.h"
 #include "pdf/pdf_pages.h"
@@ -92,21 +93,12 @@ const PdfFont* load_font(const PdfLibrary& lib) {
         if (lib.cairo_scaled_font_status(font.scaled) != CAIRO_STATUS_SUCCESS) return false;
         for (int byte = 0; byte < 256; ++byte) {
             const char32_t cp = cp437_to_unicode(static_cast<std::uint8_t>(byte));
-            char utf8[5] = {};
-            if (cp < 0x80) {
-                utf8[0] = static_cast<char>(cp);
-            } else if (cp < 0x800) {
-                utf8[0] = static_cast<char>(0xC0 | (cp >> 6));
-                utf8[1] = static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                utf8[0] = static_cast<char>(0xE0 | (cp >> 12));
-                utf8[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                utf8[2] = static_cast<char>(0x80 | (cp & 0x3F));
-            }
+            std::string utf8;
+            append_utf8(utf8, cp);
             cairo_glyph_t* glyphs = nullptr;
             int count = 0;
-            if (lib.cairo_scaled_font_text_to_glyphs(font.scaled, 0, 0, utf8, -1, &glyphs, &count, nullptr, nullptr,
-                                                     nullptr) == CAIRO_STATUS_SUCCESS &&
+            if (lib.cairo_scaled_font_text_to_glyphs(font.scaled, 0, 0, utf8.c_str(), -1, &glyphs, &count, nullptr,
+                                                     nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
                 count == 1) {
                 font.glyphs[cp] = glyphs[0].index;
             }

@@ -8,6 +8,7 @@
 
 #include "platform/keys.h"
 #include "platform/screen_model.h"
+#include "platform/text.h"
 #include "screen/screen.h"
 
 namespace casepad {
@@ -30,7 +31,7 @@ std::int16_t digits_of(std::int16_t count) {
 // The field holds digits only; an empty text reads as 0.
 long entry_value(const char* text) {
     long n = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) n = n * 10 + (*text - '0');
+    for (; ascii_digit(*text); ++text) n = n * 10 + (*text - '0');
     return n;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/keys.h"
 #include "platform/screen_model.h"
+#include "platform/text.h"
 #include "screen/screen.h"
 
 namespace casepad {
@@ -63,7 +64,7 @@ void remove_at(Field& f, std::int16_t at) {
 
 // The complaint for a character the input type refuses, or nullptr.
 const char* refusal(const Field& f, std::uint8_t c, std::int16_t input_type) {
-    if (c >= '0' && c <= '9') return nullptr;
+    if (ascii_digit(static_cast<char>(c))) return nullptr;
     if (input_type == INPUT_WHOLE_NUMBER) return MSG_WHOLE;
     if (input_type == INPUT_DECIMAL) {
         if (c != '.') return MSG_DECIMAL;

@@ -7,6 +7,7 @@
 
 #include "devices/devices.h"
 #include "platform/screen_model.h"
+#include "platform/text.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
 
@@ -77,7 +78,7 @@ void pick_notebook_type() {
 // The editor admits digits only, so the field is a plain decimal number.
 std::int16_t digits_value(const char* text) {
     std::int16_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
+    for (; ascii_digit(*text); ++text) {
         value = static_cast<std::int16_t>(value * 10 + (*text - '0'));
     }
     return value;
