@@ -36,7 +36,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -207,9 +206,6 @@ struct Observer {
         }
         if (current_driver < driver_table.data() || current_driver >= driver_table.data() + DRIVER_COUNT) {
             finding("current_driver outside the driver table");
-        }
-        if (std::memchr(status_message.data(), '\0', status_message.size()) == nullptr) {
-            finding("status_message not terminated");
         }
         if (insert_mode != 0 && insert_mode != 1) finding("insert_mode neither 0 nor 1");
     }

@@ -167,7 +167,7 @@ struct PdfSink final : StreamSink {
         page_start = printer;
     }
 
-    bool write(const std::uint8_t* data, std::size_t n) override {
+    Check write(const std::uint8_t* data, std::size_t n) override {
         while (n > 0) {
             end_pages_due();
             const std::size_t room =
@@ -187,7 +187,7 @@ struct PdfSink final : StreamSink {
         end_pages_due();
     }
 
-    bool close() override {
+    Check close() override {
         stop_repeating();
         // A page end past the bytes that arrived: the page ends with them.
         if (!page_ends.empty()) printer_end_page(printer);
@@ -195,8 +195,9 @@ struct PdfSink final : StreamSink {
         printer_finish(printer);
         take_pages();
         const bool written = write_document();
-        const bool closed = out->close();
-        return written && closed;
+        const Check closed = out->close();
+        if (!written) return {false, std::move(delivery_failure)};
+        return closed;
     }
 
     // The document's receiver decides what a failure leaves (a cancelled
@@ -376,7 +377,10 @@ private:
     bool deliver(std::string_view bytes) {
         while (!bytes.empty()) {
             const std::size_t n = std::min(bytes.size(), OUTPUT_BLOCK);
-            if (!out->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), n)) return false;
+            if (Check sent = out->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), n); !sent) {
+                delivery_failure = std::move(sent.why);
+                return false;
+            }
             bytes.remove_prefix(n);
         }
         return true;
@@ -425,6 +429,7 @@ private:
     }
 
     std::unique_ptr<StreamSink> out;
+    Reason delivery_failure;  // why the document's receiver took no more
     const PdfLibrary& lib;
     const PdfFont& font;
     const std::string title;

@@ -16,7 +16,6 @@ namespace casepad {
 std::int16_t notebook_type = NOTEBOOK_MASTER_CLUE;
 std::int16_t page_count = 1;
 std::int16_t player_count = 0;
-std::array<char, STATUS_MESSAGE_SIZE> status_message{};
 
 const std::array<const char*, 5> main_menu_items{"PRINT CASEPAD", "Print Notebook", "Pick Notebook Type",
                                                  "Set Number of Pages", "Printer Setup"};
@@ -96,13 +95,14 @@ std::int16_t ask_page_count() {
     return result;
 }
 
-void run_main_menu() {
+void run_main_menu(std::string message) {
     std::int16_t choice = 0;
     do {
         clear_screen();
-        show_message_line(0, status_message.data(), ATTR_REVERSE, ATTR_REVERSE);
+        message.resize(std::min(message.size(), std::size_t{STATUS_MESSAGE_SIZE - 1}));
+        show_message_line(0, message.c_str(), ATTR_REVERSE, ATTR_REVERSE);
         // A message is shown on one screen only.
-        status_message.fill('\0');
+        message.clear();
         move_cursor(23, 1);
         const std::string name = game_label(current_game(), STATUS_NAME_COLUMNS);
         console_printf("Notebook: %s     Copies: %d", name.c_str(), page_count);
@@ -111,7 +111,7 @@ void run_main_menu() {
         const auto items = static_cast<std::int16_t>(main_menu_items.size() - 1);
         choice = choose_from_list(items, 1, 10, 26, 20, 54, main_menu_items);
         switch (choice) {
-            case CHOICE_PRINT: print_notebooks(); break;
+            case CHOICE_PRINT: message = print_notebooks(); break;
             case CHOICE_TYPE: pick_notebook_type(); break;
             case CHOICE_PAGES: ask_page_count(); break;
             case CHOICE_SETUP: current_port = printer_setup(current_port); break;
@@ -125,7 +125,6 @@ void reset_notebook() {
     notebook_type = NOTEBOOK_MASTER_CLUE;
     page_count = 1;
     player_count = 0;
-    status_message.fill('\0');
 }
 
 }  // namespace casepad

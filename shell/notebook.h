@@ -26,8 +26,9 @@ extern std::int16_t page_count;
 extern std::int16_t player_count;
 inline constexpr std::int16_t MIN_PLAYERS = 2;
 inline constexpr std::int16_t MAX_PLAYERS = 6;
+// The status line's message, row 0 of the main menu: at most
+// STATUS_MESSAGE_SIZE - 1 bytes of it show.
 inline constexpr int STATUS_MESSAGE_SIZE = 81;
-extern std::array<char, STATUS_MESSAGE_SIZE> status_message;
 
 inline constexpr const char* PRINTER_NOT_READY = "Printer not ready";
 inline constexpr const char* OUTPUT_ERROR = "Output error: report incomplete";
@@ -144,9 +145,12 @@ void print_rule(ReportStream* stream, std::int16_t count);
 // The entry routine; returns the exit status.
 int casepad_main();
 void show_title_screen();
-void run_main_menu();
+// The main menu until Escape; `message` shows on its first screen.
+void run_main_menu(std::string message);
 std::int16_t ask_page_count();
-void print_notebooks();
+// A print run from the menus.  What the status line is to say of it: why
+// it failed, the output's notice, or nothing.
+std::string print_notebooks();
 
 // What a print run came to.
 struct PrintOutcome {

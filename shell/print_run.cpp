@@ -1,8 +1,8 @@
 // The print run: open the port, set up the printer, write the pages, close.
-#include <cstring>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,39 +18,25 @@
 
 namespace casepad {
 
-namespace {
-
-void set_status(const char* text) {
-    status_message.fill('\0');
-    std::strncpy(status_message.data(), text, status_message.size() - 1);
-}
-
-}  // namespace
-
 std::string notebook_title() { return current_game_name() + " detective notebook"; }
 
-void print_notebooks() {
-    // Stays on the next main-menu screen unless the printer takes the set-up.
-    set_status(PRINTER_NOT_READY);
+std::string print_notebooks() {
     report_title = notebook_title();
     const OpenResult opened = open_report_device(current_port);
     report_stream = opened.value;
     if (report_stream == nullptr) {
         // The device's own words; an error number alone keeps "Printer not ready".
-        if (!opened.why.text.empty()) set_status(opened.why.text.c_str());
-        return;
+        return !opened.why.text.empty() ? opened.why.text : PRINTER_NOT_READY;
     }
     const PrintOutcome outcome = write_notebooks(nullptr);
     // A file or device may be the terminal itself (/dev/tty, /dev/stdout, the
     // pty by its name): its pages would stay over the screen.
     if (!port_is_console(current_port)) display_repaint();
-    // A run that never got to print keeps its "Printer not ready".
-    if (outcome.got_to_print && !outcome.complete) set_status(OUTPUT_ERROR);
-    if (outcome.complete && !outcome.notice.empty()) {
-        std::string notice = outcome.notice;
-        notice[0] = ascii_upper(notice[0]);
-        set_status(notice.c_str());
-    }
+    if (!outcome.got_to_print) return PRINTER_NOT_READY;
+    if (!outcome.complete) return OUTPUT_ERROR;
+    std::string notice = outcome.notice;
+    if (!notice.empty()) notice[0] = ascii_upper(notice[0]);
+    return notice;
 }
 
 namespace {
@@ -78,7 +64,7 @@ constexpr std::size_t PAGE_CAPTURE_SIZE = 16 * 1024;
 
 struct CaptureSink final : StreamSink {
     explicit CaptureSink(std::vector<std::uint8_t>& into) : bytes(into) {}
-    bool write(const std::uint8_t* data, std::size_t n) override {
+    Check write(const std::uint8_t* data, std::size_t n) override {
         bytes.insert(bytes.end(), data, data + n);
         return true;
     }
@@ -137,7 +123,6 @@ struct TakenPages {
 // The pages, until all are written, the output fails or the run is
 // cancelled at a page end.  True when the output failed.
 bool write_pages(PageProgress progress, TakenPages& pages) {
-    status_message.fill('\0');
     clear_line(22, 2, ATTR_NORMAL);
     console_printf("Printing... %d pages\n", page_count);
     PageBody body;
@@ -199,7 +184,7 @@ PrintOutcome write_notebooks(PageProgress progress) {
         outcome.got_to_print = true;
         output_failed = write_pages(progress, pages);
     }
-    outcome.error_number = report_stream->error_number;
+    outcome.error_number = report_stream->failure.error;
     if (close_output(outcome, pages, output_failed)) output_failed = true;
     outcome.complete = outcome.got_to_print && !output_failed;
     outcome.notice = pdf_notice();

@@ -200,7 +200,7 @@ TEST_F(PageEnd, ScreenPromptOnRow23) {
 
 // Records where it is told that pages end.
 struct PageEndSink final : StreamSink {
-    bool write(const std::uint8_t*, std::size_t n) override {
+    Check write(const std::uint8_t*, std::size_t n) override {
         taken += n;
         return true;
     }

@@ -3,15 +3,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/report_stream.h"
 #include "platform/stream_sinks.h"
 #include "platform/screen_model.h"
 #include "platform/signals.h"
 #include "screen/screen.h"
+#include "support/cases.h"
 #include "support/harness.h"
 
 namespace casepad::test {
@@ -21,7 +25,7 @@ namespace {
 struct ScriptedSink final : StreamSink {
     ScriptedSink(std::string& out, int failing_writes, bool close_ok)
         : bytes(out), writes_to_fail(failing_writes), close_result(close_ok) {}
-    bool write(const std::uint8_t* data, std::size_t n) override {
+    Check write(const std::uint8_t* data, std::size_t n) override {
         if (writes_to_fail > 0) {
             --writes_to_fail;
             return false;
@@ -29,10 +33,31 @@ struct ScriptedSink final : StreamSink {
         bytes.append(reinterpret_cast<const char*>(data), n);
         return true;
     }
-    bool close() override { return close_result; }
+    Check close() override { return close_result; }
     std::string& bytes;
     int writes_to_fail;
     bool close_result;
+};
+
+// Fails its writes, or its close, for the reason it is given, and then
+// leaves errno at another number, as the later calls of a library would.
+struct ReasonedSink final : StreamSink {
+    struct Script {
+        bool write_fails = false;
+        Reason write_why;
+        bool close_fails = false;
+        Reason close_why;
+    };
+    explicit ReasonedSink(Script s) : script(std::move(s)) {}
+    Check write(const std::uint8_t*, std::size_t) override {
+        return script.write_fails ? failing(script.write_why) : Check{true};
+    }
+    Check close() override { return script.close_fails ? failing(script.close_why) : Check{true}; }
+    static Check failing(const Reason& why) {
+        errno = ENOSPC;
+        return {false, why};
+    }
+    Script script;
 };
 
 class ReportStreamTest : public ProgramTest {
@@ -216,6 +241,32 @@ TEST_F(ReportStreamTest, CloseReportsAFailedEnd) {
     stream_puts(s, "fine\n");
     EXPECT_EQ(stream_close(s), 0);
     EXPECT_EQ(got, "fine\r\n");
+}
+
+TEST_F(ReportStreamTest, AFailureIsTheSinksOwnReasonNotErrnoAfterIt) {
+    using Script = ReasonedSink::Script;
+    const Reason eio{.text = {}, .error = EIO};
+    const Reason epipe{.text = {}, .error = EPIPE};
+    const Reason words{.text = "the job was refused", .error = 0};
+    // clang-format off
+    const std::array<Case<Script, Reason>, 6> cases{{
+        {{true, eio, false, {}}, eio, "a write's errno"},
+        {{true, words, false, {}}, words, "a write's words"},
+        {{false, {}, true, epipe}, epipe, "the close's errno"},
+        {{true, eio, true, epipe}, eio, "the first failure's"},
+        {{true, {}, false, {}}, {}, "a write that knows no reason"},
+        {{false, {}, true, {}}, {}, "a close that knows no reason"},
+    }};
+    // clang-format on
+    for (const auto& c : cases) {
+        ReportStream* const s = stream_open(std::make_unique<ReasonedSink>(c.in));
+        stream_puts(s, "page\n");
+        stream_flush(s);
+        OutputKept kept;
+        EXPECT_EQ(stream_close(s, &kept), STREAM_EOF) << c;
+        EXPECT_EQ(kept.why.error, c.want.error) << c << ": " << std::strerror(kept.why.error);
+        EXPECT_EQ(kept.why.text, c.want.text) << c;
+    }
 }
 
 TEST_F(ReportStreamTest, CloseAllDeliversWhatIsBuffered) {
