@@ -140,8 +140,8 @@ std::int16_t move_bar(std::uint8_t scan, std::int16_t current, ItemView& view, s
 std::int16_t choose_from_list(std::int16_t count, std::int16_t default_choice, std::int16_t top, std::int16_t left,
                               std::int16_t bottom, std::int16_t right, std::span<const char* const> items) {
     if (open_window(top, left, bottom, right, double_box) == nullptr) return MENU_NO_WINDOW;
-    const std::int16_t saved_insert_mode = insert_mode;
-    insert_mode = 0;
+    const std::int16_t saved_insert_mode = insert_mode();
+    set_insert_mode(0);
     write_title(items[0], top, left, right);
     ItemView view = view_for(count, default_choice, top, bottom);
     show_first_items(items, view, top, right);
@@ -166,7 +166,7 @@ std::int16_t choose_from_list(std::int16_t count, std::int16_t default_choice, s
     }
 
     close_window();
-    insert_mode = saved_insert_mode;
+    set_insert_mode(saved_insert_mode);
     return current;
 }
 
