@@ -22,7 +22,6 @@ namespace {
 void start_run(std::int16_t driver) {
     init_drivers();
     current_driver = &driver_table[static_cast<std::size_t>(driver)];
-    notebook_type = NOTEBOOK_MASTER_CLUE;
     compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
     page_number = driver == DRIVER_SCREEN ? 0 : 1;
 }
@@ -32,7 +31,7 @@ std::string page_bytes(std::int16_t driver) {
     std::string bytes;
     start_run(driver);
     ReportStream* const stream = stream_open(std::make_unique<test::MemorySink>(bytes));
-    print_notebook_page(stream);
+    print_notebook_page(stream, Settings{});
     stream_close(stream);
     return bytes;
 }
@@ -46,8 +45,9 @@ void BM_PageThroughStream(benchmark::State& state) {
         state.SkipWithError("cannot open /dev/null");
         return;
     }
+    const Settings settings;  // Master Clue
     for (auto _ : state) {
-        print_notebook_page(stream);
+        print_notebook_page(stream, settings);
         stream_flush(stream);
     }
     stream_close(stream);

@@ -50,21 +50,24 @@ std::string scratch_file(const char* what) {
     return std::string(dir ? dir : "/tmp") + "/casepad_bench_" + what + "_" + std::to_string(::getpid());
 }
 
-void print_run(FileRun& run, std::int16_t driver, std::int16_t pages, std::int16_t fillable_players = -1,
-               std::int16_t game = NOTEBOOK_MASTER_CLUE) {
+// The run's settings.
+Settings print_run(FileRun& run, std::int16_t driver, std::int16_t pages, std::int16_t fillable_players = -1,
+                   std::int16_t game = NOTEBOOK_MASTER_CLUE) {
     test::reset_program_state();
-    notebook_type = game;
+    Settings settings;
+    settings.notebook_type = game;
     if (fillable_players >= 0) {
-        player_count = fillable_players;
-        report_form = notebook_form(current_game(), player_count);
+        settings.player_count = fillable_players;
+        settings.report_form = notebook_form(current_game(settings), settings.player_count);
     }
     run.typer.next = 0;
     init_drivers();
-    current_port = PORT_DISK_FILE;
-    port_driver_map[PORT_DISK_FILE] = driver;
+    settings.current_port = PORT_DISK_FILE;
+    settings.port_driver_map[PORT_DISK_FILE] = driver;
     current_driver = &driver_table[static_cast<std::size_t>(driver)];
-    page_count = pages;
-    print_notebooks();
+    settings.page_count = pages;
+    print_notebooks(settings);
+    return settings;
 }
 
 // args: driver, pages, 1 for a PDF
@@ -110,17 +113,18 @@ void BM_Fillable(benchmark::State& state) {
     FileRun run(scratch_file("form") + ".pdf");
     std::int64_t bytes = 0;
     std::size_t fields = 0;
+    Settings settings;
     for (auto _ : state) {
         state.PauseTiming();
         ::unlink(run.name.c_str());
         state.ResumeTiming();
-        print_run(run, DRIVER_HP_LASERJET, pages, players, game);
+        settings = print_run(run, DRIVER_HP_LASERJET, pages, players, game);
         state.PauseTiming();
         bytes = static_cast<std::int64_t>(std::filesystem::file_size(run.name));
-        fields = report_form.size();
+        fields = settings.report_form.size();
         state.ResumeTiming();
     }
-    state.SetLabel(current_game_name() + ", HP Laserjet, fillable, " +
+    state.SetLabel(current_game_name(settings) + ", HP Laserjet, fillable, " +
                    (players > 0 ? std::to_string(players) + " players" : "one box a name"));
     state.counters["fields_per_page"] = static_cast<double>(fields);
     state.counters["file_bytes"] = static_cast<double>(bytes);

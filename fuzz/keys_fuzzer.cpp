@@ -35,6 +35,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -66,6 +67,8 @@ constexpr std::uint8_t FAULT_NO_OPEN = 15;
 std::string temp_dir;
 std::string notebook_dir;
 unsigned key_number = 0;
+// The settings the program runs on, which the checks read between keys.
+Settings settings;
 constexpr int NOTEBOOK_GAMES = 22;
 
 std::string text_at(int row, int col, int length) {
@@ -78,7 +81,7 @@ std::string text_at(int row, int col, int length) {
     std::fprintf(stderr, "\n*** keys_fuzzer: %s (at key request %u)\n", what, key_number);
     std::fprintf(stderr, "window stack top %p bottom %p, insert_mode %d, port %d\n",
                  static_cast<const void*>(window_stack_top()), static_cast<const void*>(window_stack_bottom()),
-                 int{insert_mode()}, int{current_port});
+                 int{insert_mode()}, int{settings.current_port});
     for (int r = 0; r < SCREEN_ROWS; ++r) std::fprintf(stderr, "|%s|\n", text_at(r, 0, SCREEN_COLS).c_str());
     std::abort();
 }
@@ -197,11 +200,11 @@ struct Observer {
     }
 
     static void check_settings() {
-        if (notebook_type < 1 || static_cast<std::size_t>(notebook_type) > games().size())
+        if (settings.notebook_type < 1 || static_cast<std::size_t>(settings.notebook_type) > games().size())
             finding("notebook_type out of range");
-        if (page_count < 0 || page_count > 9999) finding("page_count out of range");
-        if (current_port < 0 || current_port >= PORT_COUNT) finding("current_port out of range");
-        for (const std::int16_t d : port_driver_map) {
+        if (settings.page_count < 0 || settings.page_count > 9999) finding("page_count out of range");
+        if (settings.current_port < 0 || settings.current_port >= PORT_COUNT) finding("current_port out of range");
+        for (const std::int16_t d : settings.port_driver_map) {
             if (d < 0 || d >= DRIVER_COUNT) finding("port_driver_map entry out of range");
         }
         if (current_driver < driver_table.data() || current_driver >= driver_table.data() + DRIVER_COUNT) {
@@ -233,9 +236,9 @@ struct Observer {
         }
         // Every file is closed now.
         file_bytes += empty_temp_dir();
-        if (current_port == PORT_SCREEN && port_driver_map[PORT_SCREEN] != DRIVER_SCREEN &&
-            page_count > SCREEN_RUN_PAGES) {
-            page_count = SCREEN_RUN_PAGES;
+        if (settings.current_port == PORT_SCREEN && settings.port_driver_map[PORT_SCREEN] != DRIVER_SCREEN &&
+            settings.page_count > SCREEN_RUN_PAGES) {
+            settings.page_count = SCREEN_RUN_PAGES;
         }
     }
 
@@ -331,6 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     key_number = 0;
 
     reset_program_state();
+    settings = Settings{};
     // Reading the files is the slowest part of a short run: only some runs do.
     if (data[9] >= 128) use_notebook_folders({notebook_dir});
     set_up_printer(printers[0], data, data[8] & 0x0F);
@@ -340,7 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     int status = 0;
     try {
-        status = casepad_main();
+        status = casepad_main(settings);
     } catch (const ProgramExit& e) {
         status = e.status;
     } catch (const ScriptOverrun&) {

@@ -31,18 +31,18 @@ void write_check_box(ReportStream* stream) {
 }
 
 // A cell per player, each a rule and its inside, and the rule closing them.
-void write_player_cells(ReportStream* stream, std::uint8_t inside) {
-    for (std::int16_t player = 0; player < player_count; ++player) {
+void write_player_cells(ReportStream* stream, std::int16_t players, std::uint8_t inside) {
+    for (std::int16_t player = 0; player < players; ++player) {
         stream_putc(stream, current_driver->rule_char);
         for (std::int16_t i = 0; i < PLAYER_CELL_INSIDE; ++i) stream_putc(stream, inside);
     }
     stream_putc(stream, current_driver->rule_char);
-    print_column = static_cast<std::int16_t>(print_column + PLAYER_CELL_COLUMNS * player_count + 1);
+    print_column = static_cast<std::int16_t>(print_column + PLAYER_CELL_COLUMNS * players + 1);
 }
 
-void write_boxes(ReportStream* stream) {
-    if (player_count > 0) {
-        write_player_cells(stream, current_driver->box_char);
+void write_boxes(ReportStream* stream, std::int16_t players) {
+    if (players > 0) {
+        write_player_cells(stream, players, current_driver->box_char);
     } else {
         write_check_box(stream);
     }
@@ -50,9 +50,9 @@ void write_boxes(ReportStream* stream) {
 
 // The game's name over the notebook, centred on the rule: a name of
 // GAME_NAME_COLUMNS still fits the line.
-std::string game_heading() {
+std::string game_heading(const Game& game) {
     std::string heading;
-    for (const char c : current_game().name) heading += ascii_upper(c);
+    for (const char c : game.name) heading += ascii_upper(c);
     return heading + " " + NOTEBOOK_HEADING;
 }
 
@@ -64,17 +64,17 @@ void put_rule_then(ReportStream* stream, std::string_view title) {
 }
 
 // Under the heading: the players' initials go over their cells.
-void print_players_row(ReportStream* stream) {
+void print_players_row(ReportStream* stream, std::int16_t players) {
     print_rule(stream, RULE_LENGTH);
     write_line_end(stream);
     stream_puts(stream, PLAYERS_TITLE);
     print_column = text_length(PLAYERS_TITLE);
     pad(stream, column_stops[1]);
-    write_player_cells(stream, ' ');
+    write_player_cells(stream, players, ' ');
     pad(stream, column_stops[2]);
     put_rule_then(stream, PLAYERS_TITLE);
     pad(stream, column_stops[3]);
-    write_player_cells(stream, ' ');
+    write_player_cells(stream, players, ' ');
     pad(stream, column_stops[4]);
     stream_putc(stream, current_driver->rule_char);
     write_line_end(stream);
@@ -87,19 +87,19 @@ void print_rule(ReportStream* stream, std::int16_t count) {
     if (count > 0) stream_put_repeated(stream, '-', static_cast<std::size_t>(count));
 }
 
-void print_page_heading(ReportStream* stream) {
+void print_page_heading(ReportStream* stream, const Settings& settings) {
     for (int i = 0; i < 3; ++i) write_line_end(stream);
     print_column = 0;
     print_rule(stream, RULE_LENGTH);
     write_line_end(stream);
     print_column = 0;
-    if (player_count > 0) {
-        const std::string heading = game_heading();
+    if (settings.player_count > 0) {
+        const std::string heading = game_heading(current_game(settings));
         pad(stream, static_cast<std::int16_t>((RULE_LENGTH - text_length(heading)) / 2));
         stream_puts(stream, heading);
         write_line_end(stream);
         print_column = 0;
-        print_players_row(stream);
+        print_players_row(stream, settings.player_count);
         return;
     }
     pad(stream, HEADING_COLUMN);
@@ -124,19 +124,19 @@ void print_section_heading(ReportStream* stream, const char* title_text) {
     print_column = 0;
 }
 
-void print_name_row(ReportStream* stream, const char* name_text) {
+void print_name_row(ReportStream* stream, const Settings& settings, const char* name_text) {
     const std::string_view name(name_text);
     stream_puts(stream, name);
     print_column = text_length(name);
     pad(stream, column_stops[1]);
-    write_boxes(stream);
+    write_boxes(stream, settings.player_count);
     pad(stream, column_stops[2]);
     stream_putc(stream, current_driver->rule_char);
     print_column = static_cast<std::int16_t>(print_column + 1);
     stream_puts(stream, name);
     print_column = static_cast<std::int16_t>(print_column + text_length(name));
     pad(stream, column_stops[3]);
-    write_boxes(stream);
+    write_boxes(stream, settings.player_count);
     pad(stream, column_stops[4]);
     stream_putc(stream, current_driver->rule_char);
     write_line_end(stream);
@@ -152,15 +152,15 @@ bool page_leaves_ascii(const Game& game) {
            std::any_of(game.weapons.begin(), game.weapons.end(), high);
 }
 
-std::int16_t print_notebook_page(ReportStream* stream) {
-    const Game& game = current_game();
-    print_page_heading(stream);
+std::int16_t print_notebook_page(ReportStream* stream, const Settings& settings) {
+    const Game& game = current_game(settings);
+    print_page_heading(stream, settings);
     print_section_heading(stream, "SUSPECTS");
-    for (const std::string& name : game.suspects) print_name_row(stream, name.c_str());
+    for (const std::string& name : game.suspects) print_name_row(stream, settings, name.c_str());
     print_section_heading(stream, "ROOMS");
-    for (const std::string& name : game.rooms) print_name_row(stream, name.c_str());
+    for (const std::string& name : game.rooms) print_name_row(stream, settings, name.c_str());
     print_section_heading(stream, "WEAPONS");
-    for (const std::string& name : game.weapons) print_name_row(stream, name.c_str());
+    for (const std::string& name : game.weapons) print_name_row(stream, settings, name.c_str());
     print_rule(stream, RULE_LENGTH);
     write_line_end(stream);
     // The page end goes to the stream the page went to.

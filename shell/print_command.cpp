@@ -65,8 +65,8 @@ void show_progress(int page, int count) {
 
 // "-" is standard output: a copy of it, so that closing the report's stream
 // leaves the program's own descriptor open.
-OpenResult open_output(std::int16_t port, const CommandLine& command, int output_fd) {
-    if (command.output != "-") return open_port_stream(port, command.output.c_str());
+OpenResult open_output(const Settings& settings, std::int16_t port, const CommandLine& command, int output_fd) {
+    if (command.output != "-") return open_port_stream(settings, port, command.output.c_str());
     const int copy = ::fcntl(output_fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return {nullptr, Reason::from_errno()};
     return stream_open_fd(copy);
@@ -119,14 +119,18 @@ struct Destination {
 };
 
 // The menus' settings, as the options give them.
-void take_settings(const CommandLine& command) {
+Settings settings_of(const CommandLine& command) {
     init_drivers();
-    notebook_type = command.game;
-    page_count = command.pages;
-    player_count = command.players;
-    report_title = notebook_title();
-    report_paper = command.paper;
-    report_form = command.fillable != FillableLayout::none ? notebook_form(current_game(), player_count) : std::vector<FormField>{};
+    Settings settings;
+    settings.notebook_type = command.game;
+    settings.page_count = command.pages;
+    settings.player_count = command.players;
+    settings.report_title = notebook_title(settings);
+    settings.report_paper = command.paper;
+    if (command.fillable != FillableLayout::none) {
+        settings.report_form = notebook_form(current_game(settings), settings.player_count);
+    }
+    return settings;
 }
 
 // A PDF file on the system's paper: a paper name it does not know is a bad
@@ -158,13 +162,14 @@ Destination destination_of(const CommandLine& command, std::FILE* err) {
 
 // The port's stream as the menus open it, once the printer is ready; false
 // once it is said why there is none.
-bool open_destination(const Destination& to, const CommandLine& command, const CommandIo& io) {
+bool open_destination(Settings& settings, const Destination& to, const CommandLine& command, const CommandIo& io) {
     const PortStatus status = port_status(to.port);
     if (status != PORT_READY) {
         std::fprintf(io.err, "casepad: %s: %s\n", to.where.c_str(), port_status_text(status));
         return false;
     }
-    const OpenResult opened = start_report_stream(to.port, open_output(to.port, command, io.output_fd));
+    const OpenResult opened =
+        start_report_stream(settings, to.port, open_output(settings, to.port, command, io.output_fd));
     if (opened.value != nullptr) return true;
     // A server's or a library's reason may hold anything.
     std::fprintf(io.err, "casepad: %s: cannot open: %s\n", to.where.c_str(),
@@ -174,9 +179,9 @@ bool open_destination(const Destination& to, const CommandLine& command, const C
 
 // The pages, with the progress line; the exit status, and a line for what
 // went wrong or for the output's notice.
-int write_pages(const Destination& to, const CommandIo& io) {
+int write_pages(const Settings& settings, const Destination& to, const CommandIo& io) {
     progress = Progress{io.err, std::chrono::steady_clock::now(), {}, false};
-    const PrintOutcome outcome = write_notebooks(io.progress ? show_progress : nullptr);
+    const PrintOutcome outcome = write_notebooks(settings, io.progress ? show_progress : nullptr);
     end_progress_line();
     // A signal that an output which took nothing cut short ends the program
     // now, as the screen program's next key wait would.
@@ -185,7 +190,7 @@ int write_pages(const Destination& to, const CommandIo& io) {
     if (!outcome.complete) {
         std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written%s\n", to.where.c_str(),
                      !outcome.failure.empty() ? printable_name(outcome.failure).c_str() : cause(outcome.error_number),
-                     outcome.pages_written, static_cast<int>(page_count), left_words(outcome.left));
+                     outcome.pages_written, static_cast<int>(settings.page_count), left_words(outcome.left));
         return EXIT_FAILED;
     }
     if (!outcome.notice.empty()) std::fprintf(io.err, "casepad: %s: %s\n", to.where.c_str(), outcome.notice.c_str());
@@ -195,14 +200,14 @@ int write_pages(const Destination& to, const CommandIo& io) {
 }  // namespace
 
 int run_print_command(const CommandLine& command, const CommandIo& io) {
-    take_settings(command);
+    Settings settings = settings_of(command);
     if (!system_paper_fits(command, io.err)) return EXIT_USAGE;
     const Destination to = destination_of(command, io.err);
     if (to.port < 0) return EXIT_FAILED;
-    if (command.driver >= 0) port_driver_map[static_cast<std::size_t>(to.port)] = command.driver;
-    current_port = to.port;
-    if (!open_destination(to, command, io)) return EXIT_FAILED;
-    return write_pages(to, io);
+    if (command.driver >= 0) settings.port_driver_map[static_cast<std::size_t>(to.port)] = command.driver;
+    settings.current_port = to.port;
+    if (!open_destination(settings, to, command, io)) return EXIT_FAILED;
+    return write_pages(settings, to, io);
 }
 
 }  // namespace casepad

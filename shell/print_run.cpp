@@ -18,20 +18,20 @@
 
 namespace casepad {
 
-std::string notebook_title() { return current_game_name() + " detective notebook"; }
+std::string notebook_title(const Settings& settings) { return current_game_name(settings) + " detective notebook"; }
 
-std::string print_notebooks() {
-    report_title = notebook_title();
-    const OpenResult opened = open_report_device(current_port);
+std::string print_notebooks(Settings& settings) {
+    settings.report_title = notebook_title(settings);
+    const OpenResult opened = open_report_device(settings, settings.current_port);
     report_stream = opened.value;
     if (report_stream == nullptr) {
         // The device's own words; an error number alone keeps "Printer not ready".
         return !opened.why.text.empty() ? opened.why.text : PRINTER_NOT_READY;
     }
-    const PrintOutcome outcome = write_notebooks(nullptr);
+    const PrintOutcome outcome = write_notebooks(settings, nullptr);
     // A file or device may be the terminal itself (/dev/tty, /dev/stdout, the
     // pty by its name): its pages would stay over the screen.
-    if (!port_is_console(current_port)) display_repaint();
+    if (!port_is_console(settings.current_port)) display_repaint();
     if (!outcome.got_to_print) return PRINTER_NOT_READY;
     if (!outcome.complete) return OUTPUT_ERROR;
     std::string notice = outcome.notice;
@@ -54,8 +54,8 @@ struct PageBody {
     std::int16_t column_after = 0;
     std::vector<std::uint8_t> bytes;
 
-    bool fits_now() const {
-        return driver == current_driver && game == &current_game() && line_before == page_line &&
+    bool fits_now(const Settings& settings) const {
+        return driver == current_driver && game == &current_game(settings) && line_before == page_line &&
                column_before == print_column;
     }
 };
@@ -72,9 +72,9 @@ struct CaptureSink final : StreamSink {
 };
 
 // Formats the page's body into `body`, from the state as it is.
-void capture_page_body(PageBody& body) {
+void capture_page_body(const Settings& settings, PageBody& body) {
     body.driver = current_driver;
-    body.game = &current_game();
+    body.game = &current_game(settings);
     body.line_before = page_line;
     body.column_before = print_column;
     body.bytes.clear();
@@ -85,7 +85,7 @@ void capture_page_body(PageBody& body) {
     capture.sink = std::make_unique<CaptureSink>(body.bytes);
     // Before the first page no page end is made: the body alone.
     const std::int16_t number = std::exchange(page_number, 0);
-    print_notebook_page(&capture);
+    print_notebook_page(&capture, settings);
     page_number = number;
     body.bytes.insert(body.bytes.end(), capture.buffer.begin(),
                       capture.buffer.begin() + static_cast<std::ptrdiff_t>(capture.used));
@@ -95,8 +95,8 @@ void capture_page_body(PageBody& body) {
 
 // One page: its body, then its page end (flush, key prompt, pause menu).
 // 0 when the run is to stop there.
-std::int16_t write_page(ReportStream* stream, PageBody& body) {
-    if (!body.fits_now()) capture_page_body(body);
+std::int16_t write_page(ReportStream* stream, const Settings& settings, PageBody& body) {
+    if (!body.fits_now(settings)) capture_page_body(settings, body);
     stream_write(stream, body.bytes.data(), body.bytes.size());
     page_line = body.line_after;
     print_column = body.column_after;
@@ -122,13 +122,13 @@ struct TakenPages {
 
 // The pages, until all are written, the output fails or the run is
 // cancelled at a page end.  True when the output failed.
-bool write_pages(PageProgress progress, TakenPages& pages) {
+bool write_pages(const Settings& settings, PageProgress progress, TakenPages& pages) {
     clear_line(22, 2, ATTR_NORMAL);
-    console_printf("Printing... %d pages\n", page_count);
+    console_printf("Printing... %d pages\n", settings.page_count);
     PageBody body;
-    for (page_number = 1; page_number <= page_count; ++page_number) {
-        if (progress != nullptr) progress(page_number, page_count);
-        const std::int16_t go_on = write_page(report_stream, body);
+    for (page_number = 1; page_number <= settings.page_count; ++page_number) {
+        if (progress != nullptr) progress(page_number, settings.page_count);
+        const std::int16_t go_on = write_page(report_stream, settings, body);
         // The page end has flushed the page: a full disk or an unplugged
         // printer shows here, and the pages after it would be lost too.
         if (stream_error(report_stream)) return true;
@@ -141,10 +141,10 @@ bool write_pages(PageProgress progress, TakenPages& pages) {
 
 // Closes the run's output (the console, the Screen port's, stays open) and
 // counts what it holds.  True when the close failed.
-bool close_output(PrintOutcome& outcome, TakenPages& pages, bool output_failed) {
+bool close_output(const Settings& settings, PrintOutcome& outcome, TakenPages& pages, bool output_failed) {
     std::uint64_t delivered = report_stream->delivered;
     bool close_failed = false;
-    if (!port_is_console(current_port)) {
+    if (!port_is_console(settings.current_port)) {
         OutputKept kept;
         if (stream_close(report_stream, &kept) != 0) {
             close_failed = true;
@@ -169,23 +169,23 @@ bool close_output(PrintOutcome& outcome, TakenPages& pages, bool output_failed) 
 
 }  // namespace
 
-PrintOutcome write_notebooks(PageProgress progress) {
+PrintOutcome write_notebooks(const Settings& settings, PageProgress progress) {
     PrintOutcome outcome;
     set_pdf_notice({});
     page_layout.output_stream = report_stream;
-    compute_page_geometry(*current_driver, page_layout, port_table[static_cast<std::size_t>(current_port)].pitch,
-                          paper_sizes[0]);
+    compute_page_geometry(*current_driver, page_layout,
+                          port_table[static_cast<std::size_t>(settings.current_port)].pitch, paper_sizes[0]);
     send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0],
-                    page_leaves_ascii(current_game()) ? PageCharacters::CODE_PAGE_437 : PageCharacters::ASCII);
+                    page_leaves_ascii(current_game(settings)) ? PageCharacters::CODE_PAGE_437 : PageCharacters::ASCII);
 
     bool output_failed = false;
     TakenPages pages;
     if (send_tab_stops(report_stream, *current_driver, column_stops.data()) != 0) {
         outcome.got_to_print = true;
-        output_failed = write_pages(progress, pages);
+        output_failed = write_pages(settings, progress, pages);
     }
     outcome.error_number = report_stream->failure.error;
-    if (close_output(outcome, pages, output_failed)) output_failed = true;
+    if (close_output(settings, outcome, pages, output_failed)) output_failed = true;
     outcome.complete = outcome.got_to_print && !output_failed;
     outcome.notice = pdf_notice();
     outcome.pages_written = pages.taken;

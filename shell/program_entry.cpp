@@ -72,12 +72,12 @@ std::string left_out_message(const std::vector<NotebookProblem>& problems) {
 
 }  // namespace
 
-int casepad_main() {
+int casepad_main(Settings& settings) {
     init_drivers();
     show_title_screen();
     // Only now, while the title screen's key is being answered: the first
     // screen does not wait for the folders.
-    run_main_menu(left_out_message(find_notebooks()));
+    run_main_menu(settings, left_out_message(find_notebooks()));
     clear_screen();
     return 0;
 }

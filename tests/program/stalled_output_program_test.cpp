@@ -142,7 +142,7 @@ TEST_P(StalledOutput, FirstSignalEndsTheProgramWithinASecond) {
             std::atexit(report_exit_time);
             signal_when_stalled(c.signal);
             watch_for_a_hang();
-            casepad_main();
+            casepad_main(settings);
         },
         ::testing::ExitedWithCode(c.status), "");
     ::close(report[1]);

@@ -57,7 +57,7 @@ protected:
     // The state of a run on this driver and game, at its first page.
     void start_run(std::int16_t driver, std::int16_t game) {
         current_driver = &driver_table[static_cast<std::size_t>(driver)];
-        notebook_type = game;
+        settings.notebook_type = game;
         compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
         page_number = 1;
     }
@@ -75,7 +75,7 @@ TEST_F(NotebookPage, WholePagesMatchTheGoldenPages) {
         script.keys = {kb::for_char(' ')};  // the Screen's prompt
         script.next = 0;
         start_run(c.driver, c.game);
-        EXPECT_EQ(print_notebook_page(stream), 1);
+        EXPECT_EQ(print_notebook_page(stream, settings), 1);
         const std::string page = written();
         EXPECT_EQ(page, fixture(c.fixture));
 
@@ -117,13 +117,13 @@ TEST_F(NotebookPage, PlayersPagesMatchTheGoldenPages) {
                 script.keys = {kb::for_char(' ')};
                 script.next = 0;
                 start_run(driver, game);
-                player_count = players;
-                EXPECT_EQ(print_notebook_page(stream), 1);
+                settings.player_count = players;
+                EXPECT_EQ(print_notebook_page(stream, settings), 1);
                 const std::string page = written();
                 EXPECT_EQ(page, fixture(name));
                 // The sheet holds it: no line past the rule, none past the sheet's end.
                 const auto lines = std::count(page.begin(), page.end(), '\n');
-                EXPECT_EQ(lines, driver == DRIVER_PLAIN ? PAGE_LINES : page_lines(current_game(), players));
+                EXPECT_EQ(lines, driver == DRIVER_PLAIN ? PAGE_LINES : page_lines(current_game(settings), players));
                 if (driver != DRIVER_EPSON) {
                     for (std::size_t at = 0, end; (end = page.find("\r\n", at)) != std::string::npos; at = end + 2) {
                         EXPECT_LE(end - at, std::size_t{RULE_LENGTH});
@@ -141,7 +141,7 @@ TEST_F(NotebookPage, ScreenPagesNeverUseTabs) {
         delivered.clear();
         start_run(d, NOTEBOOK_MASTER_CLUE);
         page_number = 0;  // no page end
-        print_notebook_page(stream);
+        print_notebook_page(stream, settings);
         EXPECT_EQ(written().find('\t'), std::string::npos) << d;
     }
 }
@@ -149,7 +149,7 @@ TEST_F(NotebookPage, ScreenPagesNeverUseTabs) {
 TEST_F(NotebookPage, EscapeAtTheScreenPromptStopsTheRun) {
     script.keys = {kb::ESCAPE};
     start_run(DRIVER_SCREEN, NOTEBOOK_CLUE);
-    EXPECT_EQ(print_notebook_page(stream), 0);
+    EXPECT_EQ(print_notebook_page(stream, settings), 0);
     EXPECT_EQ(written(), fixture("page_screen_clue.bin"));
 }
 
@@ -161,7 +161,7 @@ TEST_F(NotebookPage, EveryPlainPageFillsItsOwnSheet) {
         std::string expected;
         for (std::int16_t page = 1; page <= 3; ++page) {
             page_number = page;
-            EXPECT_EQ(print_notebook_page(stream), 1);
+            EXPECT_EQ(print_notebook_page(stream, settings), 1);
             expected += one;
         }
         EXPECT_EQ(delivered, expected);
@@ -173,7 +173,7 @@ TEST_F(NotebookPage, ThePageEndGoesToThePagesStream) {
     std::string other;
     report_stream = stream_open(std::make_unique<MemorySink>(other));
     start_run(DRIVER_HP_LASERJET, NOTEBOOK_CLUE);
-    EXPECT_EQ(print_notebook_page(stream), 1);
+    EXPECT_EQ(print_notebook_page(stream, settings), 1);
     EXPECT_EQ(delivered, fixture("page_hp_clue.bin"));
     EXPECT_EQ(other, "");
     EXPECT_EQ(report_stream->used, 0u);
@@ -188,7 +188,7 @@ TEST_F(NotebookPage, LineGroupsByColumn) {
 
     stream->used = 0;
     page_line = 0;
-    print_name_row(stream, "Hall");
+    print_name_row(stream, settings, "Hall");
     EXPECT_EQ(buffered(stream), "Hall" + std::string(12, ' ') + "|_|" + std::string(20, ' ') + "|Hall" +
                                     std::string(12, ' ') + "|_|" + std::string(19, ' ') + "|\r\n");
     EXPECT_EQ(print_column, 0);
@@ -203,7 +203,7 @@ TEST_F(NotebookPage, LineGroupsByColumn) {
     EXPECT_EQ(page_line, 4);
 
     stream->used = 0;
-    print_page_heading(stream);
+    print_page_heading(stream, settings);
     EXPECT_EQ(buffered(stream), "\r\n\r\n\r\n" + rule + "\r\n" + std::string(31, ' ') + "DETECTIVE NOTEBOOK\r\n");
     EXPECT_EQ(print_column, 0);
     EXPECT_EQ(page_line, 9);
@@ -211,9 +211,9 @@ TEST_F(NotebookPage, LineGroupsByColumn) {
 
 TEST_F(NotebookPage, EpsonLineGroupsUseTheTabStops) {
     start_run(DRIVER_EPSON, NOTEBOOK_MASTER_CLUE);
-    print_name_row(stream, "Carriage House");
+    print_name_row(stream, settings, "Carriage House");
     print_section_heading(stream, "WEAPONS");
-    print_page_heading(stream);
+    print_page_heading(stream, settings);
     const std::string rule(79, '-');
     EXPECT_EQ(buffered(stream), "Carriage House\t|_|\t|Carriage House\t|_|\t|\r\n" + rule +
                                     "\r\nWEAPONS\t\t|WEAPONS\t\t|\r\n" + rule + "\r\n" + "\r\n\r\n\r\n" + rule +
@@ -224,7 +224,7 @@ TEST_F(NotebookPage, ScreenPagesScrollUpTheConsole) {
     script.keys = {kb::for_char('x')};
     start_run(DRIVER_SCREEN, NOTEBOOK_MASTER_CLUE);
     move_cursor(23, 0);
-    EXPECT_EQ(print_notebook_page(console_stream()), 1);
+    EXPECT_EQ(print_notebook_page(console_stream(), settings), 1);
     ASSERT_EQ(script.screens.size(), 1u);
     const ScreenModel& shown = script.screens[0];
     // The last name row stands above the prompt, which covers the closing rule.
