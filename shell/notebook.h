@@ -14,6 +14,7 @@
 #include "devices/devices.h"
 #include "platform/print_request.h"
 #include "platform/report_stream.h"
+#include "report/report.h"
 
 namespace casepad {
 
@@ -139,12 +140,12 @@ inline constexpr std::int16_t PLAYER_CELL_COLUMNS = PLAYER_CELL_INSIDE + 1;
 std::int16_t player_cell_column(int side, int player);
 
 // The page of the settings' game and players.
-std::int16_t print_notebook_page(ReportStream* stream, const Settings& settings);
+std::int16_t print_notebook_page(ReportStream* stream, ReportState& report, const Settings& settings);
 // Whether the game's page prints a byte outside ASCII.
 bool page_leaves_ascii(const Game& game);
-void print_page_heading(ReportStream* stream, const Settings& settings);
-void print_section_heading(ReportStream* stream, const char* title);
-void print_name_row(ReportStream* stream, const Settings& settings, const char* name);
+void print_page_heading(ReportStream* stream, ReportState& report, const Settings& settings);
+void print_section_heading(ReportStream* stream, ReportState& report, const char* title);
+void print_name_row(ReportStream* stream, ReportState& report, const Settings& settings, const char* name);
 void print_rule(ReportStream* stream, std::int16_t count);
 
 // ---- Program ---------------------------------------------------------------

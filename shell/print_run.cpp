@@ -54,9 +54,9 @@ struct PageBody {
     std::int16_t column_after = 0;
     std::vector<std::uint8_t> bytes;
 
-    bool fits_now(const Settings& settings) const {
-        return driver == current_driver && game == &current_game(settings) && line_before == page_line &&
-               column_before == print_column;
+    bool fits_now(const ReportState& report, const Settings& settings) const {
+        return driver == current_driver && game == &current_game(settings) && line_before == report.page_line &&
+               column_before == report.print_column;
     }
 };
 
@@ -72,11 +72,11 @@ struct CaptureSink final : StreamSink {
 };
 
 // Formats the page's body into `body`, from the state as it is.
-void capture_page_body(const Settings& settings, PageBody& body) {
+void capture_page_body(ReportState& report, const Settings& settings, PageBody& body) {
     body.driver = current_driver;
     body.game = &current_game(settings);
-    body.line_before = page_line;
-    body.column_before = print_column;
+    body.line_before = report.page_line;
+    body.column_before = report.print_column;
     body.bytes.clear();
     // Room for any page, so that the capture hands nothing on (and acts on
     // no signal) before the page is in the output.
@@ -84,23 +84,23 @@ void capture_page_body(const Settings& settings, PageBody& body) {
     capture.buffer.resize(PAGE_CAPTURE_SIZE);
     capture.sink = std::make_unique<CaptureSink>(body.bytes);
     // Before the first page no page end is made: the body alone.
-    const std::int16_t number = std::exchange(page_number, 0);
-    print_notebook_page(&capture, settings);
-    page_number = number;
+    const std::int16_t number = std::exchange(report.page_number, 0);
+    print_notebook_page(&capture, report, settings);
+    report.page_number = number;
     body.bytes.insert(body.bytes.end(), capture.buffer.begin(),
                       capture.buffer.begin() + static_cast<std::ptrdiff_t>(capture.used));
-    body.line_after = page_line;
-    body.column_after = print_column;
+    body.line_after = report.page_line;
+    body.column_after = report.print_column;
 }
 
 // One page: its body, then its page end (flush, key prompt, pause menu).
 // 0 when the run is to stop there.
-std::int16_t write_page(ReportStream* stream, const Settings& settings, PageBody& body) {
-    if (!body.fits_now(settings)) capture_page_body(settings, body);
+std::int16_t write_page(ReportStream* stream, ReportState& report, const Settings& settings, PageBody& body) {
+    if (!body.fits_now(report, settings)) capture_page_body(report, settings, body);
     stream_write(stream, body.bytes.data(), body.bytes.size());
-    page_line = body.line_after;
-    print_column = body.column_after;
-    return end_of_page(stream, *current_driver);
+    report.page_line = body.line_after;
+    report.print_column = body.column_after;
+    return end_of_page(stream, report, *current_driver);
 }
 
 // Where the pages that the output has not yet taken whole end in the
@@ -122,13 +122,13 @@ struct TakenPages {
 
 // The pages, until all are written, the output fails or the run is
 // cancelled at a page end.  True when the output failed.
-bool write_pages(const Settings& settings, PageProgress progress, TakenPages& pages) {
+bool write_pages(ReportState& report, const Settings& settings, PageProgress progress, TakenPages& pages) {
     clear_line(22, 2, ATTR_NORMAL);
     console_printf("Printing... %d pages\n", settings.page_count);
     PageBody body;
-    for (page_number = 1; page_number <= settings.page_count; ++page_number) {
-        if (progress != nullptr) progress(page_number, settings.page_count);
-        const std::int16_t go_on = write_page(report_stream, settings, body);
+    for (report.page_number = 1; report.page_number <= settings.page_count; ++report.page_number) {
+        if (progress != nullptr) progress(report.page_number, settings.page_count);
+        const std::int16_t go_on = write_page(report_stream, report, settings, body);
         // The page end has flushed the page: a full disk or an unplugged
         // printer shows here, and the pages after it would be lost too.
         if (stream_error(report_stream)) return true;
@@ -161,7 +161,6 @@ bool close_output(const Settings& settings, PrintOutcome& outcome, TakenPages& p
         }
         // The stream is gone; leave nothing pointing at it.
         report_stream = nullptr;
-        page_layout.output_stream = nullptr;
     }
     pages.taken_up_to(delivered);
     return close_failed;
@@ -172,17 +171,17 @@ bool close_output(const Settings& settings, PrintOutcome& outcome, TakenPages& p
 PrintOutcome write_notebooks(const Settings& settings, PageProgress progress) {
     PrintOutcome outcome;
     set_pdf_notice({});
-    page_layout.output_stream = report_stream;
-    compute_page_geometry(*current_driver, page_layout,
-                          port_table[static_cast<std::size_t>(settings.current_port)].pitch, paper_sizes[0]);
-    send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0],
+    ReportState report;
+    compute_page_geometry(*current_driver, report, port_table[static_cast<std::size_t>(settings.current_port)].pitch,
+                          paper_sizes[0]);
+    send_page_setup(report_stream, *current_driver, report.page_layout, paper_sizes[0],
                     page_leaves_ascii(current_game(settings)) ? PageCharacters::CODE_PAGE_437 : PageCharacters::ASCII);
 
     bool output_failed = false;
     TakenPages pages;
     if (send_tab_stops(report_stream, *current_driver, column_stops.data()) != 0) {
         outcome.got_to_print = true;
-        output_failed = write_pages(settings, progress, pages);
+        output_failed = write_pages(report, settings, progress, pages);
     }
     outcome.error_number = report_stream->failure.error;
     if (close_output(settings, outcome, pages, output_failed)) output_failed = true;

@@ -101,7 +101,6 @@ void reset_program_state() {
     streams_close_all();
     reset_screen_toolkit();
     reset_devices();
-    reset_report();
     reset_notebook();
     // No notebook folders of the machine's: a test gives its own.
     use_notebook_folders({});

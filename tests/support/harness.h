@@ -33,6 +33,8 @@ protected:
     ScriptedKeys script;
     // What the entry routine runs on: a start's settings, which the menus change.
     Settings settings;
+    // The report state that the tests' own page calls use (a run makes its own).
+    ReportState report;
     FakePrinter printer1;
     FakePrinter printer2;
     Machine machine;

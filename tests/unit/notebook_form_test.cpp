@@ -47,9 +47,9 @@ protected:
         current_driver = &driver_table[static_cast<std::size_t>(c.driver)];
         settings.notebook_type = c.game;
         settings.player_count = c.players;
-        compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
-        page_number = 0;
-        print_notebook_page(stream, settings);
+        compute_page_geometry(*current_driver, report, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
+        report.page_number = 0;
+        print_notebook_page(stream, report, settings);
         stream_close(stream, nullptr);  // before delivered goes
         const std::string& text = delivered;
         std::vector<std::string> lines;
