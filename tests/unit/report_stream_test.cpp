@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "platform/report_stream.h"
 #include "platform/stream_sinks.h"
@@ -42,20 +41,22 @@ struct ScriptedSink final : StreamSink {
 // Fails its writes, or its close, for the reason it is given, and then
 // leaves errno at another number, as the later calls of a library would.
 struct ReasonedSink final : StreamSink {
-    struct Script {
-        bool write_fails = false;
-        Reason write_why;
-        bool close_fails = false;
-        Reason close_why;
+    struct Failure {
+        bool fails = false;
+        int error = 0;
+        const char* text = "";
     };
-    explicit ReasonedSink(Script s) : script(std::move(s)) {}
-    Check write(const std::uint8_t*, std::size_t) override {
-        return script.write_fails ? failing(script.write_why) : Check{true};
-    }
-    Check close() override { return script.close_fails ? failing(script.close_why) : Check{true}; }
-    static Check failing(const Reason& why) {
+    struct Script {
+        Failure write;
+        Failure close;
+    };
+    explicit ReasonedSink(Script s) : script(s) {}
+    Check write(const std::uint8_t*, std::size_t) override { return outcome(script.write); }
+    Check close() override { return outcome(script.close); }
+    static Check outcome(const Failure& f) {
+        if (!f.fails) return true;
         errno = ENOSPC;
-        return {false, why};
+        return {false, Reason{.text = f.text, .error = f.error}};
     }
     Script script;
 };
@@ -244,18 +245,24 @@ TEST_F(ReportStreamTest, CloseReportsAFailedEnd) {
 }
 
 TEST_F(ReportStreamTest, AFailureIsTheSinksOwnReasonNotErrnoAfterIt) {
-    using Script = ReasonedSink::Script;
-    const Reason eio{.text = {}, .error = EIO};
-    const Reason epipe{.text = {}, .error = EPIPE};
-    const Reason words{.text = "the job was refused", .error = 0};
+    using Failure = ReasonedSink::Failure;
+    struct Want {
+        int error;
+        const char* text;
+    };
+    const Failure fine{};
+    const Failure eio{true, EIO, ""};
+    const Failure epipe{true, EPIPE, ""};
+    const Failure words{true, 0, "the job was refused"};
+    const Failure unknown{true, 0, ""};
     // clang-format off
-    const std::array<Case<Script, Reason>, 6> cases{{
-        {{true, eio, false, {}}, eio, "a write's errno"},
-        {{true, words, false, {}}, words, "a write's words"},
-        {{false, {}, true, epipe}, epipe, "the close's errno"},
-        {{true, eio, true, epipe}, eio, "the first failure's"},
-        {{true, {}, false, {}}, {}, "a write that knows no reason"},
-        {{false, {}, true, {}}, {}, "a close that knows no reason"},
+    const std::array<Case<ReasonedSink::Script, Want>, 6> cases{{
+        {{eio, fine}, {EIO, ""}, "a write's errno"},
+        {{words, fine}, {0, "the job was refused"}, "a write's words"},
+        {{fine, epipe}, {EPIPE, ""}, "the close's errno"},
+        {{eio, epipe}, {EIO, ""}, "the first failure's"},
+        {{unknown, fine}, {0, ""}, "a write that knows no reason"},
+        {{fine, unknown}, {0, ""}, "a close that knows no reason"},
     }};
     // clang-format on
     for (const auto& c : cases) {
