@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,6 +151,8 @@ struct OutputSettings {
     std::string report_paper;
     // The fields of a fillable PDF's page (empty: a PDF that is only printed).
     std::vector<FormField> report_form;
+    std::vector<std::string> report_form_marks;  // what its MARKS fields offer
+    std::optional<HandForm> report_hand;         // a fillable PDF laid out for a hand
 };
 // The request of a run on `port` with the port's driver.
 PrintRequest port_request(const OutputSettings& settings, std::int16_t port);

@@ -107,7 +107,9 @@ PrintRequest port_request(const OutputSettings& settings, std::int16_t port) {
     PrintRequest request{.language = PrinterLanguage::PLAIN_TEXT,
                          .title = settings.report_title,
                          .paper = settings.report_paper,
-                         .form = settings.report_form};
+                         .form = settings.report_form,
+                         .form_marks = settings.report_form_marks,
+                         .hand = settings.report_hand};
     if (port_record(port) != nullptr) {
         request.language =
             driver_table[static_cast<std::size_t>(settings.port_driver_map[static_cast<std::size_t>(port)])].language;

@@ -127,9 +127,11 @@ Settings settings_of(const CommandLine& command) {
     settings.player_count = command.players;
     settings.report_title = notebook_title(settings);
     settings.report_paper = command.paper;
-    if (command.fillable != FillableLayout::none) {
-        settings.report_form = notebook_form(current_game(settings), settings.player_count);
-    }
+    const Game& game = current_game(settings);
+    if (command.fillable == FillableLayout::paper) settings.report_form = notebook_form(game, settings.player_count);
+    if (command.fillable == FillableLayout::hand)
+        settings.report_hand = notebook_hand_form(game, settings.player_count);
+    if (command.fillable != FillableLayout::none) settings.report_form_marks = notebook_form_marks();
     return settings;
 }
 
