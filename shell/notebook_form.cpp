@@ -25,20 +25,17 @@ struct Lists {
 };
 
 struct DiscardSink final : StreamSink {
-    bool write(const std::uint8_t* /*data*/, std::size_t /*n*/) override { return true; }
+    Check write(const std::uint8_t* /*data*/, std::size_t /*n*/) override { return true; }
 };
 
-// The page written with its bytes dropped, for the places alone; the run's
-// line and column stay as they were.
+// The page written with its bytes dropped, for the places alone, on a
+// report of its own: the run's stays as it is.
 std::vector<PagePlace> page_places(const Game& game, std::int16_t players) {
     ReportStream dry;
     dry.sink = std::make_unique<DiscardSink>();
-    const std::int16_t line = page_line;
-    const std::int16_t column = print_column;
+    ReportState report;
     std::vector<PagePlace> places;
-    write_notebook_page(&dry, game, players, &places);
-    page_line = line;
-    print_column = column;
+    write_notebook_page(&dry, report, game, players, &places);
     return places;
 }
 

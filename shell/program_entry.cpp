@@ -50,37 +50,35 @@ namespace {
 
 // The first file left out, on the main menu's message line: its name, line
 // and reason, and how many more there are.
-void report_left_out(const std::vector<NotebookProblem>& problems) {
-    if (problems.empty()) return;
+std::string left_out_message(const std::vector<NotebookProblem>& problems) {
+    if (problems.empty()) return {};
     NotebookProblem first = problems.front();
     // A file by its name: the folders are long, and --list-games names them.
     if (first.path.ends_with(".notebook")) first.path.erase(0, first.path.rfind('/') + 1);
     std::string text = cp437_text(problem_line(first));
-    const std::string count = problems.size() > 1 ? "+" + std::to_string(problems.size() - 1) + " more" : "";
-    std::string more = count.empty() ? "" : " (" + count + ")";
+    const std::string count = problems.size() > 1 ? "+" + std::to_string(problems.size() - 1) + " more: " : "";
+    // Where every file left out is named, whole, with its folder.
+    std::string more = " (" + count + "casepad --list-games)";
     // Row 0 from column 1, its last column left as the bar leaves it.
     std::size_t room = STATUS_MESSAGE_SIZE - 3 - more.size();
     if (text.size() > room) {
-        // Cut at a word, and say where the whole of it is.
-        more = "... (" + (count.empty() ? "" : count + ": ") + "casepad --list-games)";
+        // Cut at a word.
+        more = "..." + more;
         room = STATUS_MESSAGE_SIZE - 3 - more.size();
         const std::size_t space = text.rfind(' ', room);
         text.resize(space != std::string::npos && space > 0 ? space : room);
     }
-    text += more;
-    status_message.fill('\0');
-    text.copy(status_message.data(), text.size());
+    return text + more;
 }
 
 }  // namespace
 
-int casepad_main() {
+int casepad_main(Settings& settings) {
     init_drivers();
     show_title_screen();
     // Only now, while the title screen's key is being answered: the first
     // screen does not wait for the folders.
-    report_left_out(find_notebooks());
-    run_main_menu();
+    run_main_menu(settings, left_out_message(find_notebooks()));
     clear_screen();
     return 0;
 }

@@ -102,8 +102,8 @@ protected:
         std::string delivered;
         ReportStream* stream = stream_open(std::make_unique<MemorySink>(delivered));
         current_driver = &driver_table[static_cast<std::size_t>(c.driver)];
-        compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
-        write_notebook_page(stream, game_of(c.game), c.players);
+        compute_page_geometry(*current_driver, report, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
+        write_notebook_page(stream, report, game_of(c.game), c.players);
         stream_close(stream, nullptr);  // before delivered goes
         const std::string& text = delivered;
         std::vector<std::string> lines;
@@ -197,21 +197,19 @@ TEST_F(NotebookForm, EveryFieldLiesOnWhatTheWriterPutOnThePage) {
 }
 
 // The places a page records as a run writes it, from wherever on its sheet
-// the run stands, are the form's; making the form moves nothing of the run.
+// the run stands, are the form's.
 TEST_F(NotebookForm, TheFormIsWhereARunsPageWritesItsPlaces) {
     current_driver = &driver_table[DRIVER_PLAIN];
     for (const std::int16_t players : {std::int16_t{0}, std::int16_t{4}}) {
         SCOPED_TRACE(players);
-        page_line = 5;
-        print_column = 9;
+        report.page_line = 5;
+        report.print_column = 9;
         const std::vector<FormField> form = notebook_form(file_game, players);
-        EXPECT_EQ(page_line, 5);
-        EXPECT_EQ(print_column, 9);
 
         std::string delivered;
         ReportStream* stream = stream_open(std::make_unique<MemorySink>(delivered));
         std::vector<PagePlace> places;
-        write_notebook_page(stream, file_game, players, &places);
+        write_notebook_page(stream, report, file_game, players, &places);
         stream_close(stream, nullptr);
         ASSERT_EQ(places.size(), form.size());
         std::multiset<std::tuple<int, int, int>> written;
