@@ -143,6 +143,7 @@ extern ReportStream* report_stream;
 // What every run asks of its output beyond its driver's language: the
 // notebook's title and the paper the user chose (empty: none).
 extern std::string report_title;
+extern WebNotebook report_notebook;  // what a page for a browser shows
 extern std::string report_paper;
 // The fields of a fillable PDF's page (empty: a PDF that is only printed).
 extern std::vector<FormField> report_form;

@@ -105,6 +105,7 @@ std::int16_t current_port = PORT_SCREEN;
 PrinterDriver* current_driver = &driver_table[DRIVER_SCREEN];
 ReportStream* report_stream = nullptr;
 std::string report_title;
+WebNotebook report_notebook;
 std::string report_paper;
 std::vector<FormField> report_form;
 
@@ -115,6 +116,7 @@ PrintRequest port_request(std::int16_t port) {
         request.language =
             driver_table[static_cast<std::size_t>(port_driver_map[static_cast<std::size_t>(port)])].language;
     }
+    request.notebook = report_notebook;
     return request;
 }
 
@@ -131,6 +133,7 @@ void reset_devices() {
     current_driver = &driver_table[DRIVER_SCREEN];
     report_stream = nullptr;
     report_title.clear();
+    report_notebook = {};
     report_paper.clear();
     report_form.clear();
 }

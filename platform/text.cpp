@@ -21,6 +21,9 @@ bool ends_with_ascii_word(std::string_view text, std::string_view suffix) {
 }
 
 bool is_pdf_name(std::string_view name) { return ends_with_ascii_word(name, ".pdf"); }
+bool is_web_page_name(std::string_view name) {
+    return ends_with_ascii_word(name, ".html") || ends_with_ascii_word(name, ".htm");
+}
 
 Utf8Step utf8_step(std::string_view bytes) {
     if (bytes.empty()) return {Utf8Status::INCOMPLETE, 0, 0};

@@ -21,6 +21,7 @@
 #include "shell/command_line.h"
 #include "shell/notebook.h"
 #include "shell/notebook_form.h"
+#include "shell/notebook_web.h"
 #include "shell/quoted_names.h"
 
 namespace casepad {
@@ -125,6 +126,7 @@ void take_settings(const CommandLine& command) {
     page_count = command.pages;
     player_count = command.players;
     report_title = notebook_title();
+    report_notebook = web_notebook(current_game(), player_count);
     report_paper = command.paper;
     report_form = command.fillable ? notebook_form(current_game(), player_count) : std::vector<FormField>{};
 }

@@ -15,6 +15,7 @@
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
+#include "shell/notebook_web.h"
 
 namespace casepad {
 
@@ -33,6 +34,7 @@ void print_notebooks() {
     // Stays on the next main-menu screen unless the printer takes the set-up.
     set_status(PRINTER_NOT_READY);
     report_title = notebook_title();
+    report_notebook = web_notebook(current_game(), player_count);
     const OpenResult opened = open_report_device(current_port);
     report_stream = opened.value;
     if (report_stream == nullptr) {
