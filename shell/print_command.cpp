@@ -128,7 +128,7 @@ void take_settings(const CommandLine& command) {
     report_title = notebook_title();
     report_notebook = web_notebook(current_game(), player_count);
     report_paper = command.paper;
-    report_form = command.fillable ? notebook_form(current_game(), player_count) : std::vector<FormField>{};
+    report_form = command.fillable != FillableLayout::none ? notebook_form(current_game(), player_count) : std::vector<FormField>{};
 }
 
 // A PDF file on the system's paper: a paper name it does not know is a bad
