@@ -9,7 +9,7 @@ import { createRequire } from "node:module";
 import { pathToFileURL } from "node:url";
 
 const [casepad, browserName, puppeteerDir, work, pictures] = process.argv.slice(2);
-const puppeteer = createRequire(path.join(puppeteerDir, "package.json"))("puppeteer-core");
+const puppeteer = createRequire(path.resolve(puppeteerDir, "package.json"))("puppeteer-core");
 const chromium = browserName === "chromium";
 const WIDTH = 390, HEIGHT = 844;
 
@@ -314,19 +314,20 @@ check("the page's data holds the game's lists", async () => {
 // ---- Pictures for the README: marks on a phone's screen, light and dark.
 async function takePictures() {
   for (const dark of [false, true]) {
-    const own = chromium ? browser : await puppeteer.launch(launchOptions(dark));
+    const own = await puppeteer.launch(launchOptions(dark));
     const saved = browser;
     browser = own;
     const page = await open(pages.master6, { dark });
-    await page.type("input.initials", "me");
-    for (const [r, p, m] of [[0, 1, 3], [1, 0, 1], [1, 2, 2], [2, 3, 1], [2, 0, 1], [3, 4, 3], [4, 1, 2], [6, 5, 1]]) {
-      await setMark(page, r, p, m);
-    }
+    const fields = await page.$$("input.initials");
+    for (const [p, who] of ["AN", "BO", "CY", "DI", "ED", "FLO"].entries()) await fields[p].type(who);
+    const marks = [[0, 1, 3], [1, 0, 1], [1, 2, 2], [2, 3, 1], [2, 0, 1], [3, 4, 3], [4, 1, 2], [6, 5, 1]];
+    for (let p = 0; p < 6; p++) marks.push([7, p, 1]);
+    for (const [r, p, m] of marks) await setMark(page, r, p, m);
     await page.evaluate(() => document.activeElement.blur());
     await page.screenshot({ path: path.join(pictures, `notebook_page_${dark ? "dark" : "light"}.png`) });
     await tap(page, "div.tools button:nth-child(3)");
     await page.close();
-    if (!chromium) await own.close();
+    await own.close();
     browser = saved;
   }
 }

@@ -13,16 +13,8 @@ esac
 for tool in node npm flock pdftotext "$binary"; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool missing"; exit 77; }
 done
-library="$folder/node_modules/puppeteer-core/package.json"
-if ! grep -q "\"version\": \"$version\"" "$library" 2>/dev/null; then
-    mkdir -p "$folder"
-    # The browsers' runs in parallel install it once, one at a time; it downloads no browser.
-    flock "$folder/.lock" sh -c "cd '$folder' && { grep -q '\"version\": \"$version\"' '$library' 2>/dev/null ||
-        PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-save --no-audit --no-fund --silent puppeteer-core@$version; }" \
-        >/dev/null 2>&1
-    grep -q "\"version\": \"$version\"" "$library" 2>/dev/null ||
-        { echo "SKIP: puppeteer-core $version could not be installed (no registry?)"; exit 77; }
-fi
+"$here/install_puppeteer.sh" "$folder" "$version" ||
+    { echo "SKIP: puppeteer-core $version could not be installed (no registry?)"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 node "$here/notebook_page_test.mjs" "$casepad" "$browser" "$folder/node_modules/puppeteer-core" "$work" $pictures
