@@ -338,7 +338,8 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
     if (line.fillable != FillableLayout::none && line.pages > FILLABLE_PAGES) {
         return refuse("--fillable makes at most " + std::to_string(FILLABLE_PAGES) + " pages");
     }
-    if (line.players > 0) {
+    // A web page scrolls: only paper has a last line.
+    if (line.players > 0 && !is_web_page_name(line.output)) {
         const Game& game = games()[static_cast<std::size_t>(line.game - 1)];
         if (const int lines = page_lines(game, line.players); lines > PAGE_LINES) {
             // A file's game, not the words: no usage hint.

@@ -74,6 +74,29 @@ TEST_F(WebPageRun, TheCommandLineWritesThePageOfItsGameAndPlayers) {
     }
 }
 
+// The page scrolls: a game too long for the players' paper page is no
+// trouble to it.
+TEST_F(WebPageRun, AGameTooLongForThePlayersPaperPageMakesAPage) {
+    std::string text = "Long Game\n[Suspects]\n";
+    for (int i = 0; i < 30; ++i) text += "Suspect " + std::to_string(i) + "\n";
+    text += "[Rooms]\nHall\n[Weapons]\n";
+    for (int i = 0; i < 20; ++i) text += "Weapon " + std::to_string(i) + "\n";
+    const std::string game = dir.path + "/long.notebook";
+    std::FILE* f = std::fopen(game.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    const std::string path = dir.path + "/long.html";
+    const CommandRun r = run_command_kept(machine, {"casepad", "-g", game, "--players", "6", "-o", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file(path).find("\"Weapon 19\""), std::string::npos);
+    // On paper it is refused, as before.
+    reset_program_state();
+    const CommandRun paper = run_command_kept(machine, {"casepad", "-g", game, "--players", "6", "-o", dir.path + "/long.txt"});
+    EXPECT_EQ(paper.status, 2);
+    EXPECT_NE(paper.err.find("is too long for --players"), std::string::npos) << paper.err;
+}
+
 // A file that can grow no further: the old page stays whole, the run fails.
 TEST_F(WebPageRun, AFullDiskLeavesTheOldFile) {
     const std::string path = dir.path + "/full.html";
