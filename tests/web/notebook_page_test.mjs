@@ -1,9 +1,14 @@
 // The notebook page for a browser, in a real browser at a phone's size:
 //   node notebook_page_test.mjs CASEPAD chromium|firefox PUPPETEER_DIR WORK_DIR [PICTURES_DIR]
 // Chromium is driven with touch, Firefox (over WebDriver BiDi) with clicks.
+// Firefox opens the files from the disk; Chromium from a web server on the
+// loopback address, serving the work folder's files: its file:// storage
+// loses a page's writes now and then when pages come and go quickly under
+// load, which a page cannot help and a phone does not do.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { pathToFileURL } from "node:url";
@@ -42,6 +47,23 @@ const pages = {
   hostile: makePage("hostile.html", ["-g", "hostile", "--players", "3"]),
 };
 
+// ---- Where the browser finds the pages; every request the server saw.
+const served = [];
+const server = http.createServer((request, response) => {
+  served.push(request.url);
+  const file = path.join(work, path.basename(decodeURIComponent(request.url)));
+  if (!/\.html?$/.test(file) || !fs.existsSync(file)) {
+    response.statusCode = 404;
+    response.end();
+    return;
+  }
+  response.setHeader("Content-Type", "text/html; charset=utf-8");
+  response.end(fs.readFileSync(file));
+});
+await new Promise((done) => server.listen(0, "127.0.0.1", done));
+const origin = chromium ? `http://127.0.0.1:${server.address().port}` : "file://";
+const urlOf = (file) => chromium ? `${origin}/${path.basename(file)}` : pathToFileURL(file).href;
+
 // ---- The browser.
 function launchOptions(dark) {
   const userDataDir = fs.mkdtempSync(path.join(work, `${browserName}-profile-`));
@@ -72,7 +94,7 @@ async function open(file, { dark = false, before = null } = {}) {
   page.on("pageerror", (e) => problems.push(String(e)));
   page.on("dialog", (d) => d.accept());
   if (before) await page.evaluateOnNewDocument(before);
-  await page.goto(pathToFileURL(file).href);
+  await page.goto(urlOf(file));
   await page.waitForSelector("button.cell");
   return page;
 }
@@ -93,6 +115,24 @@ const lineClass = (page, row) => page.evaluate((r) =>
 async function setMark(page, row, player, mark) {
   for (let i = 0; i < 4 && (await cellSel(page, row, player)).mark !== mark; i++) await tap(page, at(row, player));
   assert.equal((await cellSel(page, row, player)).mark, mark);
+}
+// A page's storage reaches the browser's own a moment after the page wrote
+// it: a page opened anew must read the record before a reload may.
+async function reloadWhenKept(page, file) {
+  const key = names(file).key;
+  const record = await page.evaluate((k) => localStorage.getItem(k), key);
+  const deadline = Date.now() + 30000;
+  for (;;) {
+    const other = await browser.newPage();
+    await other.goto(urlOf(file));
+    const seen = await other.evaluate((k) => localStorage.getItem(k), key);
+    await other.close();
+    if (seen === record) break;
+    assert.ok(Date.now() < deadline, "the marks never reached the browser's storage");
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  await page.reload();
+  await page.waitForSelector("button.cell");
 }
 const names = (file) => JSON.parse(fs.readFileSync(file, "utf8").match(/<script type="application\/json" id="notebook-data">([^<]*)<\/script>/)[1]);
 
@@ -137,8 +177,7 @@ check("marks and initials are kept through a reload; drawn marks are not stored"
   await setMark(page, 0, 0, 3);
   await setMark(page, 2, 4, 2);
   await page.type("input.initials", "ab");
-  await page.reload();
-  await page.waitForSelector("button.cell");
+  await reloadWhenKept(page, pages.master6);
   assert.equal((await cellSel(page, 0, 0)).mark, 3);
   assert.equal((await cellSel(page, 2, 4)).mark, 2);
   assert.equal((await cellSel(page, 0, 1)).mark, 0, "a drawn mark was stored");
@@ -262,14 +301,22 @@ check("stored marks of another page or damaged are ignored; refused storage is s
     JSON.stringify({ version: 1, key, marks: "9".repeat(42), initials: ["a", "b"] })]) {
     const page = await open(pages.clue2);
     await page.evaluate((k, v) => localStorage.setItem(k, v), key, stored);
-    await page.reload();
-    await page.waitForSelector("button.cell");
+    await reloadWhenKept(page, pages.clue2);
     assert.equal((await cellSel(page, 0, 0)).mark, 0, stored);
     await tap(page, at(0, 0));
     assert.equal((await cellSel(page, 0, 0)).mark, 1);
     await tap(page, "div.tools button:nth-child(1)");
     await page.close();
   }
+  // The same record whole is taken: what is refused above is refused for its fault.
+  const whole = await open(pages.clue2);
+  await whole.evaluate((k, v) => localStorage.setItem(k, v), key,
+    JSON.stringify({ version: 1, key, marks: "3" + "0".repeat(41), initials: ["a", "b"] }));
+  await reloadWhenKept(whole, pages.clue2);
+  assert.equal((await cellSel(whole, 0, 0)).mark, 3);
+  assert.equal(await whole.$eval("input.initials", (i) => i.value), "a");
+  await tap(whole, at(0, 0));
+  await whole.close();
   const refused = await open(pages.clue2, {
     before: "Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('no', 'SecurityError'); } });",
   });
@@ -341,8 +388,9 @@ try {
     try {
       await fn();
       // Nothing beyond the file itself: no favicon, no font, no script.
-      const beyond = requests.filter((u) => !u.startsWith("file://") && !u.startsWith("data:"));
+      const beyond = requests.filter((u) => !u.startsWith(origin) && !u.startsWith("data:"));
       assert.deepEqual(beyond, [], "requests beyond the file");
+      assert.deepEqual(served.filter((u) => !/^\/[a-z0-9]+\.html?$/.test(u)), [], "the server was asked for more than pages");
       assert.deepEqual(problems, [], "errors in the page");
       console.log(`ok - ${browserName}: ${name}`);
     } catch (e) {
@@ -353,6 +401,7 @@ try {
   if (pictures && failed === 0) await takePictures();
 } finally {
   await browser.close();
+  server.close();
 }
 console.log(`${checks.length - failed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
