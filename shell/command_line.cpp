@@ -313,7 +313,6 @@ bool read_option(const OptionSpec& spec, std::string_view value, std::string_vie
     return false;
 }
 
-// The words read: a print where they say where the pages go.
 // What a web page (an --output name ending in .html or .htm) cannot take:
 // it has no driver, paper, copies or form of its own.  Empty when it takes the line.
 std::string web_page_refusal(const CommandLine& line) {
@@ -326,6 +325,7 @@ std::string web_page_refusal(const CommandLine& line) {
     return option != nullptr ? not_with_web_page(option) : std::string();
 }
 
+// The words read: a print where they say where the pages go.
 CommandLine print_or_refuse(CommandLine line, bool print_option) {
     if (line.output.empty() && line.printer.empty()) {
         if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
@@ -337,6 +337,11 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
     }
     if (line.fillable != FillableLayout::none && line.pages > FILLABLE_PAGES) {
         return refuse("--fillable makes at most " + std::to_string(FILLABLE_PAGES) + " pages");
+    }
+    if (line.fillable == FillableLayout::hand && (line.driver >= 0 || !line.paper.empty())) {
+        return refuse("--fillable=hand is drawn from the game's lists, on no printer's paper: -d and --paper "
+                      "go with --fillable=paper",
+                      false);
     }
     // A web page scrolls: only paper has a last line.
     if (line.players > 0 && !is_web_page_name(line.output)) {
