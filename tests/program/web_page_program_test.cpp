@@ -58,7 +58,11 @@ TEST_P(WebPageFromMenus, TheDiskFileGetsThePage) {
 
 INSTANTIATE_TEST_SUITE_P(DriversAndCounts, WebPageFromMenus,
                          ::testing::Values(std::tuple{0, 1, "/notebook.html"}, std::tuple{ITEM_EPSON, 3, "/n.HTM"},
-                                           std::tuple{ITEM_HP, 0, "/n.Html"}));
+                                           std::tuple{ITEM_HP, 0, "/n.Html"}),
+                         [](const auto& param_info) {
+                             return "driver" + std::to_string(std::get<0>(param_info.param)) + "_pages" +
+                                    std::to_string(std::get<1>(param_info.param));
+                         });
 
 TEST_F(WebPageRun, TheCommandLineWritesThePageOfItsGameAndPlayers) {
     for (const std::int16_t players : {0, 2, 6}) {
