@@ -252,5 +252,28 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }}),
     [](const ::testing::TestParamInfo<LpoptionsCase>& param_info) { return std::string(param_info.param.name); });
 
+
+// ---- A failed job ------------------------------------------------------------
+
+// A filter that fails, under the scheduler's default error policy: the job
+// would be stopped, to print once someone restarts it.  The run fails, and
+// the job is cancelled with it.
+TEST_F(CupsJobEnd, FailedJobIsCancelledNotLeftToPrintLater) {
+    if (!pdf_output_available()) GTEST_SKIP() << "no PDF output in this build or on this machine";
+    RawPrinter device;
+    ASSERT_EQ(server.command({"lpadmin", "-p", "ff", "-E", "-v", device.uri(), "-P",
+                              std::string(CASEPAD_CUPS_TEST_DATA) + "/failing_filter.ppd", "-o",
+                              "printer-is-shared=false"}),
+              0);
+    const ProgramRun end = run_casepad({"-P", "ff", "-n", "1"});
+    EXPECT_EQ(end.status, 1) << end.err;
+    EXPECT_EQ(end.err, "casepad: ff: output error: Filter failed; 0 of 1 pages written\n");
+    ASSERT_EQ(server.command({"cupsenable", "ff"}), 0);
+    const std::vector<CupsJob> jobs = server.finished_jobs(10);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED) << log();
+    EXPECT_EQ(device.bytes_received(), 0u);
+}
+
 }  // namespace
 }  // namespace casepad::test

@@ -369,13 +369,6 @@ DriverlessPrinter::DriverlessPrinter(const std::string& name, const std::string&
 
 DriverlessPrinter::~DriverlessPrinter() { stop_child(pid_); }
 
-void DriverlessPrinter::kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-}
-
 std::string DriverlessPrinter::uri() const { return "ipp://localhost:" + std::to_string(port_) + "/ipp/print"; }
 
 std::vector<std::string> DriverlessPrinter::documents(std::size_t count, int seconds) const {

@@ -80,8 +80,6 @@ public:
     int started() const { return started_; }
     std::string uri() const;
     std::string log() const { return spool_ + ".log"; }
-    // Killed outright, as a printer that dies mid-job.
-    void kill();
     // The documents it has kept, full paths, once `count` are there (at
     // most `seconds`), in the order of their job numbers.
     std::vector<std::string> documents(std::size_t count, int seconds = 60) const;
