@@ -63,10 +63,9 @@ bool still_our_waiting_job(CupsConnection& http, int id) {
            std::string_view(cups().ippGetString(user, 0, nullptr)) == cups().cupsUser();
 }
 
-// One job, created with the first bytes and handed over at close, then
-// followed until its fate is known.  Any failure before the hand-over, and a
-// run that the program's exit cuts short, cancels it, so that the printer
-// never gets half a report and nothing waits in the queue for good.
+// One job, created held with the first bytes and released at close, then
+// followed until its fate is known.  Any failure, a signal before the job
+// has completed, and a run that the program's exit cuts short cancel it.
 class CupsJobSink final : public StreamSink {
 public:
     CupsJobSink(CupsConnection http, std::string destination, CupsJobForm form, std::string media)

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/machine_internal.h"
+#include "platform/machine.h"
 #include "platform/signals.h"
 #include "support/fakes.h"
 
@@ -68,7 +68,9 @@ TEST_F(Signals, APendingSignalEndsTheProgramWithItsStatusUnlessSettled) {
         int settled;  // -1: not settled
         int status;
     };
-    set_exit_handler(test::throw_program_exit);
+    Machine machine;
+    machine.exit_handler = test::throw_program_exit;
+    install_machine(machine);
     for (const Case c : {Case{SIGINT, -1, 130}, Case{SIGTERM, -1, 143}, Case{SIGHUP, -1, 129}, Case{SIGINT, 0, 0},
                          Case{SIGTERM, 0, 0}}) {
         SCOPED_TRACE(c.sig);
@@ -93,7 +95,7 @@ TEST_F(Signals, APendingSignalEndsTheProgramWithItsStatusUnlessSettled) {
         status = exit.status;
     }
     EXPECT_EQ(status, 143);
-    set_exit_handler(nullptr);
+    install_machine({});
 }
 
 TEST_F(Signals, ABrokenPipeAndAFileSizeLimitAreWriteErrors) {
