@@ -31,6 +31,8 @@ struct MachinePrinter final : PrinterPort {
     std::uint8_t status() override { return route().status(); }
     bool is_print_device() override { return route().is_print_device(); }
     SinkResult open(const PrintRequest& request) override { return route().open(request); }
+    void remember_status(bool on) override { route().remember_status(on); }
+    std::string status_words() override { return route().status_words(); }
 
     // The one place that decides where the printer is.
     PrinterPort& route() {

@@ -1,4 +1,4 @@
-#include "printers/cups_job_requests.h"
+#include "printers/cups_job_operations.h"
 
 #if CASEPAD_HAVE_CUPS
 #include "printers/cups_library.h"
