@@ -151,8 +151,8 @@ private:
         // Its number must come back even when a signal comes meanwhile, or
         // nobody could cancel it: no signal shuts the socket for this call.
         http_.watch(false);
-        const CreatedJob job = cups_create_job(http_, cups_wait_for(CUPS_QUERY_SECONDS, false), destination_,
-                                               CUPS_JOB_TITLE, options);
+        const CreatedJob job =
+            cups_create_job(http_, cups_wait_for(CUPS_QUERY_SECONDS, false), destination_, CUPS_JOB_TITLE, options);
         http_.watch(true);
         job_id_ = job.id;
         held_ = job.held;
@@ -211,7 +211,8 @@ private:
         http_.watch(false);
         const ipp_status_t status = cups_release_job(http_, cups_wait_for(CUPS_QUERY_SECONDS, false), job_id_);
         http_.watch(true);
-        held_ = false;
+        // Without an answer it may have been released.
+        held_ = status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_INTERNAL;
         return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
     }
 

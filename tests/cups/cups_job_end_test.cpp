@@ -160,22 +160,20 @@ TEST_P(CupsJobSignal, CancelsTheJobUnlessItHadFinished) {
     const std::optional<CupsJob> job = job_when(processing);
     ASSERT_TRUE(job) << "the job never went to the printer" << log();
     switch (c.comes) {
-    case SignalComes::while_printing:
-        run.signal(c.signal);
-        break;
-    case SignalComes::once_finished:
-        run.signal(SIGSTOP);
-        printer.let_go();
-        ASSERT_TRUE(job_when(completed)) << log();
-        run.signal(c.signal);
-        run.signal(SIGCONT);
-        break;
-    case SignalComes::with_the_server_gone:
-        run.signal(SIGSTOP);
-        server.stop();
-        run.signal(c.signal);
-        run.signal(SIGCONT);
-        break;
+        case SignalComes::while_printing: run.signal(c.signal); break;
+        case SignalComes::once_finished:
+            run.signal(SIGSTOP);
+            printer.let_go();
+            ASSERT_TRUE(job_when(completed)) << log();
+            run.signal(c.signal);
+            run.signal(SIGCONT);
+            break;
+        case SignalComes::with_the_server_gone:
+            run.signal(SIGSTOP);
+            server.stop();
+            run.signal(c.signal);
+            run.signal(SIGCONT);
+            break;
     }
     const ProgramRun end = run.wait(30);
     std::cout << c.name << ": ended " << end.after_signal << " s after the signal\n";
@@ -248,10 +246,10 @@ TEST_P(CupsUnreadableLpoptions, JobGoesAndASignalEndsTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     Files, CupsUnreadableLpoptions,
     ::testing::Values(LpoptionsCase{"fifo", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }},
-                      LpoptionsCase{"link_to_dev_zero",
-                                    [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }}),
+                      LpoptionsCase{
+                          "link_to_dev_zero",
+                          [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }}),
     [](const ::testing::TestParamInfo<LpoptionsCase>& param_info) { return std::string(param_info.param.name); });
-
 
 // ---- A failed job ------------------------------------------------------------
 
@@ -261,10 +259,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CupsJobEnd, FailedJobIsCancelledNotLeftToPrintLater) {
     if (!pdf_output_available()) GTEST_SKIP() << "no PDF output in this build or on this machine";
     RawPrinter device;
-    ASSERT_EQ(server.command({"lpadmin", "-p", "ff", "-E", "-v", device.uri(), "-P",
-                              std::string(CASEPAD_CUPS_TEST_DATA) + "/failing_filter.ppd", "-o",
-                              "printer-is-shared=false"}),
-              0);
+    ASSERT_EQ(
+        server.command({"lpadmin", "-p", "ff", "-E", "-v", device.uri(), "-P",
+                        std::string(CASEPAD_CUPS_TEST_DATA) + "/failing_filter.ppd", "-o", "printer-is-shared=false"}),
+        0);
     const ProgramRun end = run_casepad({"-P", "ff", "-n", "1"});
     EXPECT_EQ(end.status, 1) << end.err;
     EXPECT_EQ(end.err, "casepad: ff: output error: Filter failed; 0 of 1 pages written\n");
