@@ -55,15 +55,29 @@ public:
         thread_ = std::thread([this] { serve(); });
     }
     ~HoldingPrinter() {
+        stop();
+        ::close(listen_fd_);
+    }
+    void stop() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
-        ::close(listen_fd_);
     }
     HoldingPrinter(const HoldingPrinter&) = delete;
     HoldingPrinter& operator=(const HoldingPrinter&) = delete;
 
     std::string uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
     void let_go() { let_go_ = true; }
+    // `act` runs (on the printer's thread) as the job's connection comes:
+    // the program is then following the job, which its printer has taken.
+    void on_job(std::function<void()> act) { on_job_ = std::move(act); }
+    // Whether the job's connection came within `seconds` (and `act` ran).
+    bool job_came(int seconds) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!came_ && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return came_;
+    }
 
 private:
     void serve() {
@@ -75,6 +89,10 @@ private:
             if (conn < 0 && (fds[0].revents & POLLIN) != 0) {
                 conn = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
                 peer_done = false;
+                if (conn >= 0 && !came_) {
+                    if (on_job_) on_job_();
+                    came_ = true;
+                }
             }
             if (conn >= 0 && !peer_done && (fds[1].revents & (POLLIN | POLLHUP)) != 0) {
                 char buffer[65536];
@@ -92,6 +110,8 @@ private:
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<bool> let_go_{false};
+    std::atomic<bool> came_{false};
+    std::function<void()> on_job_;
     std::thread thread_;
 };
 
@@ -128,6 +148,15 @@ protected:
     PrivateCups server;
 };
 
+// Stops the printer before the run that its callback signals goes.
+struct PrinterStop {
+    explicit PrinterStop(HoldingPrinter& held) : printer(held) {}
+    HoldingPrinter& printer;
+    PrinterStop(const PrinterStop&) = delete;
+    PrinterStop& operator=(const PrinterStop&) = delete;
+    ~PrinterStop() { printer.stop(); }
+};
+
 bool processing(const CupsJob& job) { return job.state == IPP_JSTATE_PROCESSING; }
 bool completed(const CupsJob& job) { return job.state == IPP_JSTATE_COMPLETED; }
 
@@ -157,19 +186,22 @@ TEST_P(CupsJobSignal, CancelsTheJobUnlessItHadFinished) {
     add_holding_queue(printer);
     if (HasFatalFailure()) return;
     CasepadProcess run({"-P", "hold", "-n", "1"});
+    const PrinterStop stop_first{printer};
+    // At once, so that the program is still following the job, however
+    // loaded the machine.
+    printer.on_job([&] { run.signal(c.comes == SignalComes::while_printing ? c.signal : SIGSTOP); });
+    ASSERT_TRUE(printer.job_came(20)) << "the job never went to the printer" << log();
     const std::optional<CupsJob> job = job_when(processing);
-    ASSERT_TRUE(job) << "the job never went to the printer" << log();
+    ASSERT_TRUE(job) << log();
     switch (c.comes) {
-        case SignalComes::while_printing: run.signal(c.signal); break;
+        case SignalComes::while_printing: break;
         case SignalComes::once_finished:
-            run.signal(SIGSTOP);
             printer.let_go();
             ASSERT_TRUE(job_when(completed)) << log();
             run.signal(c.signal);
             run.signal(SIGCONT);
             break;
         case SignalComes::with_the_server_gone:
-            run.signal(SIGSTOP);
             server.stop();
             run.signal(c.signal);
             run.signal(SIGCONT);
@@ -234,9 +266,9 @@ TEST_P(CupsUnreadableLpoptions, JobGoesAndASignalEndsTheRun) {
     add_holding_queue(printer);
     if (HasFatalFailure()) return;
     CasepadProcess signalled({"-P", "hold", "-n", "1"}, env);
-    ASSERT_TRUE(job_when([](const CupsJob& job) { return job.destination == "hold" && processing(job); }))
-        << "the job never went to the printer" << log();
-    signalled.signal(SIGTERM);
+    const PrinterStop stop_first{printer};
+    printer.on_job([&] { signalled.signal(SIGTERM); });
+    ASSERT_TRUE(printer.job_came(20)) << "the job never went to the printer" << log();
     const ProgramRun ended = signalled.wait(20);
     std::cout << c.name << ": ended " << ended.after_signal << " s after SIGTERM\n";
     EXPECT_EQ(ended.status, 143) << ended.err;
