@@ -385,16 +385,17 @@ CupsLookup default_destination(CupsConnection& http, const std::vector<Lpoptions
 
 }  // namespace
 
-// Printer 0 is the default destination, printer 1 the first other one; a
-// port with a name of its own has that destination.
-CupsLookup cups_look_up(CupsConnection& http, int printer, const std::string& name) {
+// A port with a name of its own has that destination; else its fallback
+// says which.
+CupsLookup cups_look_up(CupsConnection& http, CupsFallback fallback, const std::string& name) {
     const std::vector<LpoptionsLine> lines = read_lpoptions();
     if (!name.empty()) {
         CupsLookup found{facts_of(http, name, lines), {}};
         if (!found.facts && http.error() == 0) found.why = not_found({name, {}});
         return found;
     }
-    if (printer == 0) return default_destination(http, lines);
+    if (fallback == CupsFallback::none) return {};
+    if (fallback == CupsFallback::default_destination) return default_destination(http, lines);
     ChosenName chosen = user_default(lines);
     if (chosen.name.empty()) chosen.name = server_default(http);
     // A server that failed to answer gets no second wait.

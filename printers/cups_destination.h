@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/print_request.h"
+#include "platform/printer_port.h"
 #include "printers/cups_connection.h"
 #include "printers/cups_job_form.h"
 #include "printers/lpoptions.h"
@@ -44,10 +45,11 @@ struct CupsLookup {
     std::string why;
 };
 
-// Printer 0's destination is the user's default (as lp chooses it), printer
-// 1's the first other one in the server's order; a port with a name of its
-// own has that destination (an instance after a slash, as lp -d takes it).
-CupsLookup cups_look_up(CupsConnection& http, int printer, const std::string& name);
+// The destination of a port: the user's default (as lp chooses it) or the
+// first other one in the server's order, as its fallback says; a port with
+// a name of its own has that destination (an instance after a slash, as lp
+// -d takes it).
+CupsLookup cups_look_up(CupsConnection& http, CupsFallback fallback, const std::string& name);
 
 // The sheet a saved media names ("A4", "iso_a4_210x297mm", "Letter,Tray1"),
 // with the default sheet's margins where it is that sheet; nothing for a

@@ -61,7 +61,7 @@ std::optional<std::string> paper_missing(const CupsDestinationFacts& facts, cons
 
 class CupsPort final : public PrinterPort {
 public:
-    explicit CupsPort(int printer, std::string name = {}) : printer_(printer), name_(std::move(name)) {}
+    explicit CupsPort(CupsFallback fallback, std::string name = {}) : fallback_(fallback), name_(std::move(name)) {}
 
     // Without libcups there is no server to ask: no printer.  A signal that
     // cut a wait short ends the program once the answer is in.
@@ -100,7 +100,7 @@ private:
         CupsConnection http = connect_server(CUPS_QUERY_SECONDS);
         if (!http) return nullptr;
         cups_cancel_unfinished_jobs(http);
-        CupsLookup lookup = cups_look_up(http, printer_, name_);
+        CupsLookup lookup = cups_look_up(http, fallback_, name_);
         looked_ = LookedUp{std::move(http), std::move(lookup)};
         return &*looked_;
     }
@@ -152,7 +152,7 @@ private:
         return pdf_sink(std::move(sink), request, &paper);
     }
 
-    int printer_;
+    CupsFallback fallback_;
     std::string name_;
     // The last look-up: kept for the job while remembering, else only for
     // the status's words.
@@ -162,22 +162,28 @@ private:
 
 }  // namespace
 
-PrinterPort* cups_printer_port(int printer) {
-    static CupsPort ports[2] = {CupsPort(0), CupsPort(1)};
-    if (printer < 0 || printer > 1) return nullptr;
-    return &ports[printer];
+PrinterPort* cups_printer_port(CupsFallback fallback) {
+    // One port a fallback: ports with the same fallback lead to the same destination.
+    static CupsPort by_default(CupsFallback::default_destination);
+    static CupsPort by_other(CupsFallback::first_other_destination);
+    switch (fallback) {
+        case CupsFallback::default_destination: return &by_default;
+        case CupsFallback::first_other_destination: return &by_other;
+        case CupsFallback::none: break;
+    }
+    return nullptr;
 }
 
 PrinterPort* cups_named_printer_port(std::string_view name) {
     static std::unique_ptr<CupsPort> port;
     if (name.empty()) return nullptr;
-    port = std::make_unique<CupsPort>(0, std::string(name));
+    port = std::make_unique<CupsPort>(CupsFallback::none, std::string(name));
     return port.get();
 }
 
 #else
 
-PrinterPort* cups_printer_port(int /*printer*/) { return nullptr; }
+PrinterPort* cups_printer_port(CupsFallback /*fallback*/) { return nullptr; }
 PrinterPort* cups_named_printer_port(std::string_view /*name*/) { return nullptr; }
 
 #endif

@@ -155,12 +155,11 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         cups_test_dir();
-        if (!cups_printer_port(0)) GTEST_SKIP() << "built without libcups";
+        if (!cups_port_of(0)) GTEST_SKIP() << "built without libcups";
         const int started = server.start();
         if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
         ASSERT_EQ(started, 0) << "the private cupsd did not start";
-        use_printer(0, *cups_printer_port(0));
-        use_printer(1, *cups_printer_port(1));
+        for (const int printer : printer_numbers()) use_printer(printer, *cups_port_of(printer));
     }
     void TearDown() override {
         ProgramTest::TearDown();

@@ -101,13 +101,12 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         cups_test_dir();
-        if (!cups_printer_port(0)) GTEST_SKIP() << "built without libcups";
+        if (!cups_port_of(0)) GTEST_SKIP() << "built without libcups";
         const int started = server.start(extra_conf());
         if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
         ASSERT_EQ(started, 0) << "the private cupsd did not start";
         // The CUPS ports themselves, whatever device nodes this machine has.
-        use_printer(0, *cups_printer_port(0));
-        use_printer(1, *cups_printer_port(1));
+        for (const int printer : printer_numbers()) use_printer(printer, *cups_port_of(printer));
     }
     void TearDown() override {
         ProgramTest::TearDown();
@@ -383,10 +382,10 @@ TEST_F(CupsPrinting, HungServerAnswersUnableToDetectWithoutHanging) {
     server.stop();
     const SilentSocket hung(server.socket_path());
     ASSERT_TRUE(hung.listening());
-    for (const int printer : {0, 1}) {
+    for (const int printer : printer_numbers()) {
         const auto began = std::chrono::steady_clock::now();
         EXPECT_EQ(printer_status(printer, 99), 0x00) << "printer " << printer;
-        EXPECT_TRUE(cups_printer_port(printer)->open({}).value == nullptr);
+        EXPECT_TRUE(cups_port_of(printer)->open({}).value == nullptr);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         EXPECT_LT(seconds, 15.0) << "printer " << printer;
     }
@@ -467,7 +466,7 @@ TEST_F(CupsPrinting, ServerStoppedMidRunGivesOutputErrorAndNoHalfJob) {
     add_queue("bravo", bravo_printer);
     cups({"lpadmin", "-d", "bravo"});
     InterruptedPort port;
-    port.inner = cups_printer_port(0);
+    port.inner = cups_port_of(0);
     port.after_bytes = static_cast<long>(HP_START.size() + golden_page("hp", "master_clue").size());
     port.action = [&] { server.stop(); };
     use_printer(0, port);
@@ -493,7 +492,7 @@ TEST_F(CupsPrinting, JobRefusedGivesOutputErrorAndNothingPrinted) {
     add_queue("bravo", bravo_printer);
     cups({"lpadmin", "-d", "bravo"});
     InterruptedPort port;
-    port.inner = cups_printer_port(0);
+    port.inner = cups_port_of(0);
     port.action = [&] { cups({"cupsreject", "bravo"}); };
     use_printer(0, port);
 
