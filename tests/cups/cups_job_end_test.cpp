@@ -25,7 +25,6 @@
 
 #include "cups_server.h"
 #include "pdf/pdf_output.h"
-#include "printers/cups_printer.h"
 #include "support/command_output.h"
 #include "support/harness.h"
 
@@ -119,7 +118,7 @@ class CupsJobEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         cups_test_dir();
-        if (!cups_printer_port(0)) GTEST_SKIP() << "built without libcups";
+        if (!cups_port_of(0)) GTEST_SKIP() << "built without libcups";
         const int started = server.start();
         if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
         ASSERT_EQ(started, 0) << "the private cupsd did not start";
