@@ -114,6 +114,7 @@ PrintRequest port_request(const OutputSettings& settings, std::int16_t port) {
         request.language =
             driver_table[static_cast<std::size_t>(settings.port_driver_map[static_cast<std::size_t>(port)])].language;
     }
+    request.notebook = settings.report_notebook;
     return request;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/program_exit.h"
 #include "platform/screen_model.h"
 #include "platform/signals.h"
+#include "platform/text.h"
 
 namespace casepad {
 
@@ -292,11 +293,14 @@ OpenResult stream_open_file(const char* path) {
 
 namespace {
 DiskFileOpener disk_file_opener = nullptr;
+DiskFileOpener web_page_opener = nullptr;
 }  // namespace
 
 void set_disk_file_opener(DiskFileOpener opener) { disk_file_opener = opener; }
+void set_web_page_opener(DiskFileOpener opener) { web_page_opener = opener; }
 
 OpenResult disk_file_open(const char* path, const PrintRequest& request) {
+    if (web_page_opener != nullptr && path != nullptr && is_web_page_name(path)) return web_page_opener(path, request);
     if (disk_file_opener != nullptr) return disk_file_opener(path, request);
     return stream_open_file(path);
 }

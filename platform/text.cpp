@@ -21,6 +21,9 @@ bool ends_with_ascii_word(std::string_view text, std::string_view suffix) {
 }
 
 bool is_pdf_name(std::string_view name) { return ends_with_ascii_word(name, ".pdf"); }
+bool is_web_page_name(std::string_view name) {
+    return ends_with_ascii_word(name, ".html") || ends_with_ascii_word(name, ".htm");
+}
 
 std::string_view trimmed(std::string_view text, std::string_view blanks) {
     const std::size_t start = text.find_first_not_of(blanks);

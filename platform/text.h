@@ -24,6 +24,8 @@ bool same_ascii_word(std::string_view a, std::string_view b);
 bool ends_with_ascii_word(std::string_view text, std::string_view suffix);
 // A name that asks for a PDF: it ends in ".pdf", in any case.
 bool is_pdf_name(std::string_view name);
+// A name that asks for the notebook page for a browser: ".html" or ".htm", in any case.
+bool is_web_page_name(std::string_view name);
 
 // ---- Trimming --------------------------------------------------------------
 inline constexpr std::string_view ASCII_BLANKS = " \t\r\n";

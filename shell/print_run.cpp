@@ -15,6 +15,7 @@
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
+#include "shell/notebook_web.h"
 
 namespace casepad {
 
@@ -22,6 +23,7 @@ std::string notebook_title(const Settings& settings) { return current_game_name(
 
 std::string print_notebooks(Settings& settings) {
     settings.report_title = notebook_title(settings);
+    settings.report_notebook = web_notebook(current_game(settings), settings.player_count);
     const OpenResult opened = open_report_device(settings, settings.current_port);
     report_stream = opened.value;
     if (report_stream == nullptr) {

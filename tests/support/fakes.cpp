@@ -11,6 +11,7 @@
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
+#include "web/web_page_file.h"
 
 namespace casepad::test {
 
@@ -93,6 +94,7 @@ Machine fake_machine(ScriptedKeys& keys, FakePrinter& printer1, FakePrinter& pri
     machine.printers = {&printer1, &printer2};
     machine.exit_handler = throw_program_exit;
     machine.disk_files = open_disk_file;  // disk files are real files
+    machine.web_pages = open_web_page_file;
     machine.pdf = pdf_rendition();
     return machine;
 }
