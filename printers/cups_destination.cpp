@@ -430,10 +430,7 @@ std::optional<Paper> cups_media_paper(std::string_view media, const std::optiona
 // "na-letter" (ISO before the others, as libpaper's b5 is ISO's), or the PPD
 // name ("A4", "Letter").  The name itself where CUPS knows none of them.
 std::string cups_media_name(const std::string& paper) {
-    std::string name = paper;
-    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    name = ascii_lowered(name);
+    const std::string name = ascii_lowered(trimmed(paper, " "));
     for (const char* prefix : {"iso-", "na-", ""}) {
         if (const pwg_media_t* media = cups().pwgMediaForLegacy((prefix + name).c_str()); media && media->pwg) {
             return media->pwg;
