@@ -17,6 +17,7 @@ namespace casepad {
     X(cupsCreateJob)              \
     X(cupsDoRequest)              \
     X(cupsEncryption)             \
+    X(cupsEnumDests)              \
     X(cupsFinishDocument)         \
     X(cupsFreeOptions)            \
     X(cupsGetOption)              \
