@@ -4,7 +4,8 @@
 #                                 cairo and libpaper headers, a monospaced font
 #   scripts/setup-deps.sh test    the same, and GoogleTest, Google Benchmark,
 #                                 tmux, the CUPS scheduler with a driverless
-#                                 printer and its filters, poppler, qpdf and
+#                                 printer and its filters, avahi-daemon to
+#                                 advertise it, poppler, qpdf and
 #                                 pypdf,
 #                                 Xvfb, xterm, a VTE terminal (sakura),
 #                                 ImageMagick, xdotool and Python 3
@@ -16,8 +17,8 @@ set_name=${1:-build}
 [ $# -gt 0 ] && shift
 
 build="cmake g++ make pkg-config libncurses-dev libcups2-dev libcairo2-dev libpaper-dev fonts-dejavu-core"
-test="libgtest-dev libgmock-dev libbenchmark-dev tmux cups cups-ipp-utils cups-filters dbus-daemon poppler-utils qpdf
-    python3-pypdf xvfb xterm sakura imagemagick x11-utils xdotool python3"
+test="libgtest-dev libgmock-dev libbenchmark-dev tmux cups cups-ipp-utils cups-filters dbus-daemon avahi-daemon
+    poppler-utils qpdf python3-pypdf xvfb xterm sakura imagemagick x11-utils xdotool python3"
 case "$set_name" in
     build) wanted="$build" ;;
     test) wanted="$build $test" ;;
