@@ -5,8 +5,8 @@
 #   scripts/setup-deps.sh test    the same, and GoogleTest, Google Benchmark,
 #                                 tmux, the CUPS scheduler with a driverless
 #                                 printer and its filters, avahi-daemon to
-#                                 advertise it, poppler, qpdf and
-#                                 pypdf,
+#                                 advertise it, poppler, qpdf, pypdf, MuPDF's
+#                                 tools and poppler for Python,
 #                                 Xvfb, xterm, a VTE terminal (sakura),
 #                                 ImageMagick, xdotool and Python 3
 # Further arguments are more packages to install.  Runs apt-get through sudo
@@ -18,7 +18,8 @@ set_name=${1:-build}
 
 build="cmake g++ make pkg-config libncurses-dev libcups2-dev libcairo2-dev libpaper-dev fonts-dejavu-core"
 test="libgtest-dev libgmock-dev libbenchmark-dev tmux cups cups-ipp-utils cups-filters dbus-daemon avahi-daemon
-    poppler-utils qpdf python3-pypdf xvfb xterm sakura imagemagick x11-utils xdotool python3"
+    poppler-utils qpdf python3-pypdf mupdf-tools gir1.2-poppler-0.18 python3-gi xvfb xterm sakura imagemagick x11-utils
+    xdotool python3"
 case "$set_name" in
     build) wanted="$build" ;;
     test) wanted="$build $test" ;;
