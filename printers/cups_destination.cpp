@@ -363,15 +363,14 @@ std::optional<CupsDestinationFacts> facts_of(CupsConnection& http, const std::st
 }
 
 // A name the server lacks may be a printer that CUPS finds on the network
-// (lpstat -e): as lp does, the server makes a temporary queue for it,
-// within a query's wait.  Not after the server failed to answer, nor once
-// a signal is pending.
+// (lpstat -e): as lp does, the server makes a temporary queue for it, the
+// printer looked for and the queue made each within a query's wait.  Not
+// after the server failed to answer, nor once a signal is pending.
 std::optional<CupsDestinationFacts> network_facts(CupsConnection& http, const std::string& name,
                                                   const std::vector<LpoptionsLine>& lines) {
     if (http.error() != 0 || pending_signal != 0) return std::nullopt;
     const QueueName wanted = split_queue_name(name);
-    const std::optional<std::string> queue =
-        cups_network_queue(http, wanted.queue, cups_wait_for(CUPS_QUERY_SECONDS));
+    const std::optional<std::string> queue = cups_network_queue(http, wanted.queue, CUPS_QUERY_SECONDS);
     if (!queue) return std::nullopt;
     return facts_of(http, wanted.instance.empty() ? *queue : *queue + "/" + wanted.instance, lines);
 }

@@ -48,8 +48,8 @@ int take_named(void* data, unsigned flags, cups_dest_t* dest) {
 std::string enumerated_uri(const std::string& name, Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     Sought sought{&name, {}, 0};
-    cups().cupsEnumDests(CUPS_DEST_FLAGS_NONE, static_cast<int>(std::clamp<long long>(left, 1, 60'000)),
-                         &sought.cancel, 0, 0, take_named, &sought);
+    cups().cupsEnumDests(CUPS_DEST_FLAGS_NONE, static_cast<int>(std::clamp<long long>(left, 1, 60'000)), &sought.cancel,
+                         0, 0, take_named, &sought);
     return sought.uri;
 }
 
@@ -104,9 +104,10 @@ std::optional<std::string> cups_network_printer_uri(const std::string& name, Clo
     return network_printer_uri(*answer);
 }
 
-std::optional<std::string> cups_network_queue(CupsConnection& http, const std::string& name, const CupsWait& wait) {
-    const std::optional<std::string> uri = cups_network_printer_uri(name, wait.deadline);
+std::optional<std::string> cups_network_queue(CupsConnection& http, const std::string& name, double seconds) {
+    const std::optional<std::string> uri = cups_network_printer_uri(name, cups_wait_for(seconds).deadline);
     if (!uri || pending_signal != 0) return std::nullopt;
+    const CupsWait wait = cups_wait_for(seconds);
     const std::string queue = create_local_queue(http, name, *uri, wait);
     if (queue.empty()) return std::nullopt;
     // The server asks the printer what it is before the queue takes jobs:

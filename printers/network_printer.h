@@ -24,9 +24,11 @@ std::optional<std::string> cups_network_printer_uri(const std::string& name,
                                                     std::chrono::steady_clock::time_point deadline);
 
 // The name of a temporary queue that the server made for the network
-// printer CUPS names `name`, ready for a job, within `wait`; nothing when
-// there is no such printer, or the server made none in time.
-std::optional<std::string> cups_network_queue(CupsConnection& http, const std::string& name, const CupsWait& wait);
+// printer CUPS names `name`, ready for a job: the printer looked for within
+// `seconds`, and the queue made and set up within `seconds` more (a query
+// of the server's like any other); nothing when there is no such printer,
+// or the server made none in time.
+std::optional<std::string> cups_network_queue(CupsConnection& http, const std::string& name, double seconds);
 
 }  // namespace casepad
 

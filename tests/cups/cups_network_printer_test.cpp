@@ -114,7 +114,8 @@ TEST_F(CupsNetworkPrinter, APrinterTheNetworkAdvertisesIsPrintedToAsLpDoes) {
     const ProgramRun run = run_casepad({"-P", name, "-d", "plain", "-n", "1"}, {avahi.bus()});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> documents = printer.documents(1, 60);
-    ASSERT_EQ(documents.size(), 1u) << run.err << "\n" << command_output("tail -n 20 '" + server.dir() + "/log/error_log'");
+    ASSERT_EQ(documents.size(), 1u) << run.err << "\n"
+                                    << command_output("tail -n 20 '" + server.dir() + "/log/error_log'");
     std::ifstream document(documents[0], std::ios::binary);
     std::string head(5, '\0');
     document.read(head.data(), 5);
