@@ -364,8 +364,8 @@ std::optional<CupsDestinationFacts> facts_of(CupsConnection& http, const std::st
 
 // A name the server lacks may be a printer that CUPS finds on the network
 // (lpstat -e): as lp does, the server makes a temporary queue for it, the
-// printer looked for and the queue made each within a query's wait.  Not
-// after the server failed to answer, nor once a signal is pending.
+// printer looked for within a query's wait.  Not after the server failed
+// to answer, nor once a signal is pending.
 std::optional<CupsDestinationFacts> network_facts(CupsConnection& http, const std::string& name,
                                                   const std::vector<LpoptionsLine>& lines) {
     if (http.error() != 0 || pending_signal != 0) return std::nullopt;

@@ -107,7 +107,7 @@ std::optional<std::string> cups_network_printer_uri(const std::string& name, Clo
 std::optional<std::string> cups_network_queue(CupsConnection& http, const std::string& name, double seconds) {
     const std::optional<std::string> uri = cups_network_printer_uri(name, cups_wait_for(seconds).deadline);
     if (!uri || pending_signal != 0) return std::nullopt;
-    const CupsWait wait = cups_wait_for(seconds);
+    const CupsWait wait = cups_wait_for(CUPS_NETWORK_QUEUE_SECONDS);
     const std::string queue = create_local_queue(http, name, *uri, wait);
     if (queue.empty()) return std::nullopt;
     // The server asks the printer what it is before the queue takes jobs:

@@ -23,11 +23,16 @@ namespace casepad {
 std::optional<std::string> cups_network_printer_uri(const std::string& name,
                                                     std::chrono::steady_clock::time_point deadline);
 
+// The server sets a temporary queue up by asking the printer what it is
+// (over TLS, for an ipps one) and making its PPD: on a loaded machine that
+// takes seconds.  A signal still ends the wait at once.
+inline constexpr double CUPS_NETWORK_QUEUE_SECONDS = 10.0;
+
 // The name of a temporary queue that the server made for the network
 // printer CUPS names `name`, ready for a job: the printer looked for within
-// `seconds`, and the queue made and set up within `seconds` more (a query
-// of the server's like any other); nothing when there is no such printer,
-// or the server made none in time.
+// `seconds` (a silent server's time), and the queue made and set up within
+// CUPS_NETWORK_QUEUE_SECONDS more; nothing when there is no such printer, or
+// the server made none in time.
 std::optional<std::string> cups_network_queue(CupsConnection& http, const std::string& name, double seconds);
 
 }  // namespace casepad
