@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -74,7 +73,12 @@ TEST_F(ChildAnswer, TheAnswerIsWhatTheChildReturnsWithinItsLimit) {
 TEST_F(ChildAnswer, AChildThatDiesAnswersNothing) {
     EXPECT_EQ(child_answer([]() -> std::string { ::_exit(3); }, 64, Clock::now() + std::chrono::seconds(20)),
               std::nullopt);
-    EXPECT_EQ(child_answer([]() -> std::string { std::abort(); }, 64, Clock::now() + std::chrono::seconds(20)),
+    EXPECT_EQ(child_answer(
+                  []() -> std::string {
+                      ::kill(::getpid(), SIGKILL);
+                      return "never";
+                  },
+                  64, Clock::now() + std::chrono::seconds(20)),
               std::nullopt);
 }
 
