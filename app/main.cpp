@@ -70,5 +70,6 @@ int main(int argc, char* argv[]) {
     machine.keys = &terminal_key_source();
     machine.exit_cleanup = terminal_restore;
     install_machine(machine);
-    program_exit(casepad_main());
+    Settings settings;
+    program_exit(casepad_main(settings));
 }

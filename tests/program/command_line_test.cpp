@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
@@ -340,6 +342,32 @@ TEST_F(CommandLineRun, PrinterFailingMidRunCountsTheWholePagesItTook) {
               std::vector<std::string>{"casepad: lpt1: output error: the device took no more; 2 of 5 pages written"});
     EXPECT_EQ(printer1.received.substr(0, HP_START.size() + 2 * page.size()), HP_START + repeated(page, 2));
     EXPECT_EQ(printer1.closes, 1u);
+}
+
+TEST_F(CommandLineRun, APrinterFailureNamesItsOwnCauseWhateverErrnoHoldsAfterIt) {
+    const std::string page = golden_page("hp", "master_clue");
+    struct Failure {
+        bool at_close;
+        int error;
+        std::string want;
+    };
+    // The fake printer leaves errno at EBADF after every failure.
+    const std::array<Failure, 4> cases{{
+        {false, EIO, "casepad: lpt1: output error: Input/output error; 2 of 5 pages written"},
+        {false, 0, "casepad: lpt1: output error: the device took no more; 2 of 5 pages written"},
+        {true, EPIPE, "casepad: lpt1: output error: Broken pipe; 5 of 5 pages written"},
+        {true, 0, "casepad: lpt1: output error: the device took no more; 5 of 5 pages written"},
+    }};
+    for (const Failure& c : cases) {
+        printer1.received.clear();
+        printer1.bytes_received = 0;
+        printer1.fail_error = c.error;
+        printer1.fail_close = c.at_close;
+        printer1.fail_after_bytes = c.at_close ? -1 : static_cast<long>(HP_START.size() + 2 * page.size() + 500);
+        const Result r = command({"-P", "lpt1", "-n", "5"});
+        EXPECT_EQ(r.status, 1) << c.want;
+        EXPECT_EQ(lines_of(r.err), std::vector<std::string>{c.want});
+    }
 }
 
 TEST_F(CommandLineRun, PrinterThatTakesNoJob) {
