@@ -35,16 +35,8 @@ namespace {
         if (!pdf_output_available()) GTEST_SKIP() << "no PDF output in this build or on this machine"; \
     } while (0)
 
-class CupsProgram : public ::testing::Test {
+class CupsProgram : public PrivateCupsTest {
 protected:
-    void SetUp() override {
-        cups_test_dir();
-        if (!cups_port_of(0)) GTEST_SKIP() << "built without libcups";
-        const int started = server.start();
-        if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
-        ASSERT_EQ(started, 0) << "the private cupsd did not start";
-    }
-    void TearDown() override { server.stop(); }
 
     // A driverless queue to the printer.
     void add_driverless(const DriverlessPrinter& printer, const std::string& name = "eve") {
@@ -71,8 +63,6 @@ protected:
     std::string log() const {
         return "\n--- scheduler:\n" + command_output("tail -n 20 '" + server.dir() + "/log/error_log'");
     }
-
-    PrivateCups server;
 };
 
 // Where no PDF can be made, a queue that needs one gets no job, and the user

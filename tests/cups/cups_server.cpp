@@ -780,4 +780,12 @@ std::vector<int> printer_numbers() {
     return numbers;
 }
 
+void PrivateCupsTest::SetUp() {
+    cups_test_dir();
+    if (!cups_port_of(0)) GTEST_SKIP() << "built without libcups";
+    const int started = server.start();
+    if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
+    ASSERT_EQ(started, 0) << "the private cupsd did not start";
+}
+
 }  // namespace casepad::test

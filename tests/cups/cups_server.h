@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "devices/devices.h"
 #include "platform/printer_port.h"
 
@@ -218,5 +220,14 @@ private:
 PrinterPort* cups_port_of(int printer);
 // The machine's printer number of every printer port, in the table's order.
 std::vector<int> printer_numbers();
+
+// A test with the private scheduler running, skipped where it cannot run.
+class PrivateCupsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override { server.stop(); }
+
+    PrivateCups server;
+};
 
 }  // namespace casepad::test
