@@ -121,6 +121,12 @@ private:
     std::string why_;
 };
 
+// Starts argv (looked up on PATH) with just `environment`, standard input
+// and output on /dev/null, standard error to `err_path`, and the signals a
+// shell gives a command it starts; its pid, or -1.
+pid_t spawn_command(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                    const std::string& err_path);
+
 // A run of the casepad program itself, with `env` ("NAME=value") added to
 // this process's environment; with `signal_after_ms` >= 0 it gets SIGINT that
 // long after its start.  status: its exit status, or 128 + the signal that
