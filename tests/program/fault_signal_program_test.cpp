@@ -16,25 +16,6 @@
 namespace casepad::test {
 namespace {
 
-// Keys as scripted; at key request `at` the signal arrives.  With
-// `at_key_wait` the program acts on it there, as the terminal's key wait
-// does; otherwise the key is still handed out and the signal waits for the
-// next write to a device.
-struct SignalAt final : KeySource {
-    std::vector<std::uint16_t> keys;
-    std::size_t at = 0;
-    int signal = 0;
-    bool at_key_wait = true;
-    std::size_t next = 0;
-    std::uint16_t next_key() override {
-        if (next == at) {
-            pending_signal = signal;
-            if (at_key_wait) service_pending_signal();
-        }
-        return next < keys.size() ? keys[next++] : kb::ESCAPE;
-    }
-};
-
 // The names in a folder: a run the signal ended leaves its file and no other.
 std::set<std::string> names_in(const std::string& folder) {
     std::set<std::string> names;
@@ -82,6 +63,7 @@ TEST_P(SignalDuringRun, AtAPageEndPromptTheFileHoldsEveryPageWritten) {
                         {kb::ENTER}});
     source.at = source.keys.size();  // the second page's prompt
     source.signal = GetParam().signal;
+    source.at_key_wait = true;
     run_until_signal(source, GetParam().status);
     EXPECT_EQ(read_file(path), repeated(golden_page("screen", "master_clue"), 2));
     EXPECT_EQ(names_in(dir.path), std::set<std::string>{"notebook.txt"});  // renamed into place
@@ -123,7 +105,6 @@ TEST_P(SignalAtTheFirstWrite, RunEndsThereWithTheWholePagesOfTheFirstBlock) {
                         {kb::ENTER}});
     source.at = source.keys.size() - 1;  // the Enter on the file name
     source.signal = c.signal;
-    source.at_key_wait = false;
     run_until_signal(source, 128 + c.signal);
     const std::string page = golden_page(c.page, "master_clue");
     const std::size_t whole = (DISK_FILE_BUFFER_SIZE - c.start.size()) / page.size();
