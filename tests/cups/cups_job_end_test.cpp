@@ -116,7 +116,6 @@ private:
 
 class CupsJobEnd : public PrivateCupsTest {
 protected:
-
     void add_holding_queue(const HoldingPrinter& printer) {
         ASSERT_EQ(server.command({"lpadmin", "-p", "hold", "-E", "-v", printer.uri(), "-o", "printer-is-shared=false"}),
                   0);

@@ -37,7 +37,6 @@ namespace {
 
 class CupsProgram : public PrivateCupsTest {
 protected:
-
     // A driverless queue to the printer.
     void add_driverless(const DriverlessPrinter& printer, const std::string& name = "eve") {
         if (printer.started() == 77) GTEST_SKIP() << "no ippeveprinter or dbus-daemon installed";

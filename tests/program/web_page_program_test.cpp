@@ -106,8 +106,9 @@ TEST_F(WebPageRun, AFullDiskLeavesTheOldFile) {
     const std::string path = dir.path + "/full.html";
     write_old(path);
     CommandRun r;
-    ASSERT_NO_FATAL_FAILURE(
-        with_file_size_limit(4096, [&] { r = run_command_kept(machine, {"casepad", "--players", "6", "-o", path}); }));
+    ASSERT_NO_FATAL_FAILURE(with_file_size_limit(4096, [&] {
+        r = run_command_kept(machine, {"casepad", "--players", "6", "-o", path});
+    }));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("output error: File too large"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(path), "the old page");
