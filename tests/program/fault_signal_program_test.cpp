@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/program_exit.h"
-#include "platform/signals.h"
 #include "platform/stream_sinks.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
@@ -33,18 +32,6 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class SignalFixture : public ProgramTest {
 protected:
-    // Runs the program to its end by the signal, in a child process.
-    void run_until_signal(SignalAt& source, int status) {
-        EXPECT_EXIT(
-            {
-                pending_signal = 0;
-                // The real exit, in the child.
-                machine.exit_handler = nullptr;
-                use_keys(source);
-                casepad_main(settings);
-            },
-            ::testing::ExitedWithCode(status), "");
-    }
     TempDir dir;
 };
 

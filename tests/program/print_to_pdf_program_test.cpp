@@ -15,7 +15,6 @@
 
 #include "devices/devices.h"
 #include "platform/program_exit.h"
-#include "platform/signals.h"
 #include "pdf/pdf_output.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
@@ -357,14 +356,7 @@ TEST_F(PdfRun, ASignalDuringTheRunGivesAValidPdfOfThePagesSoFar) {
         source.keys = run_keys(ITEM_PLAIN, false, 9999, path);
         source.at = source.keys.size() - 1;  // the Enter on the file name
         source.signal = sig;
-        EXPECT_EXIT(
-            {
-                pending_signal = 0;
-                use_process_exit();
-                use_keys(source);
-                casepad_main(settings);
-            },
-            ::testing::ExitedWithCode(sig == SIGINT ? EXIT_BREAK : 128 + sig), "");
+        run_until_signal(source, sig == SIGINT ? EXIT_BREAK : 128 + sig);
         ASSERT_TRUE(qpdf_check(path));
         const auto pages = pdf_pages_text(path);
         const int count = std::stoi(pdfinfo_field(path, "Pages"));

@@ -8,7 +8,6 @@
 
 #include "devices/devices.h"
 #include "platform/program_exit.h"
-#include "platform/signals.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
 #include "shell/notebook_web.h"
@@ -124,14 +123,7 @@ TEST_F(WebPageRun, ASignalDuringTheRunLeavesTheOldFile) {
         source.keys = menu_keys(0, 9999, path);
         source.at = source.keys.size() - 1;  // the Enter on the file name
         source.signal = sig;
-        EXPECT_EXIT(
-            {
-                pending_signal = 0;
-                use_process_exit();
-                use_keys(source);
-                casepad_main(settings);
-            },
-            ::testing::ExitedWithCode(sig == SIGINT ? EXIT_BREAK : 128 + sig), "");
+        run_until_signal(source, sig == SIGINT ? EXIT_BREAK : 128 + sig);
         EXPECT_EQ(read_file(path), "the old page");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "a temporary was left";
     }
