@@ -45,6 +45,7 @@ OpenResult open_report_device(std::int16_t port) {
     const OutputPort* record = port_record(port);
     if (record != nullptr && record->asks_file_name && ask_file_name(name) == 0) return nullptr;
     // A port no menu offers has no driver; the readiness check turns it away.
+    const PortStatusKept one_look(port);
     if (check_printer_ready(port) == 0) return nullptr;
     return start_report_stream(port, open_port_stream(port, name.data()));
 }

@@ -180,6 +180,22 @@ OpenResult open_report_device(std::int16_t port);
 // dialogues: records port, driver and stream and resets the printer.  The
 // stream, or none with the open's reason.
 OpenResult start_report_stream(std::int16_t port, OpenResult opened);
+// Within one job the printer behind a port is asked once: while one of these
+// lives, its last look serves the readiness check and the open after it
+// (each key in a readiness dialogue asks again).
+class PortStatusKept {
+public:
+    explicit PortStatusKept(std::int16_t port);
+    ~PortStatusKept();
+    PortStatusKept(const PortStatusKept&) = delete;
+    PortStatusKept& operator=(const PortStatusKept&) = delete;
+
+private:
+    int printer_ = -1;
+};
+// What the port's last status means in words where the status says less
+// ("bravo is not accepting jobs"); empty when it says it all.
+std::string port_status_words(std::int16_t port);
 // The first line of the readiness dialogue for a status that is not ready.
 const char* port_status_text(PortStatus status);
 

@@ -36,15 +36,45 @@ void write_line(const DialogueLine& line) {
     console_putc('\n');
 }
 
-// 0 when the user pressed Escape.
-std::int16_t show_dialogue(const Dialogue& dialogue) {
+// The printer whose looks a PortStatusKept keeps, or -1.
+int kept_printer = -1;
+
+int printer_of(std::int16_t port) {
+    const OutputPort* record = port_record(port);
+    return record != nullptr && record->opening == PortOpening::printer ? record->printer : -1;
+}
+
+// 0 when the user pressed Escape.  The key asks the printer again.
+std::int16_t show_dialogue(const Dialogue& dialogue, std::int16_t port) {
     clear_screen();
     write_line(dialogue.first);
     write_line(dialogue.second);
-    return wait_key_prompt(PROMPT_ROW);
+    const std::int16_t key = wait_key_prompt(PROMPT_ROW);
+    if (kept_printer >= 0 && kept_printer == printer_of(port)) printer_remember_status(kept_printer, true);
+    return key;
 }
 
 }  // namespace
+
+PortStatusKept::PortStatusKept(std::int16_t port) : printer_(printer_of(port)) {
+    if (printer_ < 0 || kept_printer >= 0) {
+        printer_ = -1;
+        return;
+    }
+    kept_printer = printer_;
+    printer_remember_status(printer_, true);
+}
+
+PortStatusKept::~PortStatusKept() {
+    if (printer_ < 0) return;
+    printer_remember_status(printer_, false);
+    kept_printer = -1;
+}
+
+std::string port_status_words(std::int16_t port) {
+    const int printer = printer_of(port);
+    return printer >= 0 ? printer_status_words(printer) : std::string();
+}
 
 PortStatus port_status(std::int16_t port) {
     const OutputPort* record = port_record(port);
@@ -74,15 +104,15 @@ std::int16_t check_printer_ready(std::int16_t port) {
     const PortStatus status = port_status(port);
     if (status == PORT_READY) return 1;
     if (status == PORT_NO_DEVICE) {
-        show_dialogue(NO_DEVICE);
+        show_dialogue(NO_DEVICE, port);
         return 0;
     }
     // Every key asks the printer again.
     while (port_status(port) == PORT_NOT_DETECTED) {
-        if (show_dialogue(NOT_DETECTED) == 0) return 0;
+        if (show_dialogue(NOT_DETECTED, port) == 0) return 0;
     }
     while (port_status(port) != PORT_READY) {
-        if (show_dialogue(BUSY) == 0) return 0;
+        if (show_dialogue(BUSY, port) == 0) return 0;
     }
     return 1;
 }

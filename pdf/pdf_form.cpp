@@ -2,7 +2,6 @@
 #include "pdf/pdf_form.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 namespace casepad {
@@ -13,19 +12,26 @@ constexpr const char* TEXT_LOOK = "/Helv 0 Tf 0 g";  // auto-sized, black
 constexpr int MULTILINE = 1 << 12;
 constexpr int PRINTED = 4;
 
-// A coordinate to the hundredth of a point, without trailing zeros.
+// A coordinate to the hundredth of a point, without trailing zeros; in
+// whole hundredths, since the C++ runtime's floating-point formatting would
+// bring the maths library into every start.
 void append_number(std::string& out, double value) {
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
-    if (error != std::errc{}) {
+    if (!(value > -1e15 && value < 1e15)) {
         out += '0';
         return;
     }
-    std::string_view number(text, static_cast<std::size_t>(end - text));
-    while (number.back() == '0') number.remove_suffix(1);
-    if (number.back() == '.') number.remove_suffix(1);
-    if (number == "-0") number = "0";
-    out += number;
+    const auto hundredths = static_cast<long long>(value * 100 + (value < 0 ? -0.5 : 0.5));
+    const long long whole = hundredths / 100;
+    long long fraction = hundredths % 100;
+    if (hundredths < 0) {
+        out += '-';
+        fraction = -fraction;
+    }
+    out += std::to_string(whole < 0 ? -whole : whole);
+    if (fraction == 0) return;
+    out += '.';
+    out += static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) out += static_cast<char>('0' + fraction % 10);
 }
 
 void append_reference(std::string& out, long number) {

@@ -212,7 +212,9 @@ struct PdfSink final : StreamSink {
     bool discards_on_failure() const override { return out->discards_on_failure(); }
     OutputKept kept(std::uint64_t taken) const override {
         OutputKept kept = StreamSink::kept(taken);
-        kept.why = out->kept(0).why;
+        OutputKept inner = out->kept(0);
+        kept.why = std::move(inner.why);
+        kept.notice = std::move(inner.notice);
         return kept;
     }
 

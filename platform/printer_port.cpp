@@ -47,6 +47,15 @@ bool printer_is_print_device(int printer) {
     return port != nullptr && port->is_print_device();
 }
 
+void printer_remember_status(int printer, bool on) {
+    if (PrinterPort* port = port_for(printer)) port->remember_status(on);
+}
+
+std::string printer_status_words(int printer) {
+    PrinterPort* port = port_for(printer);
+    return port ? port->status_words() : std::string();
+}
+
 OpenResult printer_open(int printer, const PrintRequest& request) {
     PrinterPort* port = port_for(printer);
     if (port == nullptr) return nullptr;

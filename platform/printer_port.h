@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "platform/print_request.h"
 #include "platform/reason.h"
@@ -44,6 +45,14 @@ struct PrinterPort {
     // False when the port leads to something that is no printer, or to one
     // this user may not use; the BIOS status byte has no way to say so.
     virtual bool is_print_device() { return true; }
+    // While on, the port may answer its status from its last look and hand
+    // that look to the open that follows (one question to a print server a
+    // job); each call forgets the last look, off stops keeping one.
+    virtual void remember_status(bool /*on*/) {}
+    // What the last status means in words where the byte says less (a queue
+    // that is not accepting jobs, a default that names no queue); empty when
+    // the byte says it all.
+    virtual std::string status_words() { return {}; }
 };
 
 // No printer there: answers as the BIOS does for an absent printer (status
@@ -58,6 +67,8 @@ bool printer_installed(int printer);
 std::uint8_t printer_status(int printer, std::uint8_t data);
 // Whether a printer leads to a printer at all.
 bool printer_is_print_device(int printer);
+void printer_remember_status(int printer, bool on);
+std::string printer_status_words(int printer);
 // Opens a printer for writing, as "lpt1"/"lpt2" with mode "w", for the
 // run that `request` describes; when it cannot, the port's reason.
 OpenResult printer_open(int printer, const PrintRequest& request);

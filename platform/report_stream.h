@@ -26,6 +26,7 @@ struct OutputKept {
     std::uint64_t bytes = 0;
     OutputLeft left = OutputLeft::as_it_stands;
     Reason why;  // why the output failed, where the receiver said (a print job's refusal)
+    std::string notice;  // what a good end has to tell (a job waiting for its paused queue)
 
     OutputKept() = default;
     OutputKept(std::uint64_t kept_bytes, OutputLeft kept_left, Reason reason = {})

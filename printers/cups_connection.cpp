@@ -22,10 +22,16 @@ void CupsConnection::Close::operator()(http_t* http) const {
 
 CupsConnection CupsConnection::open(CupsWait wait, bool watched) {
     const CupsLibrary& cups = *cups_library();
+    return open_to(cups.cupsServer(), cups.ippPort(), cups.cupsEncryption(), wait, watched);
+}
+
+CupsConnection CupsConnection::open_to(const char* host, int port, http_encryption_t encryption, CupsWait wait,
+                                       bool watched) {
+    const CupsLibrary& cups = *cups_library();
     cups.cupsSetPasswordCB2(no_password, nullptr);
     CupsConnection out;
-    out.http_.reset(cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(), 1,
-                                      cups_connect_msec(wait), cups_connect_cancel(wait)));
+    out.http_.reset(cups.httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, cups_connect_msec(wait),
+                                      cups_connect_cancel(wait)));
     if (!out.http_) return out;
     out.wait_ = std::make_unique<CupsWait>(wait);
     cups.httpSetTimeout(out.http_.get(), CUPS_WAIT_SLICE_SECONDS, cups_keep_waiting, out.wait_.get());

@@ -21,6 +21,10 @@ public:
     // (cups_watch_connection); the one a signal must not cut (the cancel of
     // an unfinished job) is not watched.
     static CupsConnection open(CupsWait wait, bool watched = true);
+    // Another IPP server (the far end of a queue that passes its jobs on),
+    // connected within `wait`, watched as above.
+    static CupsConnection open_to(const char* host, int port, http_encryption_t encryption, CupsWait wait,
+                                  bool watched = true);
 
     explicit operator bool() const { return http_ != nullptr; }
 

@@ -19,6 +19,7 @@ namespace casepad {
 
 namespace {
 
+constexpr int JOB_PENDING = 3;
 constexpr int JOB_PROCESSING = 5;
 constexpr int JOB_STOPPED = 6;   // IPP_JSTATE_STOPPED
 constexpr int JOB_CANCELED = 7;  // IPP_JSTATE_CANCELED
@@ -34,6 +35,17 @@ constexpr std::array<std::string_view, 16> REFUSALS = {
     "job-canceled-by-user",      "job-completed-with-errors", "job-data-insufficient",
     "printer-stopped",           "unsupported-compression",  "unsupported-document-format",
     "job-aborted-by-system"};
+
+constexpr std::string_view PRINTER_STOPPED = "printer-stopped";
+// The refusals a job in a paused queue may not hold either.
+constexpr auto REFUSALS_BUT_STOPPED = [] {
+    std::array<std::string_view, REFUSALS.size() - 1> out{};
+    std::size_t at = 0;
+    for (const std::string_view word : REFUSALS) {
+        if (word != PRINTER_STOPPED) out[at++] = word;
+    }
+    return out;
+}();
 
 // What the scheduler puts in a job's printer message when a filter of the
 // job exits with an error (the job's own state follows only seconds later),
@@ -64,6 +76,10 @@ bool has_word(std::string_view list, const Words& words) {
 CupsJobOutcome cups_job_outcome(const CupsJobReport& job) {
     if (job.state == JOB_STOPPED || job.state == JOB_CANCELED || job.state == JOB_ABORTED) {
         return CupsJobOutcome::failed;
+    }
+    // The queue was paused before the job: it waits for the queue, as lp's would.
+    if (job.queue_stopped && job.state >= JOB_PENDING && job.state < JOB_PROCESSING && !has_word(job.reasons, REFUSALS_BUT_STOPPED)) {
+        return CupsJobOutcome::waiting;
     }
     if (has_word(job.reasons, REFUSALS)) return CupsJobOutcome::failed;
     if (job.printer_message == FILTER_FAILED || job.printer_message.starts_with(DOCUMENT_REFUSED)) {
@@ -123,7 +139,7 @@ JobAnswer ask_about_job(CupsConnection& http, int job_id) {
 
 }  // namespace
 
-bool cups_job_followed(CupsConnection& http, int job_id, double seconds, std::string* why) {
+bool cups_job_followed(CupsConnection& http, int job_id, double seconds, std::string* why, bool queue_stopped) {
     using Clock = std::chrono::steady_clock;
     const auto until =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -137,8 +153,8 @@ bool cups_job_followed(CupsConnection& http, int job_id, double seconds, std::st
             if (why != nullptr) *why = "the CUPS server stopped answering";
             return false;
         }
-        const CupsJobOutcome outcome =
-            cups_job_outcome({answer.state, answer.reasons, answer.printer_message, answer.printer_reasons});
+        const CupsJobOutcome outcome = cups_job_outcome(
+            {answer.state, answer.reasons, answer.printer_message, answer.printer_reasons, queue_stopped});
         if (outcome == CupsJobOutcome::failed) {
             if (why != nullptr) {
                 *why = !answer.printer_message.empty() ? answer.printer_message

@@ -13,8 +13,10 @@ namespace casepad {
 inline constexpr double CUPS_FOLLOW_SECONDS = 4.0;
 
 // going: not known yet; printing: the printer has taken the whole document
-// and prints it; done: completed; failed: it will not print as sent.
-enum class CupsJobOutcome { going, printing, done, failed };
+// and prints it; done: completed; failed: it will not print as sent;
+// waiting: it waits in a queue that was paused before it, to print when the
+// queue is resumed.
+enum class CupsJobOutcome { going, printing, done, failed, waiting };
 
 // What the scheduler says of a job.  The lists are comma separated.
 struct CupsJobReport {
@@ -22,12 +24,14 @@ struct CupsJobReport {
     std::string_view reasons;          // job-state-reasons
     std::string_view printer_message;  // job-printer-state-message: what its filters and backend said
     std::string_view printer_reasons;  // job-printer-state-reasons
+    bool queue_stopped = false;        // the queue was stopped before the job came
 };
 
 // Aborted, canceled and stopped jobs have failed; so has a job whose reasons
-// hold a refusal (a document the printer will not take, a stopped queue, a
-// job completed with errors), or whose filters failed, whatever its state
-// says yet.  A processing job whose backend waits only for the printer to
+// hold a refusal (a document the printer will not take, a queue that
+// stopped under it, a job completed with errors), or whose filters failed,
+// whatever its state says yet.  A job held in a queue that was stopped
+// before it waits.  A processing job whose backend waits only for the printer to
 // finish it is printing.
 CupsJobOutcome cups_job_outcome(const CupsJobReport& job);
 
@@ -47,7 +51,10 @@ namespace casepad {
 // program is on its way out.  On failure `why` (when not null) is what CUPS
 // said of the job (its printer's message, else its state's reasons), or that
 // the server stopped answering.
-bool cups_job_followed(CupsConnection& http, int job_id, double seconds, std::string* why = nullptr);
+// A queue that was stopped before the job (`queue_stopped`) holds it: that
+// is no failure.
+bool cups_job_followed(CupsConnection& http, int job_id, double seconds, std::string* why = nullptr,
+                       bool queue_stopped = false);
 
 }  // namespace casepad
 #endif

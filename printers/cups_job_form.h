@@ -32,13 +32,21 @@ struct CupsQueueFacts {
     std::string_view environment;  // CASEPAD_CUPS_FORMAT, or empty
     // For a class: every member takes raw (each one's own form is raw).
     bool members_take_raw = false;
+    // For a queue without a driver that passes its jobs to another IPP
+    // server (a remote queue): that far end takes PDF.
+    bool far_end_takes_pdf = false;
 };
+
+// Whether the form waits on the far end's word: a queue without a driver,
+// not a class, whose form neither the environment nor the option forces.
+bool cups_form_asks_far_end(const CupsQueueFacts& queue);
 
 // Whether printer-type says the destination is a class.
 bool cups_is_class(int printer_type);
 
 // The environment's choice, else the option's, else raw for a queue without
-// a driver, and for a class whose members all take raw, else PDF: a class
+// a driver (PDF where its far end takes PDF: the queue passes the document
+// on as it is), and for a class whose members all take raw, else PDF: a class
 // hands each job to one member, so the job must be one they all can print.
 CupsJobForm cups_job_form(const CupsQueueFacts& queue);
 

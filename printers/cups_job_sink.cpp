@@ -99,8 +99,8 @@ bool still_our_waiting_job(CupsConnection& http, int id) {
 // never gets half a report and nothing waits in the queue for good.
 class CupsJobSink final : public StreamSink {
 public:
-    CupsJobSink(CupsConnection http, std::string destination, CupsJobForm form, std::string media)
-        : http_(std::move(http)), destination_(std::move(destination)), form_(form), media_(std::move(media)) {}
+    CupsJobSink(CupsConnection http, CupsJobRequest request)
+        : http_(std::move(http)), destination_(request.destination), request_(std::move(request)) {}
     CupsJobSink(const CupsJobSink&) = delete;
     CupsJobSink& operator=(const CupsJobSink&) = delete;
     ~CupsJobSink() override {
@@ -148,7 +148,7 @@ public:
         }
         handed_over_ = true;
         std::string why;
-        if (!cups_job_followed(http_, job_id_, CUPS_FOLLOW_SECONDS, &why)) {
+        if (!cups_job_followed(http_, job_id_, CUPS_FOLLOW_SECONDS, &why, request_.queue_stopped)) {
             if (pending_signal == 0) failure_ = without_full_stop(why);
             failed_ = true;
             return false;
@@ -162,21 +162,18 @@ public:
     OutputKept kept(std::uint64_t taken) const override {
         OutputKept kept = StreamSink::kept(taken);
         kept.why.text = failure_;
+        if (handed_over_ && !failed_ && request_.queue_stopped) {
+            kept.notice = "the job waits until " + destination_ + " is resumed";
+        }
         return kept;
     }
 
 private:
     bool start_job() {
-        // The PDF is laid out on the destination's paper, or the one the user
-        // chose, or the system's: the job asks for that sheet where it has a
-        // name, and always for no scaling, so that every character lands at
-        // its true size (CUPS would fit a page it cannot match to a media).
-        std::array<cups_option_t, 2> options{};
-        int count = 0;
-        if (!media_.empty()) options[count++] = {const_cast<char*>("media"), media_.data()};
-        if (form_ == CupsJobForm::pdf) {
-            options[count++] = {const_cast<char*>("print-scaling"), const_cast<char*>("none")};
-        }
+        // The request's options as libcups takes them: views of its strings.
+        std::vector<cups_option_t> options;
+        for (CupsOption& option : request_.options) options.push_back({option.name.data(), option.value.data()});
+        const int count = static_cast<int>(options.size());
         // Its number must come back even when a signal comes meanwhile, or
         // nobody could cancel it: no signal shuts the socket for this call.
         http_.watch(false);
@@ -188,7 +185,7 @@ private:
             note_cups_reason();
             return false;
         }
-        const char* format = form_ == CupsJobForm::pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW;
+        const char* format = request_.form == CupsJobForm::pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW;
         if (http_.within(JOB_SECONDS, [&](http_t* h) {
                 return cups().cupsStartDocument(h, destination_.c_str(), job_id_, CUPS_JOB_TITLE, format, 1);
             }) != HTTP_STATUS_CONTINUE) {
@@ -251,8 +248,7 @@ private:
 
     CupsConnection http_;
     std::string destination_;
-    CupsJobForm form_;
-    std::string media_;
+    CupsJobRequest request_;
     int job_id_ = 0;
     bool failed_ = false;
     bool handed_over_ = false;
@@ -272,9 +268,8 @@ void cups_cancel_unfinished_jobs(CupsConnection& http) {
     }
 }
 
-std::unique_ptr<StreamSink> cups_job_sink(CupsConnection http, std::string destination, CupsJobForm form,
-                                          std::string media) {
-    return std::make_unique<CupsJobSink>(std::move(http), std::move(destination), form, std::move(media));
+std::unique_ptr<StreamSink> cups_job_sink(CupsConnection http, CupsJobRequest request) {
+    return std::make_unique<CupsJobSink>(std::move(http), std::move(request));
 }
 
 }  // namespace casepad

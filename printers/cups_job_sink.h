@@ -10,16 +10,16 @@
 
 #include "platform/report_stream.h"
 #include "printers/cups_connection.h"
-#include "printers/cups_job_form.h"
+#include "printers/cups_job_request.h"
 
 namespace casepad {
 
 inline constexpr const char* CUPS_JOB_TITLE = "casepad notebook";
 
-// The job to `destination` over `http`, in `form`; a non-empty `media` asks
-// for that sheet and for no scaling.
-std::unique_ptr<StreamSink> cups_job_sink(CupsConnection http, std::string destination, CupsJobForm form,
-                                          std::string media);
+// The job `request` describes, over `http`.  A job to a queue that was
+// paused waits there: its close says so (OutputKept's notice), and the
+// queue's being stopped is no failure of it.
+std::unique_ptr<StreamSink> cups_job_sink(CupsConnection http, CupsJobRequest request);
 
 // Cancels the jobs of earlier runs whose cancel did not reach the server
 // (it had gone), now that it answers again.

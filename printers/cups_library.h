@@ -36,6 +36,7 @@ namespace casepad {
     X(httpFlush)                  \
     X(httpGetFd)                  \
     X(httpPost)                   \
+    X(httpSeparateURI)            \
     X(httpSetField)               \
     X(httpSetLength)              \
     X(httpSetTimeout)             \
@@ -62,7 +63,8 @@ namespace casepad {
     X(ippRead)                    \
     X(ippWrite)                   \
     X(pwgMediaForLegacy)          \
-    X(pwgMediaForPPD)
+    X(pwgMediaForPPD)             \
+    X(pwgMediaForPWG)
 
 // The functions under their libcups names, with their libcups signatures.
 struct CupsLibrary {

@@ -63,8 +63,8 @@ std::optional<CupsMediaDimensions> cups_media_dimensions(std::string_view pwg) {
     const double length = std::strtod(rest, &end);
     if (end == rest || *end != '\0') return std::nullopt;
     if (!(width > 0 && length > 0 && width < 1e5 && length < 1e5)) return std::nullopt;
-    return CupsMediaDimensions{static_cast<int>(std::lround(width * scale)),
-                               static_cast<int>(std::lround(length * scale))};
+    // Rounded by hand: both are positive, and the program needs no maths library.
+    return CupsMediaDimensions{static_cast<int>(width * scale + 0.5), static_cast<int>(length * scale + 0.5)};
 }
 
 namespace {

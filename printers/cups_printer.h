@@ -12,9 +12,10 @@
 
 namespace casepad {
 
-// The CUPS port of printer 0 or 1, living for the program; nullptr when the
-// program was built without libcups, or for any other printer number.
-PrinterPort* cups_printer_port(int printer);
+// The CUPS port that a printer route falls back on, living for the
+// program; nullptr for CupsFallback::none or when the program was built
+// without libcups.
+PrinterPort* cups_printer_port(CupsFallback fallback);
 // A port for the CUPS destination of that name, as lp -d takes it ("queue" or
 // "queue/instance"); it replaces the one made before.  nullptr without libcups.
 PrinterPort* cups_named_printer_port(std::string_view name);

@@ -36,7 +36,10 @@ std::uint8_t cups_status_byte(const CupsDestinationState& destination) {
         if (base == "media-empty" || base == "media-needed") no_paper = true;
         rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
     }
-    const bool working = destination.state == CUPS_STATE_IDLE || destination.state == CUPS_STATE_PROCESSING;
+    // A paused queue that still accepts jobs keeps them for when it is
+    // resumed, as lp's would be: it takes the job.
+    const bool working = destination.state == CUPS_STATE_IDLE || destination.state == CUPS_STATE_PROCESSING ||
+                         destination.state == CUPS_STATE_STOPPED;
     if (working && destination.accepting && !offline && !no_paper) return PRINTER_NOT_BUSY | PRINTER_SELECTED;
     std::uint8_t status = PRINTER_SELECTED;
     if (no_paper) status |= PRINTER_OUT_OF_PAPER;

@@ -23,8 +23,9 @@ struct CupsDestinationState {
 };
 
 // The BIOS status byte for that state.  No destination: 0x00, which the
-// readiness check takes for an absent printer.  Idle or processing, accepting
-// jobs and neither off line nor out of paper: 0x90, ready.  Anything else is
+// readiness check takes for an absent printer.  Idle, processing or paused
+// (stopped: the job waits for the queue), accepting jobs and neither off line
+// nor out of paper: 0x90, ready.  Anything else is
 // selected and busy, 0x10, with the out-of-paper bit for media-empty or
 // media-needed and the I/O error bit for offline, whatever their severity.
 std::uint8_t cups_status_byte(const CupsDestinationState& destination);

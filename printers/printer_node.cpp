@@ -58,7 +58,10 @@ std::uint8_t PrinterNodePort::status() { return query_printer_node(path.c_str())
 
 bool PrinterNodePort::is_print_device() { return query_printer_node(path.c_str()).print_device; }
 
-SinkResult PrinterNodePort::open(const PrintRequest& /*request*/) {
+SinkResult PrinterNodePort::open(const PrintRequest& request) {
+    // The device gets the driver's bytes, with the driver's own paper command.
+    if (!request.paper.empty())
+        return {nullptr, Reason{"--paper is for a PDF, and " + path + " takes the driver's bytes"}};
     const int fd = open_node(path.c_str());
     if (fd < 0) return {nullptr, Reason::from_errno()};
     const int flags = ::fcntl(fd, F_GETFL);

@@ -13,16 +13,6 @@ namespace casepad {
 
 namespace {
 
-// cups_printer_port's number for a fallback, or -1.
-int cups_number(CupsFallback fallback) {
-    switch (fallback) {
-        case CupsFallback::default_destination: return 0;
-        case CupsFallback::first_other_destination: return 1;
-        case CupsFallback::none: break;
-    }
-    return -1;
-}
-
 // Looked up afresh on every use: a USB printer's node comes and goes as the
 // printer is switched on and off.
 struct MachinePrinter final : PrinterPort {
@@ -31,6 +21,8 @@ struct MachinePrinter final : PrinterPort {
     std::uint8_t status() override { return route().status(); }
     bool is_print_device() override { return route().is_print_device(); }
     SinkResult open(const PrintRequest& request) override { return route().open(request); }
+    void remember_status(bool on) override { route().remember_status(on); }
+    std::string status_words() override { return route().status_words(); }
 
     // The one place that decides where the printer is.
     PrinterPort& route() {
@@ -38,7 +30,7 @@ struct MachinePrinter final : PrinterPort {
             device.path = node;
             return device;
         }
-        if (PrinterPort* cups = cups_printer_port(cups_number(route_taken.cups))) return *cups;
+        if (PrinterPort* cups = cups_printer_port(route_taken.cups)) return *cups;
         return absent_printer();
     }
 

@@ -1,5 +1,6 @@
 // Page geometry: the driver's margins in lines and columns, the page length
 // and the page counters, from the driver, the port's pitch and the paper.
+#include <bit>
 #include <cmath>
 
 #include "report/report.h"
@@ -27,10 +28,18 @@ std::int16_t print_column = 0;
 
 std::int16_t truncate_to_int16(double value) {
     if (!std::isfinite(value)) return 0;
-    // fmod is exact, so huge values keep their low 16 bits without ever
-    // converting an out-of-range double to an integer.
-    const double low = std::fmod(std::trunc(value), 65536.0);
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(low));
+    // The low 16 bits of the integer part, read from the double's own bits,
+    // so that huge values keep them without ever converting an out-of-range
+    // double to an integer (and without the maths library).
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+    if (exponent < 0) return 0;
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const std::uint64_t whole = exponent <= 52 ? mantissa >> (52 - exponent)
+                                : exponent - 52 < 16 ? mantissa << (exponent - 52)
+                                                     : 0;
+    const auto low = static_cast<std::uint16_t>(whole);
+    return static_cast<std::int16_t>(std::signbit(value) ? static_cast<std::uint16_t>(-low) : low);
 }
 
 namespace {

@@ -4,7 +4,6 @@
 #include <getopt.h>
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "platform/pdf_rendition.h"
 #include "platform/text.h"
+#include "shell/option_table.h"
 #include "shell/quoted_names.h"
 
 namespace casepad {
@@ -23,30 +23,14 @@ namespace {
 #define CASEPAD_VERSION "unknown"
 #endif
 
-constexpr const char* USAGE =
+constexpr const char* USAGE_HEAD =
     "Usage: casepad [OPTION]...\n"
     "Print blank Clue and Master Clue detective notebooks.\n"
     "\n"
     "Without options casepad is a full-screen program in the terminal.\n"
     "With --output or --printer it prints without the screen:\n"
-    "\n"
-    "  -g, --game=GAME        clue, master-clue (default), a notebook's name\n"
-    "                         (see --list-games) or a notebook file's path\n"
-    "  -n, --pages=N          number of pages, 0 to 9999 (default 1)\n"
-    "  -d, --driver=DRIVER    %s (default: the port's,\n"
-    "                         plain for a file, hp for a printer)\n"
-    "  -o, --output=FILE      write the pages to FILE; '-' is standard output\n"
-    "  -P, --printer=PRINTER  print on %s or the CUPS destination PRINTER\n"
-    "      --paper=NAME       lay a PDF (a .pdf file, a CUPS job in PDF) out on\n"
-    "                         paper NAME: a4, letter, legal or another libpaper name\n"
-    "      --players=N        a cell for each of N players (2 to 6) on each name's\n"
-    "                         line, under their initials; the game named on top\n"
-    "      --fillable         make the PDF (a .pdf --output) a form: every box a\n"
-    "                         check box to tick on a phone or tablet (at most 100 pages)\n"
-    "      --list-games       list every game and where it was found\n"
-    "      --show-game=GAME   write GAME as a notebook file, to start a new one\n"
-    "  -h, --help             show this help and exit\n"
-    "  -V, --version          show the version and exit\n"
+    "\n";
+constexpr const char* USAGE_TAIL =
     "\n"
     "Exit status: 0 when every page was written; 1 when the printer is not ready\n"
     "or the output failed; 2 for a bad option or value.\n"
@@ -75,27 +59,11 @@ std::string port_words() {
     return words;
 }
 
-// 0 to 9999 in decimal digits, as the page-count field takes it; leading
-// zeros do not count towards its four digits.
-bool read_page_count(std::string_view word, std::int16_t& value) {
-    if (word.empty()) return false;
+// A count within its option's range.
+bool read_count(OptionId id, std::string_view word, std::int16_t& value) {
     int n = 0;
-    int digits = 0;
-    for (const char c : word) {
-        if (c < '0' || c > '9') return false;
-        if (n == 0 && c == '0') continue;
-        if (++digits > 4) return false;
-        n = n * 10 + (c - '0');
-    }
+    if (!read_option_number(option_spec(id), word, n)) return false;
     value = static_cast<std::int16_t>(n);
-    return true;
-}
-
-// MIN_PLAYERS to MAX_PLAYERS, in digits as a page count takes them.
-bool read_player_count(std::string_view word, std::int16_t& value) {
-    std::int16_t n = 0;
-    if (!read_page_count(word, n) || n < MIN_PLAYERS || n > MAX_PLAYERS) return false;
-    value = n;
     return true;
 }
 
@@ -128,33 +96,59 @@ std::string game_words() {
     return out;
 }
 
-// Long options without a letter of their own.
-constexpr int LIST_GAMES = 256;
-constexpr int SHOW_GAME = 257;
-constexpr int PAPER = 258;
-constexpr int PLAYERS = 259;
-constexpr int FILLABLE = 260;
+// getopt_long's value of an option: its letter, else past every char.
+constexpr int LONG_ONLY = 256;
 
-// clang-format off
-constexpr std::array<option, 13> OPTIONS{{
-    {"game", required_argument, nullptr, 'g'},
-    {"pages", required_argument, nullptr, 'n'},
-    {"driver", required_argument, nullptr, 'd'},
-    {"output", required_argument, nullptr, 'o'},
-    {"printer", required_argument, nullptr, 'P'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {"list-games", no_argument, nullptr, LIST_GAMES},
-    {"show-game", required_argument, nullptr, SHOW_GAME},
-    {"paper", required_argument, nullptr, PAPER},
-    {"players", required_argument, nullptr, PLAYERS},
-    {"fillable", no_argument, nullptr, FILLABLE},
-    {nullptr, 0, nullptr, 0},
-}};
-// clang-format on
+constexpr int option_value(const OptionSpec& spec) {
+    return spec.short_name != 0 ? spec.short_name
+                                : LONG_ONLY + static_cast<int>(&spec - option_table.data());
+}
+
+// The option of getopt_long's value; nullptr for ':' and '?'.
+const OptionSpec* option_of_value(int c) {
+    for (const OptionSpec& spec : option_table) {
+        if (option_value(spec) == c) return &spec;
+    }
+    return nullptr;
+}
+
+constexpr int getopt_argument(OptionValue value) {
+    switch (value) {
+        case OptionValue::none: return no_argument;
+        case OptionValue::required: return required_argument;
+        case OptionValue::optional: return optional_argument;
+    }
+    return no_argument;
+}
+
+// getopt_long's table, ended by a record of zeros.
+using GetoptTable = std::array<option, option_table.size() + 1>;
+const GetoptTable& getopt_table() {
+    static const GetoptTable table = [] {
+        GetoptTable made{};
+        for (std::size_t i = 0; i < option_table.size(); ++i) {
+            const OptionSpec& spec = option_table[i];
+            made[i] = option{spec.long_name.data(), getopt_argument(spec.value), nullptr, option_value(spec)};
+        }
+        return made;
+    }();
+    return table;
+}
 
 // ':' first: a missing value is reported as ':', not as an unknown option.
-constexpr const char* SHORT_OPTIONS = ":g:n:d:o:P:hV";
+const std::string& short_options() {
+    static const std::string letters = [] {
+        std::string made = ":";
+        for (const OptionSpec& spec : option_table) {
+            if (spec.short_name == 0) continue;
+            made += spec.short_name;
+            if (spec.value == OptionValue::required) made += ':';
+            if (spec.value == OptionValue::optional) made += "::";
+        }
+        return made;
+    }();
+    return letters;
+}
 
 // Why getopt_long refused word, in the words the user typed: a long option
 // it does not know or that fits several, a value given to one that takes
@@ -167,14 +161,13 @@ std::string refused_option(std::string_view word, int short_option) {
     const std::string_view name = word.substr(2, word.find('=') - 2);
     std::string fits;
     int count = 0;
-    for (const option& o : OPTIONS) {
-        if (o.name == nullptr) continue;
-        const std::string_view long_name = o.name;
-        if (short_option != 0 && o.val == short_option) {
-            return "option " + quoted_name(std::string("--") + o.name) + " takes no value";
+    for (const OptionSpec& spec : option_table) {
+        const std::string long_name = "--" + std::string(spec.long_name);
+        if (short_option != 0 && option_value(spec) == short_option) {
+            return "option " + quoted_name(long_name) + " takes no value";
         }
-        if (long_name.starts_with(name)) {
-            fits += " " + quoted_name(std::string("--") + o.name);
+        if (spec.long_name.starts_with(name)) {
+            fits += " " + quoted_name(long_name);
             ++count;
         }
     }
@@ -218,11 +211,8 @@ int list_games(const CommandIo& io) {
     return EXIT_FAILED;
 }
 
-// Options that shape the pages, which alone leave open where they go.
-bool shapes_the_print(int c) { return c == 'g' || c == 'n' || c == 'd' || c == PAPER || c == PLAYERS || c == FILLABLE; }
-
 // --game or --show-game: a game by word or file; true when the parse ends.
-bool read_game(int c, std::string_view value, CommandLine& line) {
+bool read_game(OptionId id, std::string_view value, CommandLine& line) {
     NotebookProblem problem;
     line.game = game_number(value, problem);
     if (line.game == 0) {
@@ -234,7 +224,7 @@ bool read_game(int c, std::string_view value, CommandLine& line) {
         }
         return true;
     }
-    if (c != SHOW_GAME) return false;
+    if (id != OptionId::show_game) return false;
     line.action = CommandAction::show_game;
     return true;
 }
@@ -257,50 +247,61 @@ bool read_paper(std::string_view value, PdfPaperCheck paper_known, CommandLine& 
     return false;
 }
 
+// --fillable's layout: hand without a value.
+bool read_fillable(std::string_view value, std::string_view word, CommandLine& line) {
+    if (value == FILLABLE_CHOICES[0]) {
+        line.fillable = FillableLayout::hand;
+    } else if (value == FILLABLE_CHOICES[1]) {
+        line.fillable = FillableLayout::paper;
+    } else {
+        line = refuse("option " + quoted_name(word) + " takes hand or paper, not " + quoted_name(value));
+        return true;
+    }
+    return false;
+}
+
+// A --output or --printer name; true when refused.
+bool read_destination(OptionId id, std::string_view value, CommandLine& line) {
+    if (value.empty()) {
+        line = refuse(id == OptionId::output ? "--output needs a file name" : "--printer needs a printer name");
+        return true;
+    }
+    (id == OptionId::output ? line.output : line.printer) = value;
+    (id == OptionId::output ? line.printer : line.output).clear();
+    return false;
+}
+
 // One option getopt_long returned, with its value, into line; true when the
 // parse ends there (an action that needs no more words, or a refusal).
-bool read_option(int c, std::string_view value, std::string_view word, PdfPaperCheck paper_known, CommandLine& line) {
-    switch (c) {
-        case 'h': line.action = CommandAction::help; return true;
-        case 'V': line.action = CommandAction::version; return true;
-        case 'g':
-        case SHOW_GAME: return read_game(c, value, line);
-        case LIST_GAMES: line.action = CommandAction::list_games; return true;
-        case 'n':
-            if (read_page_count(value, line.pages)) return false;
-            line = refuse("invalid page count " + quoted_name(value) + " (a whole number from 0 to 9999)");
+bool read_option(const OptionSpec& spec, std::string_view value, std::string_view word, PdfPaperCheck paper_known,
+                 CommandLine& line) {
+    switch (spec.id) {
+        case OptionId::help: line.action = CommandAction::help; return true;
+        case OptionId::version: line.action = CommandAction::version; return true;
+        case OptionId::game:
+        case OptionId::show_game: return read_game(spec.id, value, line);
+        case OptionId::list_games: line.action = CommandAction::list_games; return true;
+        case OptionId::pages:
+            if (read_count(spec.id, value, line.pages)) return false;
+            line = refuse("invalid page count " + quoted_name(value) + " (a whole number from " +
+                          std::to_string(spec.min) + " to " + std::to_string(spec.max) + ")");
             return true;
-        case 'd':
+        case OptionId::driver:
             line.driver = driver_of_word(value);
             if (line.driver >= 0) return false;
             line = refuse("unknown driver " + quoted_name(value) + " (" + driver_words() + ")");
             return true;
-        case 'o':
-            if (value.empty()) {
-                line = refuse("--output needs a file name");
-                return true;
-            }
-            line.output = value;
-            line.printer.clear();
-            return false;
-        case 'P':
-            if (value.empty()) {
-                line = refuse("--printer needs a printer name");
-                return true;
-            }
-            line.printer = value;
-            line.output.clear();
-            return false;
-        case PAPER: return read_paper(value, paper_known, line);
-        case PLAYERS:
-            if (read_player_count(value, line.players)) return false;
-            line = refuse("option " + quoted_name(word) + " takes a player count from " + std::to_string(MIN_PLAYERS) +
-                          " to " + std::to_string(MAX_PLAYERS) + ", not " + quoted_name(value));
+        case OptionId::output:
+        case OptionId::printer: return read_destination(spec.id, value, line);
+        case OptionId::paper: return read_paper(value, paper_known, line);
+        case OptionId::players:
+            if (read_count(spec.id, value, line.players)) return false;
+            line = refuse("option " + quoted_name(word) + " takes a player count from " + std::to_string(spec.min) +
+                          " to " + std::to_string(spec.max) + ", not " + quoted_name(value));
             return true;
-        case FILLABLE: line.fillable = true; return false;
-        case ':': line = refuse("option " + quoted_name(word) + " needs a value"); return true;
-        default: line = refuse(refused_option(word, optopt)); return true;
+        case OptionId::fillable: return read_fillable(value, word, line);
     }
+    return false;
 }
 
 // The words read: a print where they say where the pages go.
@@ -309,10 +310,10 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
         if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
         return refuse("nothing to do");
     }
-    if (line.fillable && !is_pdf_name(line.output)) {
+    if (line.fillable != FillableLayout::none && !is_pdf_name(line.output)) {
         return refuse("--fillable needs a PDF: an --output name ending in .pdf");
     }
-    if (line.fillable && line.pages > FILLABLE_PAGES) {
+    if (line.fillable != FillableLayout::none && line.pages > FILLABLE_PAGES) {
         return refuse("--fillable makes at most " + std::to_string(FILLABLE_PAGES) + " pages");
     }
     if (line.players > 0) {
@@ -344,15 +345,24 @@ CommandLine parse_command_line(int argc, char* const argv[], PdfPaperCheck paper
     optind = 0;  // glibc: start afresh, also for a second parse
     for (;;) {
         const int previous = optind;
-        const int c = getopt_long(argc, argv, SHORT_OPTIONS, OPTIONS.data(), nullptr);
+        const int c = getopt_long(argc, argv, short_options().c_str(), getopt_table().data(), nullptr);
         if (c == -1) break;
-        const std::string_view value = optarg != nullptr ? optarg : "";
+        const OptionSpec* spec = option_of_value(c);
+        // An optional value left out is the option's default; "--fillable=" is a value, and empty.
+        const std::string_view value = optarg != nullptr ? optarg
+                                       : spec != nullptr && spec->value == OptionValue::optional ? spec->default_value
+                                                                                                 : "";
         // The word getopt stopped at, for its complaints; a player count's
-        // complaint names its option.
+        // and a layout's complaint name their option.
+        const bool names_option = spec != nullptr && (spec->id == OptionId::players || spec->id == OptionId::fillable);
         const std::string_view word =
-            c == PLAYERS ? typed_option(argv, optind) : argv[optind > previous ? optind - 1 : previous];
-        if (read_option(c, value, word, paper_known, line)) return line;
-        print_option = print_option || shapes_the_print(c);
+            names_option ? typed_option(argv, optind) : argv[optind > previous ? optind - 1 : previous];
+        if (spec == nullptr) {
+            line = refuse(c == ':' ? "option " + quoted_name(word) + " needs a value" : refused_option(word, optopt));
+            return line;
+        }
+        if (read_option(*spec, value, word, paper_known, line)) return line;
+        print_option = print_option || spec->shapes_print;
     }
     if (optind < argc) return refuse("unexpected argument " + quoted_name(argv[optind]));
     return print_or_refuse(std::move(line), print_option);
@@ -360,10 +370,9 @@ CommandLine parse_command_line(int argc, char* const argv[], PdfPaperCheck paper
 
 std::vector<std::string> command_line_words() {
     std::vector<std::string> words;
-    for (const option& o : OPTIONS) {
-        if (o.name == nullptr) continue;
-        words.push_back(std::string("--") + o.name);
-        if (o.val < 128 && std::isalpha(o.val) != 0) words.push_back({'-', static_cast<char>(o.val)});
+    for (const OptionSpec& spec : option_table) {
+        words.push_back("--" + std::string(spec.long_name));
+        if (spec.short_name != 0) words.push_back({'-', spec.short_name});
     }
     for (const Game& game : built_in_games()) words.push_back(game.word);
     for (const PrinterDriver& driver : default_drivers()) words.emplace_back(driver.word);
@@ -379,8 +388,7 @@ int run_command_line(const CommandLine& line, const CommandIo& io) {
     if (notebooks_searched() && line.usage_hint && line.action != CommandAction::refuse) warn_left_out(io);
     switch (line.action) {
         case CommandAction::help:
-            if (std::fprintf(io.out, USAGE, driver_words().c_str(), port_words().c_str()) >= 0 &&
-                std::fflush(io.out) == 0) {
+            if (put(io.out, (USAGE_HEAD + option_help(driver_words(), port_words()) + USAGE_TAIL).c_str())) {
                 return EXIT_DONE;
             }
             break;

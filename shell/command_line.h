@@ -26,6 +26,10 @@ enum class CommandAction {
     refuse,      // a bad command line: complaint says why
 };
 
+// A fillable PDF's layout: none (a PDF only printed), one game a page laid
+// out for a hand, or the printed page's own.
+enum class FillableLayout : std::uint8_t { none, hand, paper };
+
 // What the command line asks for; the print settings are the menus' own.
 struct CommandLine {
     CommandAction action = CommandAction::screen;
@@ -36,7 +40,7 @@ struct CommandLine {
     std::string printer;       // --printer lpt1, lpt2 or a CUPS destination
     std::string paper;         // --paper NAME for a PDF; empty: the destination's or the system's
     std::int16_t players = 0;  // --players N, MIN_PLAYERS to MAX_PLAYERS; 0: one box per name
-    bool fillable = false;     // --fillable: the PDF is a form
+    FillableLayout fillable = FillableLayout::none;  // --fillable[=hand|paper]: the PDF is a form
     std::string complaint;
     bool usage_hint = true;  // the complaint is about the words, not a file
     bool failed = false;     // the complaint is the run's failure (exit 1), not the words'

@@ -126,7 +126,7 @@ void take_settings(const CommandLine& command) {
     player_count = command.players;
     report_title = notebook_title();
     report_paper = command.paper;
-    report_form = command.fillable ? notebook_form(current_game(), player_count) : std::vector<FormField>{};
+    report_form = command.fillable != FillableLayout::none ? notebook_form(current_game(), player_count) : std::vector<FormField>{};
 }
 
 // A PDF file on the system's paper: a paper name it does not know is a bad
@@ -136,6 +136,16 @@ bool system_paper_fits(const CommandLine& command, std::FILE* err) {
     const Check known = pdf_paper_known("");
     if (known.value) return true;
     std::fprintf(err, "casepad: %s\n", lower_first(known.why.words("unknown paper")).c_str());
+    return false;
+}
+
+// --paper lays out a PDF: a file that gets the driver's bytes (one not named
+// .pdf, standard output) would drop it without a word.  False once that is
+// said; a printer's port judges its own at the open.
+bool paper_has_a_pdf(const CommandLine& command, std::FILE* err) {
+    if (command.paper.empty() || !command.printer.empty() || is_pdf_name(command.output)) return true;
+    std::fprintf(err, "casepad: --paper needs a PDF, and %s gets the driver's bytes: an --output name ending in .pdf\n",
+                 command.output == "-" ? "standard output" : printable_name(command.output).c_str());
     return false;
 }
 
@@ -159,9 +169,13 @@ Destination destination_of(const CommandLine& command, std::FILE* err) {
 // The port's stream as the menus open it, once the printer is ready; false
 // once it is said why there is none.
 bool open_destination(const Destination& to, const CommandLine& command, const CommandIo& io) {
+    const PortStatusKept one_look(to.port);
     const PortStatus status = port_status(to.port);
     if (status != PORT_READY) {
-        std::fprintf(io.err, "casepad: %s: %s\n", to.where.c_str(), port_status_text(status));
+        // The port's own words where the status says less ("not accepting jobs").
+        const std::string words = port_status_words(to.port);
+        std::fprintf(io.err, "casepad: %s: %s\n", to.where.c_str(),
+                     words.empty() ? port_status_text(status) : printable_name(words).c_str());
         return false;
     }
     const OpenResult opened = start_report_stream(to.port, open_output(to.port, command, io.output_fd));
@@ -196,7 +210,7 @@ int write_pages(const Destination& to, const CommandIo& io) {
 
 int run_print_command(const CommandLine& command, const CommandIo& io) {
     take_settings(command);
-    if (!system_paper_fits(command, io.err)) return EXIT_USAGE;
+    if (!system_paper_fits(command, io.err) || !paper_has_a_pdf(command, io.err)) return EXIT_USAGE;
     const Destination to = destination_of(command, io.err);
     if (to.port < 0) return EXIT_FAILED;
     if (command.driver >= 0) port_driver_map[static_cast<std::size_t>(to.port)] = command.driver;

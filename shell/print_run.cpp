@@ -161,7 +161,9 @@ bool close_output(PrintOutcome& outcome, TakenPages& pages, bool output_failed) 
     bool close_failed = false;
     if (!port_is_console(current_port)) {
         OutputKept kept;
-        if (stream_close(report_stream, &kept) != 0) {
+        const int closed = stream_close(report_stream, &kept);
+        outcome.notice = std::move(kept.notice);
+        if (closed != 0) {
             close_failed = true;
             if (outcome.error_number == 0) outcome.error_number = kept.why.error;
             outcome.failure = kept.why.text;
@@ -202,7 +204,10 @@ PrintOutcome write_notebooks(PageProgress progress) {
     outcome.error_number = report_stream->error_number;
     if (close_output(outcome, pages, output_failed)) output_failed = true;
     outcome.complete = outcome.got_to_print && !output_failed;
-    outcome.notice = pdf_notice();
+    // The PDF's word on its pages, then the receiver's on the job.
+    const std::string& of_pdf = pdf_notice();
+    outcome.notice =
+        of_pdf.empty() || outcome.notice.empty() ? of_pdf + outcome.notice : of_pdf + "; " + outcome.notice;
     outcome.pages_written = pages.taken;
     return outcome;
 }

@@ -155,12 +155,11 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         cups_test_dir();
-        if (!cups_printer_port(0)) GTEST_SKIP() << "built without libcups";
+        if (!cups_port_of(0)) GTEST_SKIP() << "built without libcups";
         const int started = server.start();
         if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
         ASSERT_EQ(started, 0) << "the private cupsd did not start";
-        use_printer(0, *cups_printer_port(0));
-        use_printer(1, *cups_printer_port(1));
+        for (const int printer : printer_numbers()) use_printer(printer, *cups_port_of(printer));
     }
     void TearDown() override {
         ProgramTest::TearDown();
@@ -371,6 +370,54 @@ TEST_F(CupsDriverless, RawQueueForcedToPdfGetsThePdfBytes) {
     ASSERT_TRUE(raw.wait_for_jobs(1));
     EXPECT_EQ(raw.jobs()[0].compare(0, 5, "%PDF-"), 0);
 }
+
+// A queue without a driver whose device is another IPP server (as
+// lpadmin -p R -v ipp://host/printers/Y makes it) passes the job on as it
+// is: a far end that takes PDF gets the PDF; one that does not still gets
+// the driver's bytes.
+struct RemoteCase {
+    const char* name;
+    const char* far_formats;  // what the far printer takes
+    const char* format;       // the job's form
+};
+void PrintTo(const RemoteCase& c, std::ostream* os) { *os << c.name; }
+
+class CupsRemoteQueue : public CupsDriverless, public ::testing::WithParamInterface<RemoteCase> {};
+
+TEST_P(CupsRemoteQueue, GetsTheFormItsFarEndTakes) {
+    const RemoteCase& c = GetParam();
+    if (std::string_view(c.format) == CUPS_FORMAT_PDF) CASEPAD_NEED_PDF();
+    const DriverlessPrinter far("Far", c.far_formats);
+    if (far.started() == 77) GTEST_SKIP() << "no ippeveprinter or dbus-daemon installed";
+    ASSERT_EQ(far.started(), 0) << "ippeveprinter did not start";
+    ASSERT_EQ(server.command({"lpadmin", "-p", "remote", "-E", "-v", far.uri(), "-o", "printer-is-shared=false"}), 0);
+    ASSERT_EQ(server.command({"lpadmin", "-d", "remote"}), 0);
+    const std::string bar = print_pages(1);
+
+    std::vector<CupsJob> jobs;
+    for (const CupsJob& j : server.finished_jobs()) {
+        if (j.destination == "remote") jobs.push_back(j);
+    }
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].format, c.format);
+    // The far end's word on raw bytes is its own.
+    if (std::string_view(c.format) != CUPS_FORMAT_PDF) return;
+    EXPECT_EQ(bar, "");
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_COMPLETED) << logs(far);
+    const std::vector<std::string> kept = far.documents(1);
+    ASSERT_EQ(kept.size(), 1u) << logs(far);
+    std::ifstream in(kept[0], std::ios::binary);
+    std::string start(5, '\0');
+    in.read(start.data(), 5);
+    EXPECT_EQ(start, "%PDF-");
+    EXPECT_EQ(pdf_pages(kept[0]), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FarEnds, CupsRemoteQueue,
+    ::testing::Values(RemoteCase{"far_end_takes_pdf", "application/pdf,image/pwg-raster", CUPS_FORMAT_PDF},
+                      RemoteCase{"far_end_takes_raster_alone", "image/pwg-raster", CUPS_FORMAT_RAW}),
+    [](const ::testing::TestParamInfo<RemoteCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace casepad::test

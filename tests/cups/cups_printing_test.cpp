@@ -9,6 +9,7 @@
 #include <csignal>
 #include <thread>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "cups_server.h"
 #include "devices/devices.h"
+#include "pdf/pdf_output.h"
 #include "printers/cups_printer.h"
 #include "printers/printer_paths.h"
 #include "platform/printer_port.h"
@@ -99,13 +101,12 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         cups_test_dir();
-        if (!cups_printer_port(0)) GTEST_SKIP() << "built without libcups";
+        if (!cups_port_of(0)) GTEST_SKIP() << "built without libcups";
         const int started = server.start(extra_conf());
         if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
         ASSERT_EQ(started, 0) << "the private cupsd did not start";
         // The CUPS ports themselves, whatever device nodes this machine has.
-        use_printer(0, *cups_printer_port(0));
-        use_printer(1, *cups_printer_port(1));
+        for (const int printer : printer_numbers()) use_printer(printer, *cups_port_of(printer));
     }
     void TearDown() override {
         ProgramTest::TearDown();
@@ -286,12 +287,31 @@ TEST_P(CupsQueueHeld, EscapeInTheBusyDialogueLeavesPrinterNotReady) {
     EXPECT_EQ(bravo_printer.bytes_received(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, CupsQueueHeld,
-                         ::testing::Values(HoldCase{"paused", "cupsdisable", "cupsenable"},
-                                           HoldCase{"rejecting", "cupsreject", "cupsaccept"}),
+INSTANTIATE_TEST_SUITE_P(Ways, CupsQueueHeld, ::testing::Values(HoldCase{"rejecting", "cupsreject", "cupsaccept"}),
                          [](const ::testing::TestParamInfo<HoldCase>& param_info) {
                              return std::string(param_info.param.name);
                          });
+
+// A paused queue that still accepts jobs takes the job, as lp's would; the
+// bar says that it waits, and the queue prints it once resumed.
+TEST_F(CupsPrinting, PausedQueueTakesTheJobAndTheBarSaysItWaits) {
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "bravo"});
+    cups({"cupsdisable", "bravo"});
+    EXPECT_EQ(printer_status(0, 99), 0x90);
+
+    const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
+    EXPECT_EQ(run(k), 0);
+    EXPECT_TRUE(is_main_menu(screen_at(k.size())));
+    EXPECT_EQ(bar_message(screen_at(k.size())), "The job waits until bravo is resumed");
+    const std::vector<CupsJob> waiting = server.jobs();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].state, IPP_JSTATE_PENDING);
+
+    cups({"cupsenable", "bravo"});
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(1));
+    EXPECT_EQ(bravo_printer.jobs(), std::vector<std::string>{HP_START + golden_page("hp", "master_clue")});
+}
 
 // No destination for the port, or no server: "Unable to detect printer".
 struct AbsentCase {
@@ -362,10 +382,10 @@ TEST_F(CupsPrinting, HungServerAnswersUnableToDetectWithoutHanging) {
     server.stop();
     const SilentSocket hung(server.socket_path());
     ASSERT_TRUE(hung.listening());
-    for (const int printer : {0, 1}) {
+    for (const int printer : printer_numbers()) {
         const auto began = std::chrono::steady_clock::now();
         EXPECT_EQ(printer_status(printer, 99), 0x00) << "printer " << printer;
-        EXPECT_TRUE(cups_printer_port(printer)->open({}).value == nullptr);
+        EXPECT_TRUE(cups_port_of(printer)->open({}).value == nullptr);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         EXPECT_LT(seconds, 15.0) << "printer " << printer;
     }
@@ -446,7 +466,7 @@ TEST_F(CupsPrinting, ServerStoppedMidRunGivesOutputErrorAndNoHalfJob) {
     add_queue("bravo", bravo_printer);
     cups({"lpadmin", "-d", "bravo"});
     InterruptedPort port;
-    port.inner = cups_printer_port(0);
+    port.inner = cups_port_of(0);
     port.after_bytes = static_cast<long>(HP_START.size() + golden_page("hp", "master_clue").size());
     port.action = [&] { server.stop(); };
     use_printer(0, port);
@@ -472,7 +492,7 @@ TEST_F(CupsPrinting, JobRefusedGivesOutputErrorAndNothingPrinted) {
     add_queue("bravo", bravo_printer);
     cups({"lpadmin", "-d", "bravo"});
     InterruptedPort port;
-    port.inner = cups_printer_port(0);
+    port.inner = cups_port_of(0);
     port.action = [&] { cups({"cupsreject", "bravo"}); };
     use_printer(0, port);
 
@@ -518,7 +538,7 @@ TEST_F(CupsPrinting, SystemPortsWithoutDeviceNodeReachCups) {
     add_queue("alpha", alpha_printer);
     add_queue("bravo", bravo_printer);
     cups({"lpadmin", "-d", "bravo"});
-    cups({"cupsdisable", "alpha"});
+    cups({"cupsreject", "alpha"});
     ASSERT_EQ(printer_status(0, 99), 0x90);
     ASSERT_EQ(printer_status(1, 99), 0x10);
     EXPECT_TRUE(printer_is_print_device(0));
@@ -564,19 +584,60 @@ TEST_F(CupsCommandLine, DestinationThatIsNotThereIsUnableToDetect) {
     add_queue("alpha", alpha_printer);
     std::string err;
     EXPECT_EQ(command({"--printer", "zulu"}, err), 1);
-    EXPECT_EQ(err, "casepad: zulu: Unable to detect printer\n");
+    EXPECT_EQ(err,
+              "casepad: zulu: no CUPS destination is named zulu (for a network printer CUPS has not added: lpadmin "
+              "-p zulu -E -v ipp://ADDRESS/ipp/print -m everywhere)\n");
     EXPECT_TRUE(server.jobs().empty());
 }
 
-TEST_F(CupsCommandLine, StoppedDestinationIsBusyAndGetsNoJob) {
+// A paused queue that still accepts jobs keeps the job until it is resumed,
+// as lp's; one that rejects jobs gets none, and the line says so.
+struct QueueStateCase {
+    const char* name;
+    std::vector<std::vector<std::string>> commands;  // what is done to bravo first
+    int status;
+    const char* err;
+    bool queued;  // the job waits in the queue
+};
+void PrintTo(const QueueStateCase& c, std::ostream* os) { *os << c.name; }
+
+class CupsCommandLineQueueState : public CupsCommandLine, public ::testing::WithParamInterface<QueueStateCase> {};
+
+TEST_P(CupsCommandLineQueueState, PausedQueueTakesTheJobARejectingOneDoesNot) {
+    const QueueStateCase& c = GetParam();
     add_queue("alpha", alpha_printer);
     add_queue("bravo", bravo_printer);
-    cups({"cupsdisable", "bravo"});
+    for (const std::vector<std::string>& argv : c.commands) cups(argv);
     std::string err;
-    EXPECT_EQ(command({"-P", "bravo", "-n", "3"}, err), 1);
-    EXPECT_EQ(err, "casepad: bravo: Printer is busy, off line, or out of paper\n");
-    EXPECT_TRUE(server.jobs().empty());
+    EXPECT_EQ(command({"-P", "bravo", "-n", "3"}, err), c.status);
+    EXPECT_EQ(err, c.err);
+    if (!c.queued) {
+        EXPECT_TRUE(server.jobs().empty());
+        return;
+    }
+    const std::vector<CupsJob> waiting = server.jobs();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].state, IPP_JSTATE_PENDING);
+    EXPECT_EQ(bravo_printer.bytes_received(), 0u);
+    // Resumed, the queue prints the whole job.
+    cups({"cupsenable", "bravo"});
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(1));
+    EXPECT_EQ(bravo_printer.jobs(), std::vector<std::string>{HP_START + repeated(golden_page("hp", "master_clue"), 3)});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CupsCommandLineQueueState,
+    ::testing::Values(
+        QueueStateCase{
+            "paused", {{"cupsdisable", "bravo"}}, 0, "casepad: bravo: the job waits until bravo is resumed\n", true},
+        QueueStateCase{
+            "rejecting", {{"cupsreject", "bravo"}}, 1, "casepad: bravo: bravo is not accepting jobs\n", false},
+        QueueStateCase{"paused_and_rejecting",
+                       {{"cupsdisable", "bravo"}, {"cupsreject", "bravo"}},
+                       1,
+                       "casepad: bravo: bravo is not accepting jobs\n",
+                       false}),
+    [](const ::testing::TestParamInfo<QueueStateCase>& param_info) { return std::string(param_info.param.name); });
 
 // A job the server refuses part-way is cancelled: no page was printed.
 class CupsCommandLineSmallRequests : public CupsCommandLine {
@@ -597,6 +658,242 @@ TEST_F(CupsCommandLineSmallRequests, RefusedJobCountsNoPageWritten) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);
     EXPECT_EQ(bravo_printer.bytes_received(), 0u);
+}
+
+// ---- The user's saved options, as lp applies them ----------------------------
+
+// lpoptions lines for bravo (a raw queue), the system's and the user's, and
+// the environment: a job of ours and one of lp's for the same destination
+// carry the same saved options, less those that would change the notebook's
+// size (which ours leaves out).
+struct SavedOptionsCase {
+    const char* name;
+    const char* system_lines;           // CUPS_SERVERROOT/lpoptions
+    const char* user_lines;             // ~/.cups/lpoptions
+    std::vector<std::string> env;       // LPDEST=..., PRINTER=...
+    const char* destination;            // casepad -P and lp -d; empty: the default (lpt1, lp alone)
+    std::vector<const char*> alike;     // job attributes both jobs have, alike
+    std::vector<const char*> not_ours;  // saved ones that lp's job has and ours has not
+};
+void PrintTo(const SavedOptionsCase& c, std::ostream* os) { *os << c.name; }
+
+class CupsSavedOptions : public CupsCommandLine, public ::testing::WithParamInterface<SavedOptionsCase> {
+protected:
+    void TearDown() override {
+        for (const std::string& setting : GetParam().env) ::unsetenv(setting.substr(0, setting.find('=')).c_str());
+        std::filesystem::remove(user_file());
+        std::filesystem::remove(system_file());
+        CupsCommandLine::TearDown();
+    }
+    static std::string user_file() { return std::string(std::getenv("HOME")) + "/.cups/lpoptions"; }
+    static std::string system_file() { return std::string(std::getenv("CUPS_SERVERROOT")) + "/lpoptions"; }
+    static void write(const std::string& path, const char* lines) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr) << path;
+        std::fputs(lines, f);
+        std::fclose(f);
+    }
+    // The newest job's id.
+    int last_job() const {
+        int id = 0;
+        for (const CupsJob& j : server.jobs()) id = std::max(id, j.id);
+        return id;
+    }
+};
+
+TEST_P(CupsSavedOptions, JobCarriesWhatLpsJobCarries) {
+    const SavedOptionsCase& c = GetParam();
+    add_queue("alpha", alpha_printer);
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "alpha"});
+    write(system_file(), c.system_lines);
+    write(user_file(), c.user_lines);
+    for (const std::string& setting : c.env) ::putenv(const_cast<char*>(setting.c_str()));
+    if (HasFatalFailure()) return;
+
+    const std::string where = *c.destination != '\0' ? c.destination : "lpt1";
+    std::string err;
+    ASSERT_EQ(command({"-P", where, "-n", "1"}, err), 0) << err;
+    const int ours = last_job();
+    const std::string document = server.dir() + "/lp_document.txt";
+    {
+        std::FILE* f = std::fopen(document.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("x\n", f);
+        std::fclose(f);
+    }
+    std::vector<std::string> lp{"lp"};
+    if (*c.destination != '\0') lp.insert(lp.end(), {"-d", c.destination});
+    lp.push_back(document);
+    cups(lp);
+    const int theirs = last_job();
+    ASSERT_GT(theirs, ours);
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(2));
+    EXPECT_EQ(alpha_printer.bytes_received(), 0u);
+
+    for (const char* attribute : c.alike) {
+        const std::string value = server.job_attribute(theirs, attribute);
+        EXPECT_FALSE(value.empty()) << "lp sent no " << attribute;
+        EXPECT_EQ(server.job_attribute(ours, attribute), value) << attribute;
+    }
+    for (const char* attribute : c.not_ours) {
+        EXPECT_FALSE(server.job_attribute(theirs, attribute).empty()) << "lp sent no " << attribute;
+        EXPECT_EQ(server.job_attribute(ours, attribute), "") << attribute;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CupsSavedOptions,
+    ::testing::Values(
+        SavedOptionsCase{"the_queues",
+                         "",
+                         "Dest bravo copies=2 sides=two-sided-long-edge media=na_legal_8.5x14in output-bin=face-up "
+                         "print-quality=5\n",
+                         {},
+                         "bravo",
+                         {"copies", "sides", "media", "output-bin", "print-quality"},
+                         {}},
+        // An instance has its own lines, not its queue's.
+        SavedOptionsCase{"an_instances_own",
+                         "",
+                         "Dest bravo copies=2 output-bin=face-down\n"
+                         "Dest bravo/draft print-quality=3 copies=3\n",
+                         {},
+                         "bravo/draft",
+                         {"copies", "print-quality"},
+                         {}},
+        SavedOptionsCase{"the_users_over_the_systems",
+                         "Dest bravo copies=2 output-bin=face-down\n",
+                         "Dest bravo copies=3\n",
+                         {},
+                         "bravo",
+                         {"copies", "output-bin"},
+                         {}},
+        SavedOptionsCase{"default_instance",
+                         "",
+                         "Dest bravo copies=2\nDefault bravo/draft copies=4 sides=one-sided\n",
+                         {},
+                         "",
+                         {"copies", "sides"},
+                         {}},
+        SavedOptionsCase{
+            "lpdest_instance", "", "Dest bravo/draft copies=5\n", {"LPDEST=bravo/draft"}, "", {"copies"}, {}},
+        SavedOptionsCase{"printer_variable", "Dest bravo copies=2\n", "", {"PRINTER=bravo"}, "", {"copies"}, {}},
+        // The notebook prints at its true size whatever was saved.
+        SavedOptionsCase{"size_options_left_out",
+                         "",
+                         "Dest bravo copies=2 number-up=2 fit-to-page=true scaling=50 orientation-requested=4\n",
+                         {},
+                         "bravo",
+                         {"copies"},
+                         {"number-up", "fit-to-page", "scaling", "orientation-requested"}}),
+    [](const ::testing::TestParamInfo<SavedOptionsCase>& param_info) { return std::string(param_info.param.name); });
+
+// An instance's own casepad-format: its jobs take that form, its queue's
+// keep theirs.
+TEST_F(CupsCommandLine, InstancesFormIsItsOwn) {
+    if (!pdf_output_available()) GTEST_SKIP() << "no PDF output in this build or on this machine";
+    add_queue("bravo", bravo_printer);
+    const std::string home = std::getenv("HOME");
+    std::filesystem::create_directories(home + "/.cups");
+    std::ofstream(home + "/.cups/lpoptions") << "Dest bravo/pdf casepad-format=pdf\n";
+    std::string err;
+    EXPECT_EQ(command({"-P", "bravo/pdf", "-n", "1"}, err), 0) << err;
+    EXPECT_EQ(command({"-P", "bravo", "-n", "1"}, err), 0) << err;
+    std::filesystem::remove(home + "/.cups/lpoptions");
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(2));
+    const std::vector<CupsJob> jobs = jobs_of("bravo");
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].format, "application/pdf");
+    EXPECT_EQ(jobs[1].format, "application/vnd.cups-raw");
+    EXPECT_EQ(bravo_printer.jobs()[0].compare(0, 5, "%PDF-"), 0);
+    EXPECT_EQ(bravo_printer.jobs()[1], HP_START + golden_page("hp", "master_clue"));
+}
+
+// LPDEST that names no destination is named in the refusal.
+TEST_F(CupsCommandLine, LpdestThatNamesNothingIsNamed) {
+    add_queue("alpha", alpha_printer);
+    cups({"lpadmin", "-d", "alpha"});
+    ::setenv("LPDEST", "nosuch", 1);
+    std::string err;
+    const int status = command({"-P", "lpt1"}, err);
+    ::unsetenv("LPDEST");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err,
+              "casepad: lpt1: LPDEST names nosuch, which is no CUPS destination (for a network printer CUPS has not "
+              "added: lpadmin -p nosuch -E -v ipp://ADDRESS/ipp/print -m everywhere)\n");
+    EXPECT_TRUE(server.jobs().empty());
+}
+
+// A raw queue prints the driver's bytes with their own paper command: a
+// --paper would be dropped, so it is refused before any job.
+TEST_F(CupsCommandLine, PaperForARawQueueIsRefusedBeforeAnyJob) {
+    add_queue("bravo", bravo_printer);
+    std::string err;
+    EXPECT_EQ(command({"-P", "bravo", "--paper", "a4"}, err), 1);
+    EXPECT_EQ(err,
+              "casepad: bravo: cannot open: --paper is for a PDF, and bravo takes the driver's bytes as they are\n");
+    EXPECT_TRUE(server.jobs().empty());
+}
+
+// ---- One look-up a job ------------------------------------------------------
+
+// The scheduler logs each request's operation at LogLevel debug.
+class CupsOneLookUp : public CupsCommandLine {
+protected:
+    std::string extra_conf() const override { return "LogLevel debug"; }
+    // The Get-Printer-Attributes requests the scheduler has had so far.
+    std::vector<std::string> printer_questions() const {
+        std::ifstream log(server.dir() + "/log/error_log");
+        std::vector<std::string> out;
+        for (std::string line; std::getline(log, line);) {
+            if (line.find("] Get-Printer-Attributes ") != std::string::npos) out.push_back(line);
+        }
+        return out;
+    }
+    // Those since the first `before`, for the failure's message.
+    static std::string since(const std::vector<std::string>& now, std::size_t before) {
+        std::string out;
+        for (std::size_t i = before; i < now.size(); ++i) out += now[i] + "\n";
+        return out;
+    }
+};
+
+// libcups's cupsCreateJob asks again on its own (its named-destination
+// look-up): what it adds is measured here, and a job whose creation is the
+// program's own request adds nothing.
+TEST_F(CupsOneLookUp, AJobAsksForTheDestinationsAttributesOnce) {
+    add_queue("bravo", bravo_printer);
+    cups({"lpadmin", "-d", "bravo"});
+    std::string err;
+    std::size_t before = printer_questions().size();
+    ASSERT_EQ(command({"-P", "bravo", "-n", "2"}, err), 0) << err;
+    std::vector<std::string> asked = printer_questions();
+    const std::size_t on_the_command_line = asked.size() - before;
+
+    before = asked.size();
+    const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
+    EXPECT_EQ(run(k), 0);
+    asked = printer_questions();
+    const std::size_t in_the_menus = asked.size() - before;
+    ASSERT_TRUE(bravo_printer.wait_for_jobs(2));
+
+    before = asked.size();
+    http_t* http = httpConnect2(server.socket_path().c_str(), ippPort(), nullptr, AF_UNSPEC,
+                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+    ASSERT_NE(http, nullptr);
+    const int probe = cupsCreateJob(http, "bravo", "probe", 0, nullptr);
+    EXPECT_GT(probe, 0);
+    cupsCancelJob2(http, "bravo", probe, 0);
+    httpClose(http);
+    const std::size_t of_libcups = printer_questions().size() - before;
+
+    for (const std::size_t count : {on_the_command_line, in_the_menus}) {
+        EXPECT_TRUE(count == 1 || count == 1 + of_libcups)
+            << count << " questions, libcups's job creation " << of_libcups << ":\n"
+            << since(asked, 0);
+    }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class CupsProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         cups_test_dir();
-        if (!cups_printer_port(0)) GTEST_SKIP() << "built without libcups";
+        if (!cups_port_of(0)) GTEST_SKIP() << "built without libcups";
         const int started = server.start();
         if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
         ASSERT_EQ(started, 0) << "the private cupsd did not start";
@@ -241,6 +241,7 @@ struct PaperCase {
     const char* queue_paper;   // PageSize of the queue (empty: the printer's own, Letter)
     const char* system_paper;  // PAPERSIZE, the other way
     const char* paper_option;  // --paper, or empty
+    const char* saved_media;   // the user's lpoptions media for the queue, or empty
     const char* media;         // what the job asks for
     double width, height;      // the kept PDF's sheet, points
 };
@@ -276,9 +277,15 @@ TEST_P(CupsDestinationPaper, PdfIsLaidOutOnTheQueuesPaperAtTrueSize) {
     if (*c.queue_paper != '\0') {
         ASSERT_EQ(server.command({"lpadmin", "-p", "eve", "-o", std::string("PageSize=") + c.queue_paper}), 0);
     }
+    if (*c.saved_media != '\0') {
+        std::filesystem::create_directories(std::string(std::getenv("HOME")) + "/.cups");
+        std::ofstream(std::string(std::getenv("HOME")) + "/.cups/lpoptions")
+            << "Dest eve media=" << c.saved_media << "\n";
+    }
     std::vector<std::string> args{"-P", "eve", "-d", "plain", "-n", "1"};
     if (*c.paper_option != '\0') args.insert(args.end(), {"--paper", c.paper_option});
     const ProgramRun run = run_casepad(args, {std::string("PAPERSIZE=") + c.system_paper});
+    std::filesystem::remove(std::string(std::getenv("HOME")) + "/.cups/lpoptions");
     ASSERT_EQ(run.status, 0) << run.err;
 
     const std::vector<CupsJob> jobs = server.jobs();
@@ -316,11 +323,15 @@ TEST_P(CupsDestinationPaper, PdfIsLaidOutOnTheQueuesPaperAtTrueSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sheets, CupsDestinationPaper,
-    ::testing::Values(PaperCase{"letter_printer_on_an_a4_system", "", "a4", "", "na_letter_8.5x11in", 612, 792},
-                      PaperCase{"a4_queue_on_a_letter_system", "A4", "letter", "", "iso_a4_210x297mm", 595.28, 841.89},
-                      // The user's choice wins over the queue's.
-                      PaperCase{"paper_chosen_over_the_queues", "", "letter", "a4", "iso_a4_210x297mm", 595.28,
-                                841.89}),
+    ::testing::Values(
+        PaperCase{"letter_printer_on_an_a4_system", "", "a4", "", "", "na_letter_8.5x11in", 612, 792},
+        PaperCase{"a4_queue_on_a_letter_system", "A4", "letter", "", "", "iso_a4_210x297mm", 595.28, 841.89},
+        // The user's choice wins over the queue's.
+        PaperCase{"paper_chosen_over_the_queues", "", "letter", "a4", "", "iso_a4_210x297mm", 595.28, 841.89},
+        // A saved media is the sheet, as lp's job asks for it; --paper wins over it.
+        PaperCase{"saved_media_over_the_queues", "", "letter", "", "A4", "A4", 595.28, 841.89},
+        PaperCase{"saved_pwg_media_over_the_queues", "", "a4", "", "na_legal_8.5x14in", "na_legal_8.5x14in", 612, 1008},
+        PaperCase{"paper_chosen_over_the_saved_media", "", "a4", "letter", "A4", "na_letter_8.5x11in", 612, 792}),
     [](const ::testing::TestParamInfo<PaperCase>& param_info) { return std::string(param_info.param.name); });
 
 // ---- A class's paper ---------------------------------------------------------

@@ -28,6 +28,8 @@
 #include <memory>
 #include <string_view>
 
+#include "printers/cups_printer.h"
+
 extern char** environ;
 
 namespace casepad::test {
@@ -666,6 +668,21 @@ std::vector<CupsJob> PrivateCups::jobs() const {
     cupsFreeJobs(count, list);
     httpClose(http);
     return out;
+}
+
+PrinterPort* cups_port_of(int printer) {
+    for (const OutputPort& port : port_table) {
+        if (port.opening == PortOpening::printer && port.printer == printer) return cups_printer_port(port.route.cups);
+    }
+    return nullptr;
+}
+
+std::vector<int> printer_numbers() {
+    std::vector<int> numbers;
+    for (const OutputPort& port : port_table) {
+        if (port.opening == PortOpening::printer) numbers.push_back(port.printer);
+    }
+    return numbers;
 }
 
 }  // namespace casepad::test

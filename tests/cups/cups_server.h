@@ -8,6 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "devices/devices.h"
+#include "platform/printer_port.h"
+
 namespace casepad::test {
 
 // A network printer's raw port on 127.0.0.1: keeps every byte it is sent,
@@ -154,5 +157,11 @@ private:
     std::string dir_;
     bool running_ = false;
 };
+
+// The CUPS port behind the machine's printer `printer`, as its port's
+// record routes it; nullptr without libcups.
+PrinterPort* cups_port_of(int printer);
+// The machine's printer number of every printer port, in the table's order.
+std::vector<int> printer_numbers();
 
 }  // namespace casepad::test

@@ -164,6 +164,14 @@ const std::vector<Case> CASES = {
      {"casepad: --fillable needs a PDF: an --output name ending in .pdf", "Try 'casepad --help'."}, {}},
     {"fillable_alone", {"--fillable"}, 2, {},
      {"casepad: where should the pages go? Give --output FILE or --printer PRINTER", "Try 'casepad --help'."}, {}},
+    {"fillable_unknown_layout", {"--fillable=phone", "-o", "x.pdf"}, 2, {},
+     {"casepad: option '--fillable' takes hand or paper, not 'phone'", "Try 'casepad --help'."}, {}},
+    {"fillable_abbreviated_with_an_empty_layout", {"--fill=", "-o", "x.pdf"}, 2, {},
+     {"casepad: option '--fill' takes hand or paper, not ''", "Try 'casepad --help'."}, {}},
+    {"fillable_layout_as_the_next_word", {"--fillable", "paper", "-o", "x.pdf"}, 2, {},
+     {"casepad: unexpected argument 'paper'", "Try 'casepad --help'."}, {}},
+    {"fillable_paper_to_a_file_of_bytes", {"--fillable=paper", "-o", "@"}, 2, {},
+     {"casepad: --fillable needs a PDF: an --output name ending in .pdf", "Try 'casepad --help'."}, {}},
     {"fillable_too_many_pages", {"--fillable", "-n", "101", "-o", "x.pdf"}, 2, {},
      {"casepad: --fillable makes at most 100 pages", "Try 'casepad --help'."}, {}},
     {"no_destination", {"--pages", "3"}, 2, {},
@@ -189,8 +197,11 @@ const std::vector<Case> CASES = {
     {"lpt2_epson_clue", {"--printer", "LPT2", "-d", "epson", "-g", "clue"}, 0, {}, {}, {ITEM_LPT2, ITEM_EPSON, true, 1}},
     {"lpt1_plain", {"--printer=lpt1", "--driver=plain", "--pages=3"}, 0, {}, {}, {ITEM_LPT1, ITEM_PLAIN, false, 3}},
     {"printer_then_output", {"-P", "lpt1", "-o", "@", "-n", "2"}, 0, {}, {}, {ITEM_DISK_FILE, 0, false, 2}},
-    // A paper changes no printer's bytes.
-    {"paper_for_a_file_of_bytes", {"--paper", "a5", "-d", "hp", "-o", "@"}, 0, {}, {}, {ITEM_DISK_FILE, ITEM_HP, false, 1}},
+    // A paper is for a PDF: a file of the driver's bytes would drop it.
+    {"paper_for_a_file_of_bytes", {"--paper", "a5", "-d", "hp", "-o", "@"}, 2, {},
+     {"casepad: --paper needs a PDF, and @ gets the driver's bytes: an --output name ending in .pdf"}, {}},
+    {"paper_for_standard_output", {"-o", "-", "--paper", "letter"}, 2, {},
+     {"casepad: --paper needs a PDF, and standard output gets the driver's bytes: an --output name ending in .pdf"}, {}},
     {"paper_for_a_printer", {"--paper", "legal", "-P", "lpt1"}, 0, {}, {}, {ITEM_LPT1, 0, false, 1}},
 };
 // clang-format on
@@ -204,7 +215,12 @@ TEST_P(CommandLineCases, StatusWordsAndBytes) {
 
     const Result r = command(c.args, file);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(lines_of(r.err), c.err);
+    // " @ " in a line names the output file, as in the arguments.
+    std::vector<std::string> err = c.err;
+    for (std::string& line : err) {
+        if (const std::size_t at = line.find(" @ "); at != std::string::npos) line.replace(at + 1, 1, file);
+    }
+    EXPECT_EQ(lines_of(r.err), err);
     const std::vector<std::string> out = lines_of(r.out);
     ASSERT_GE(out.size(), c.out.size()) << r.out;
     EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + static_cast<long>(c.out.size())), c.out);
@@ -379,7 +395,7 @@ TEST_F(CommandLineRun, ProgressLineOnlyWhenTheRunTakesAMoment) {
 // A build without libcups knows no destinations by name (the CUPS tests
 // print to named destinations where it has them).
 TEST_F(CommandLineRun, NamedPrinterWithoutCups) {
-    if (cups_printer_port(0) != nullptr) GTEST_SKIP() << "built with CUPS: tests/cups prints to named destinations";
+    if (cups_printer_port(CupsFallback::default_destination) != nullptr) GTEST_SKIP() << "built with CUPS: tests/cups prints to named destinations";
     const Result r = command({"--printer", "office", "-n", "2"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines_of(r.err),

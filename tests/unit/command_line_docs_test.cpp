@@ -1,6 +1,7 @@
 // The manual page and the bash completion name every option, game and
 // driver word that the command line takes, as its own tables have them; the
-// help and the README name every option.
+// help and the README name every option; the manual's option list, the
+// completion's options and their values are the option table's.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,9 +9,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "devices/devices.h"
 #include "shell/command_line.h"
+#include "shell/option_table.h"
 
 namespace casepad {
 namespace {
@@ -80,6 +87,181 @@ TEST(CommandLineDocs, AWordThatIsOnlyPartOfALongerOneIsNotNamed) {
     EXPECT_FALSE(names("master-clue", "clue"));
     EXPECT_FALSE(names("--drivers", "--driver"));
     EXPECT_FALSE(names(without_roff_hyphens("\\-\\-pages"), "-p"));
+}
+
+// The option's words as the manual's tag line gives them:
+// "-g --game=game", "--fillable[=layout]".
+std::set<std::string> table_tag(const OptionSpec& spec) {
+    std::string value;
+    std::string name(spec.value_name);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (spec.value == OptionValue::required) value = "=" + name;
+    if (spec.value == OptionValue::optional) value = "[=" + name + "]";
+    std::set<std::string> words{"--" + std::string(spec.long_name) + value};
+    if (spec.short_name != 0) words.insert({'-', spec.short_name});
+    return words;
+}
+
+// A tag line's words: .BR \-g ", " \-\-game =\fIgame gives "-g" and "--game=game".
+std::set<std::string> manual_tag(std::string line) {
+    line = without_roff_hyphens(line.substr(line.find(' ') + 1));
+    for (const std::string_view font : {"\\fI", "\\fR", "\\fB", "\""}) {
+        for (std::size_t at = line.find(font); at != std::string::npos; at = line.find(font)) line.erase(at, font.size());
+    }
+    line = std::regex_replace(line, std::regex(" *(\\[?=) *"), "$1");
+    line = std::regex_replace(line, std::regex(" *, *"), " ");
+    std::set<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.insert(word);
+    return words;
+}
+
+// The tag lines of the manual's OPTIONS section: the line after each .TP.
+std::vector<std::set<std::string>> manual_options(const std::string& manual) {
+    const std::size_t from = manual.find(".SH OPTIONS");
+    const std::string section = manual.substr(from, manual.find("\n.SH ", from + 1) - from);
+    std::vector<std::set<std::string>> tags;
+    std::istringstream in(section);
+    for (std::string line; std::getline(in, line);) {
+        if (line != ".TP") continue;
+        if (std::getline(in, line)) tags.push_back(manual_tag(line));
+    }
+    return tags;
+}
+
+TEST(CommandLineDocs, TheManualListsTheTablesOptionsWithTheirValues) {
+    const std::vector<std::set<std::string>> manual = manual_options(source_file("man/casepad.1"));
+    std::vector<std::set<std::string>> table;
+    for (const OptionSpec& spec : option_table) table.push_back(table_tag(spec));
+    EXPECT_EQ(std::set(manual.begin(), manual.end()), std::set(table.begin(), table.end()));
+    EXPECT_EQ(manual.size(), table.size()) << "an option listed twice";
+}
+
+// The completion's case arms: the options of each and what it offers.
+std::map<std::string, std::string> completion_arms(const std::string& completion) {
+    std::map<std::string, std::string> arms;
+    const std::regex arm_head("^        (-[-a-zA-Z| ]*)\\)$");
+    std::istringstream in(completion);
+    std::vector<std::string> open;
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, arm_head)) {
+            open.clear();
+            std::istringstream names(m[1].str());
+            for (std::string name; names >> name;) {
+                if (name != "|") open.push_back(name);
+            }
+            for (const std::string& name : open) arms[name];
+        } else if (line == "            ;;") {
+            open.clear();
+        } else if (line.find_first_not_of(' ') != std::string::npos && line[line.find_first_not_of(' ')] != '#') {
+            for (const std::string& name : open) arms[name] += line + "\n";
+        }
+    }
+    return arms;
+}
+
+// What an arm must offer for a value of these words.
+std::vector<std::string> offered_words(const OptionSpec& spec) {
+    std::vector<std::string> words;
+    switch (spec.words) {
+        case OptionWords::none: break;
+        case OptionWords::game: words = {"--list-games"}; break;
+        case OptionWords::number:
+            for (int n = spec.min; spec.max - spec.min <= 10 && n <= spec.max; ++n) words.push_back(std::to_string(n));
+            break;
+        case OptionWords::driver:
+            for (const PrinterDriver& driver : default_drivers()) words.emplace_back(driver.word);
+            break;
+        case OptionWords::file: words = {"compgen -f"}; break;
+        case OptionWords::printer:
+            for (const OutputPort& port : port_table) {
+                if (!port.word.empty()) words.emplace_back(port.word);
+            }
+            words.emplace_back("lpstat -e");
+            break;
+        case OptionWords::paper: words = {"paperconf -a"}; break;
+        case OptionWords::choice: words.assign(spec.choices.begin(), spec.choices.end()); break;
+    }
+    return words;
+}
+
+TEST(CommandLineDocs, TheCompletionOffersTheTablesOptionsAndTheirValues) {
+    const std::string completion = source_file("completion/casepad");
+    const std::size_t from = completion.find("_casepad_options='");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t start = from + std::string_view("_casepad_options='").size();
+    std::istringstream listed(completion.substr(start, completion.find('\'', start) - start));
+    std::set<std::string> offered;
+    for (std::string word; listed >> word;) offered.insert(word);
+    std::set<std::string> options;
+    for (const std::string& word : command_line_words()) {
+        if (word.starts_with("-")) options.insert(word);
+    }
+    EXPECT_EQ(offered, options);
+
+    const std::map<std::string, std::string> arms = completion_arms(completion);
+    for (const OptionSpec& spec : option_table) {
+        std::vector<std::string> spellings{"--" + std::string(spec.long_name)};
+        if (spec.short_name != 0) spellings.push_back({'-', spec.short_name});
+        for (const std::string& name : spellings) {
+            const auto arm = arms.find(name);
+            if (spec.value == OptionValue::none) {
+                EXPECT_EQ(arm, arms.end()) << name << " takes no value but has a case of its own";
+                continue;
+            }
+            ASSERT_NE(arm, arms.end()) << name << " has no case for its value";
+            for (const std::string& word : offered_words(spec)) {
+                EXPECT_NE(arm->second.find(word), std::string::npos)
+                    << name << "'s case does not offer " << word;
+            }
+        }
+    }
+}
+
+// The help states each number's range and each default; the parse keeps
+// the defaults the table names.
+TEST(CommandLineDocs, TheHelpAndTheParseKeepTheTablesRangesAndDefaults) {
+    for (const OptionSpec& spec : option_table) {
+        if (spec.words == OptionWords::number) {
+            EXPECT_TRUE(spec.help.find(std::to_string(spec.min) + " to " + std::to_string(spec.max)) !=
+                        std::string_view::npos)
+                << spec.long_name;
+        }
+        if (!spec.default_value.empty()) {
+            EXPECT_NE(spec.help.find(spec.default_value), std::string_view::npos) << spec.long_name;
+            EXPECT_NE(spec.help.find("default"), std::string_view::npos) << spec.long_name;
+        }
+    }
+    std::array<char*, 4> argv{const_cast<char*>("casepad"), const_cast<char*>("-o"), const_cast<char*>("x"), nullptr};
+    const CommandLine line = parse_command_line(3, argv.data(), nullptr);
+    ASSERT_EQ(line.action, CommandAction::print);
+    EXPECT_EQ(std::to_string(line.pages), option_spec(OptionId::pages).default_value);
+    EXPECT_EQ(games()[static_cast<std::size_t>(line.game - 1)].word, option_spec(OptionId::game).default_value);
+}
+
+TEST(CommandLineDocs, ARangeRefusesWhatLiesOutsideIt) {
+    struct Case {
+        OptionId id;
+        const char* word;
+        int value;  // -1: refused
+    };
+    for (const Case& c : std::initializer_list<Case>{{OptionId::pages, "0", 0},
+                                                     {OptionId::pages, "9999", 9999},
+                                                     {OptionId::pages, "000009999", 9999},
+                                                     {OptionId::pages, "10000", -1},
+                                                     {OptionId::pages, "99999999999999999999", -1},
+                                                     {OptionId::pages, "", -1},
+                                                     {OptionId::pages, "1x", -1},
+                                                     {OptionId::pages, "-1", -1},
+                                                     {OptionId::players, "1", -1},
+                                                     {OptionId::players, "2", 2},
+                                                     {OptionId::players, "06", 6},
+                                                     {OptionId::players, "7", -1}}) {
+        int value = -1;
+        const bool read = read_option_number(option_spec(c.id), c.word, value);
+        EXPECT_EQ(read ? value : -1, c.value) << c.word;
+    }
 }
 
 }  // namespace

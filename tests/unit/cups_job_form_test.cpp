@@ -22,6 +22,7 @@ struct FormCase {
     const char* environment;
     CupsJobForm form;
     bool members_take_raw = false;
+    bool far_end_takes_pdf = false;
 };
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
@@ -29,7 +30,13 @@ class JobForm : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(JobForm, FromTheQueueAndTheUsersChoice) {
     const FormCase& c = GetParam();
-    EXPECT_EQ(cups_job_form({c.model, c.type, c.option, c.environment, c.members_take_raw}), c.form);
+    const CupsQueueFacts facts{c.model, c.type, c.option, c.environment, c.members_take_raw, c.far_end_takes_pdf};
+    EXPECT_EQ(cups_job_form(facts), c.form);
+    // The far end is asked only where its word decides.
+    const bool forced = cups_form_choice(c.environment) || cups_form_choice(c.option);
+    EXPECT_EQ(cups_form_asks_far_end(facts),
+              !forced && (c.type & CLASS) == 0 &&
+                  (std::string(c.model) == "Local Raw Printer" || std::string(c.model) == "Remote Printer"));
 }
 
 constexpr auto RAW = CupsJobForm::raw;
@@ -41,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The scheduler's own names for its queues without a driver.
         FormCase{"raw_queue", "Local Raw Printer", 0x200004, "", "", RAW},
         FormCase{"remote_queue_without_driver", "Remote Printer", 0x200006, "", "", RAW},
+        // A queue that passes its jobs to another IPP server whose printer takes PDF.
+        FormCase{"remote_queue_far_end_takes_pdf", "Local Raw Printer", 0x200004, "", "", PDF, false, true},
+        FormCase{"browsed_queue_far_end_takes_pdf", "Remote Printer", 0x200006, "", "", PDF, false, true},
+        FormCase{"option_raw_over_the_far_end", "Local Raw Printer", 0x200004, "raw", "", RAW, false, true},
         // A class's job is one that every member prints.
         FormCase{"class_of_raw_queues", "Local Printer Class", 0x280005 | CLASS, "", "", RAW, true},
         FormCase{"class_with_a_driverless_member", "Local Printer Class", 0x280005 | CLASS, "", "", PDF, false},
@@ -69,6 +80,7 @@ struct OutcomeCase {
     CupsJobOutcome outcome;
     const char* printer_message = "";
     const char* printer_reasons = "none";
+    bool queue_stopped = false;  // the queue was paused before the job
 };
 void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -76,7 +88,7 @@ class JobOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(JobOutcome, FromStateAndReasons) {
     const OutcomeCase& c = GetParam();
-    EXPECT_EQ(cups_job_outcome({c.state, c.reasons, c.printer_message, c.printer_reasons}), c.outcome);
+    EXPECT_EQ(cups_job_outcome({c.state, c.reasons, c.printer_message, c.printer_reasons, c.queue_stopped}), c.outcome);
 }
 
 constexpr int PENDING = 3;
@@ -90,6 +102,7 @@ constexpr auto GOING = CupsJobOutcome::going;
 constexpr auto PRINTING = CupsJobOutcome::printing;
 constexpr auto DONE = CupsJobOutcome::done;
 constexpr auto FAILED = CupsJobOutcome::failed;
+constexpr auto WAITING = CupsJobOutcome::waiting;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JobOutcome,
@@ -125,7 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A driverless printer that refused the document CUPS sent it.
         OutcomeCase{"document_refused_by_printer", COMPLETED, "processing-to-stop-point", FAILED,
                     "Unable to add document to print job."},
-        OutcomeCase{"other_message_while_processing", PROCESSING, "job-printing", GOING, "Connecting to printer."}),
+        OutcomeCase{"other_message_while_processing", PROCESSING, "job-printing", GOING, "Connecting to printer."},
+        // A queue paused before the job holds it: it waits, unless refused.
+        OutcomeCase{"paused_queue_holds_it", PENDING, "printer-stopped", WAITING, "", "none", true},
+        OutcomeCase{"paused_queue_holds_it_held", HELD, "job-hold-until-specified", WAITING, "", "none", true},
+        OutcomeCase{"paused_queue_refused_format", PENDING, "printer-stopped,document-format-error", FAILED, "", "none",
+                    true},
+        OutcomeCase{"paused_queue_job_aborted", ABORTED, "printer-stopped", FAILED, "", "none", true},
+        OutcomeCase{"paused_queue_resumed_printing", PROCESSING, "job-printing", GOING, "", "none", true}),
     [](const ::testing::TestParamInfo<OutcomeCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -35,8 +35,10 @@ const StateCase CASES[] = {
     {{true, IDLE, true, "toner-low-warning"}, {0x90, PORT_READY}, "toner_low"},
     {{true, IDLE, true, "media-low-report"}, {0x90, PORT_READY}, "media_low_is_not_empty"},
     {{true, BUSY, true, "connecting-to-device"}, {0x90, PORT_READY}, "connecting"},
-    // Paused or not taking jobs.
-    {{true, STOPPED, true, "paused"}, {0x10, PORT_BUSY}, "paused"},
+    // Paused and still taking jobs: the job waits in the queue.
+    {{true, STOPPED, true, "paused"}, {0x90, PORT_READY}, "paused"},
+    {{true, STOPPED, true, "none"}, {0x90, PORT_READY}, "stopped_no_reasons"},
+    // Not taking jobs.
     {{true, IDLE, false, "none"}, {0x10, PORT_BUSY}, "rejecting"},
     {{true, STOPPED, false, "paused"}, {0x10, PORT_BUSY}, "paused_and_rejecting"},
     {{true, BUSY, false, "none"}, {0x10, PORT_BUSY}, "processing_rejecting"},

@@ -114,7 +114,7 @@ TEST_F(DeviceOpening, ScreenAndDiskFileAreReadyWithoutAnyQuery) {
 }
 
 TEST_F(DeviceOpening, PortsNoMenuOffersDoNotExist) {
-    EXPECT_EQ(port_status(4), PORT_NO_DEVICE);
+    EXPECT_EQ(port_status(PORT_COUNT), PORT_NO_DEVICE);
     EXPECT_EQ(port_status(-1), PORT_NO_DEVICE);
     EXPECT_EQ(port_status(0x7FFF), PORT_NO_DEVICE);
     EXPECT_EQ(printer1.status_queries + printer2.status_queries, 0u);
