@@ -57,6 +57,7 @@ void print_run(FileRun& run, std::int16_t driver, std::int16_t pages, std::int16
     if (fillable_players >= 0) {
         player_count = fillable_players;
         report_form = notebook_form(current_game(), player_count);
+        report_form_marks = notebook_form_marks();
     }
     run.typer.next = 0;
     init_drivers();
@@ -131,6 +132,48 @@ void BM_Fillable(benchmark::State& state) {
 BENCHMARK(BM_Fillable)
     ->ArgsProduct({{0, 6}, {1, 100}, {NOTEBOOK_MASTER_CLUE}})
     ->ArgsProduct({{0, 6}, {100}, {NOTEBOOK_CLUE}})
+    ->Unit(benchmark::kMillisecond);
+
+// The hand form (--fillable): args players (0: the one box a name), pages
+// (notebook pages: two form pages each), game.
+void BM_FillableHand(benchmark::State& state) {
+    const auto players = static_cast<std::int16_t>(state.range(0));
+    const auto pages = static_cast<std::int16_t>(state.range(1));
+    const auto game = static_cast<std::int16_t>(state.range(2));
+    if (!pdf_output_available()) {
+        state.SkipWithError("PDF output unavailable");
+        return;
+    }
+    FileRun run(scratch_file("hand") + ".pdf");
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::unlink(run.name.c_str());
+        test::reset_program_state();
+        notebook_type = game;
+        player_count = players;
+        report_hand = notebook_hand_form(current_game(), players);
+        report_form_marks = notebook_form_marks();
+        state.ResumeTiming();
+        run.typer.next = 0;
+        init_drivers();
+        current_port = PORT_DISK_FILE;
+        page_count = pages;
+        print_notebooks();
+        state.PauseTiming();
+        bytes = static_cast<std::int64_t>(std::filesystem::file_size(run.name));
+        state.ResumeTiming();
+    }
+    state.SetLabel(current_game_name() + ", hand form, " +
+                   (players > 0 ? std::to_string(players) + " players" : "one box a name"));
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+    state.counters["bytes_per_form_page"] = static_cast<double>(bytes) / (2.0 * pages);
+    state.counters["time_per_page"] = benchmark::Counter(
+        static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FillableHand)
+    ->ArgsProduct({{0, 6}, {1, 100}, {NOTEBOOK_MASTER_CLUE}})
+    ->ArgsProduct({{2, 6}, {100}, {NOTEBOOK_CLUE}})
     ->Unit(benchmark::kMillisecond);
 
 // Peak resident memory of one run, in a fresh process: this program run

@@ -39,6 +39,10 @@ echo
 echo
 "$build/bench/pdf_bench" --benchmark_min_time=1
 
+# The readers on a 100-page hand form of six players.
+echo
+bench/fillable_readers_bench.sh "$build/casepad" "$build/pdfjs"
+
 # Notebook files: a folder of 1,000 read into the list of games, and one parse.
 echo
 "$build/bench/notebook_folders_bench" --benchmark_min_time=1

@@ -146,6 +146,8 @@ extern std::string report_title;
 extern std::string report_paper;
 // The fields of a fillable PDF's page (empty: a PDF that is only printed).
 extern std::vector<FormField> report_form;
+extern std::vector<std::string> report_form_marks;  // what its MARKS fields offer
+extern std::optional<HandForm> report_hand;          // a fillable PDF laid out for a hand
 // The request of a run on `port` with the port's driver.
 PrintRequest port_request(std::int16_t port);
 

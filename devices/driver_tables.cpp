@@ -107,10 +107,13 @@ ReportStream* report_stream = nullptr;
 std::string report_title;
 std::string report_paper;
 std::vector<FormField> report_form;
+std::vector<std::string> report_form_marks;
+std::optional<HandForm> report_hand;
 
 PrintRequest port_request(std::int16_t port) {
     PrintRequest request{
-        .language = PrinterLanguage::PLAIN_TEXT, .title = report_title, .paper = report_paper, .form = report_form};
+        .language = PrinterLanguage::PLAIN_TEXT, .title = report_title, .paper = report_paper, .form = report_form,
+                         .form_marks = report_form_marks, .hand = report_hand};
     if (port_record(port) != nullptr) {
         request.language =
             driver_table[static_cast<std::size_t>(port_driver_map[static_cast<std::size_t>(port)])].language;
@@ -133,6 +136,8 @@ void reset_devices() {
     report_title.clear();
     report_paper.clear();
     report_form.clear();
+    report_form_marks.clear();
+    report_hand.reset();
 }
 
 }  // namespace casepad

@@ -11,7 +11,8 @@
 // Raw bytes check the decoder alone (progress, only key words that exist)
 // and the field's own rules (no control codes, only digits in a number).
 // A script is built of pieces, each a kind byte and its length and text:
-// typed characters, terminal replies, control strings and over-long control
+// typed characters, terminal replies, control strings (also far longer than
+// the input buffer, also with C1 introducers) and over-long control
 // sequences of arbitrary contents.  The field must then hold exactly the
 // typed characters: nothing of a reply may reach it; the last cursor-shape
 // reply among the pieces is the one the input path reports.
@@ -94,10 +95,16 @@ std::int8_t cursor_reply_of(const std::string& body) {
     return shape && body[3] >= '0' && body[3] <= '6' ? static_cast<std::int8_t>(body[3] - '0') : NO_CURSOR_REPLY;
 }
 
-Script build_script(Reader& r, std::size_t room) {
+// A C1 control as the terminal sends it: one byte outside UTF-8, its
+// character's two bytes in it.
+std::string c1(std::uint8_t code, bool utf8) {
+    return utf8 ? std::string{'\xc2', static_cast<char>(code)} : std::string(1, static_cast<char>(code));
+}
+
+Script build_script(Reader& r, std::size_t room, bool utf8) {
     Script s;
     while (!r.done()) {
-        const std::uint8_t kind = r.next() % 10;
+        const std::uint8_t kind = r.next() % 12;
         const std::size_t n = r.next() % 64 + 1;
         switch (kind) {
             case 0:
@@ -136,6 +143,21 @@ Script build_script(Reader& r, std::size_t room) {
                     params.push_back(static_cast<char>(0x30 + r.next() % 16));
                 }
                 s.bytes += "\x1b[" + params + static_cast<char>(0x40 + r.next() % 63);
+                break;
+            }
+            case 9: {  // a string far longer than the input buffer
+                const char intro[] = {']', 'P', '_', '^', 'X'};
+                s.bytes += std::string("\x1b") + intro[r.next() % 5] + std::string(n * 80, 'a') + "\x1b\\";
+                break;
+            }
+            case 10: {  // C1 introducers: DCS, SOS, CSI, OSC, PM, APC
+                const std::uint8_t intro[] = {0x90, 0x98, 0x9B, 0x9D, 0x9E, 0x9F};
+                const std::uint8_t code = intro[r.next() % 6];
+                if (code == 0x9B) {
+                    s.bytes += c1(code, utf8) + number(r) + ";" + number(r) + "R";
+                } else {
+                    s.bytes += c1(code, utf8) + string_body(r, n) + (r.next() & 1 ? c1(0x9C, utf8) : "\x1b\\");
+                }
                 break;
             }
             default:  // keys that leave the field alone
@@ -212,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Script script;
     if (header & 0x80) {
         Reader r{data + 1, size - 1};
-        script = build_script(r, static_cast<std::size_t>(FIELD_WIDTH));
+        script = build_script(r, static_cast<std::size_t>(FIELD_WIDTH), utf8);
     } else {
         script.bytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
         check_decoder_alone({data + 1, size - 1}, utf8);

@@ -4,13 +4,20 @@
 #include <algorithm>
 #include <string_view>
 
+#include "pdf/form_font.h"
+
 namespace casepad {
 
 namespace {
 
 constexpr const char* TEXT_LOOK = "/Helv 0 Tf 0 g";  // auto-sized, black
 constexpr int MULTILINE = 1 << 12;
+constexpr int COMBO = 1 << 17;
 constexpr int PRINTED = 4;
+// Helvetica's widest capital (W) and the marks' glyphs, in text space.
+constexpr double WIDEST_LETTER = 0.944;
+constexpr double MARK_WIDTH = 0.838;
+constexpr double PADDING = 1.5;  // each side, as readers leave inside a field
 
 // A coordinate to the hundredth of a point, without trailing zeros; in
 // whole hundredths, since the C++ runtime's floating-point formatting would
@@ -58,38 +65,66 @@ void append_string(std::string& out, std::string_view text) {
     out += ')';
 }
 
-// A form XObject of `width` by `height` points drawing `drawing`.
-void write_look(UpdateWriter& w, long number, double width, double height, std::string_view drawing) {
-    w.begin_object(number);
-    w.out += "<</Type/XObject/Subtype/Form/BBox[0 0 ";
-    append_number(w.out, width);
-    w.out += ' ';
-    append_number(w.out, height);
-    w.out += "]/Resources<<>>/Length ";
-    w.out += std::to_string(drawing.size());
-    w.out += ">>\nstream\n";
-    w.out += drawing;
+void append_hex16(std::string& out, unsigned value) {
+    constexpr std::string_view DIGITS = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) out += DIGITS[(value >> shift) & 0xF];
+}
+
+// The next code point of UTF-8 `text` from `at`; a broken byte stands for U+FFFD.
+char32_t next_code_point(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (lead >= 0x80 && more == 0) return 0xFFFD;
+    char32_t cp = more == 0 ? lead : lead & (0x3F >> more);
+    for (int k = 0; k < more; ++k) {
+        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+    }
+    return cp;
+}
+
+// A font file as a stream of its own.
+void write_font_file(UpdateWriter& w, long number, std::string_view file) {
+    w.begin_object(number, true);
+    w.out += "<</Length " + std::to_string(file.size()) + "/Length1 " + std::to_string(file.size()) + ">>\nstream\n";
+    w.out += file;
     w.out += "\nendstream\n";
     w.end_object();
 }
 
-// A tick inside a cell of `width` by `height`: above the box's underline,
-// within a square of the cell's middle.
-std::string tick(double width, double height) {
-    const double side = std::min(width, height * 0.75);
-    const double x = (width - side) / 2;
-    const double y = height * 0.22;
-    std::string drawing = "q 0 G 1.1 w 1 J 1 j ";
-    const double points[3][2] = {
-        {x + side * 0.12, y + side * 0.45}, {x + side * 0.4, y + side * 0.12}, {x + side * 0.9, y + side * 0.95}};
-    for (int i = 0; i < 3; ++i) {
-        append_number(drawing, points[i][0]);
-        drawing += ' ';
-        append_number(drawing, points[i][1]);
-        drawing += i == 0 ? " m " : " l ";
-    }
-    drawing += "S Q";
-    return drawing;
+// What the marks' font's codes stand for, for the readers that write a
+// mark's look by finding its code.
+constexpr std::string_view MARKS_TO_UNICODE =
+    "/CIDInit/ProcSet findresource begin 12 dict begin begincmap/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)"
+    "/Supplement 0>>def/CMapName/CasepadMarks-UCS def/CMapType 2 def 1 begincodespacerange<00><FF>"
+    "endcodespacerange 4 beginbfchar<20><0020><21><2717><22><2713><3F><003F>endbfchar endcmap "
+    "CMapName currentdict/CMap defineresource pop end end";
+
+// The marks' font: the embedded subset, its codes 32 space, 33 U+2717,
+// 34 U+2713 and 63 "?".
+void write_marks_font(UpdateWriter& w, long number) {
+    w.begin_object(number);
+    w.out += "<</Type/Font/Subtype/TrueType/BaseFont/CasepadMarks/FirstChar 32/LastChar 63/Widths[318 838 838";
+    for (int code = 35; code < 63; ++code) w.out += " 0";
+    w.out += " 531]/Encoding<</Type/Encoding/BaseEncoding/WinAnsiEncoding/Differences[33/uni2717/uni2713]>>";
+    w.out += "/FontDescriptor ";
+    append_reference(w.out, number + 1);
+    w.out += "/ToUnicode ";
+    append_reference(w.out, number + 3);
+    w.out += ">>";
+    w.end_object();
+    w.begin_object(number + 1);
+    w.out += "<</Type/FontDescriptor/FontName/CasepadMarks/Flags 32/FontBBox[50 -177 701 732]/ItalicAngle 0"
+             "/Ascent 928/Descent -236/CapHeight 729/StemV 80/FontFile2 ";
+    append_reference(w.out, number + 2);
+    w.out += ">>";
+    w.end_object();
+    write_font_file(w, number + 2, form_font_file());
+    w.begin_object(number + 3, true);
+    w.out += "<</Length " + std::to_string(MARKS_TO_UNICODE.size()) + ">>\nstream\n";
+    w.out += MARKS_TO_UNICODE;
+    w.out += "\nendstream\n";
+    w.end_object();
 }
 
 void append_rect(std::string& out, const FieldRect& r) {
@@ -104,63 +139,79 @@ void append_rect(std::string& out, const FieldRect& r) {
     out += ']';
 }
 
-const char* field_type(FormFieldKind kind) { return kind == FormFieldKind::CHECK_BOX ? "/FT/Btn" : "/FT/Tx"; }
+// A fixed size, to the half point, that fits `letters` of `width` (in text
+// space) and the field's height.
+double font_size(const FieldRect& r, int letters, double width) {
+    const double across = (r.right - r.left - 2 * PADDING) / (letters * width);
+    const double size = std::min((r.top - r.bottom) * 0.75, across);
+    return std::max(1.0, static_cast<int>(size * 2) / 2.0);
+}
 
-// The field type of every field under each node of `tree` when they share
-// one, else nullptr.
-std::vector<const char*> types_below(const std::vector<FormField>& fields, const std::vector<FieldNode>& tree) {
-    std::vector<const char*> types(tree.size(), nullptr);
-    // A node's children come after it.
-    for (std::size_t k = tree.size(); k-- > 0;) {
-        const FieldNode& node = tree[k];
-        if (node.field >= 0) {
-            types[k] = field_type(fields[static_cast<std::size_t>(node.field)].kind);
-            continue;
-        }
-        for (std::size_t c = 0; c < node.children.size(); ++c) {
-            const char* its = types[static_cast<std::size_t>(node.children[c])];
-            if (its == nullptr || (c > 0 && std::string_view(its) != types[k])) {
-                types[k] = nullptr;
-                break;
+void append_look(std::string& out, const char* font, double size) {
+    std::string look = font;
+    look += ' ';
+    append_number(look, size);
+    look += " Tf 0 g";
+    out += "/DA";
+    append_string(out, look);
+}
+
+// What a field of each kind says beyond its name and place: its type,
+// flags, empty value and the look of the text a reader writes into it.
+void append_kind(std::string& out, const FormField& field, const FieldRect& rect, const FormLooks& looks) {
+    switch (field.kind) {
+        case FormFieldKind::MARKS:
+            out += "/FT/Ch/Ff " + std::to_string(COMBO) + "/Opt ";
+            append_reference(out, looks.marks);
+            out += "/V()";
+            append_look(out, "/CpMk", font_size(rect, 1, MARK_WIDTH));
+            break;
+        case FormFieldKind::TEXT:
+        case FormFieldKind::NOTES:
+            out += "/FT/Tx/V()";
+            if (field.kind == FormFieldKind::NOTES) out += "/Ff " + std::to_string(MULTILINE);
+            if (field.max_length > 0) {
+                out += "/MaxLen " + std::to_string(field.max_length);
+                append_look(out, "/Helv", font_size(rect, field.max_length, WIDEST_LETTER));
+            } else {
+                out += "/DA";
+                append_string(out, TEXT_LOOK);
             }
-            types[k] = its;
-        }
+            break;
     }
-    return types;
+    out += "/Q 1";
 }
 
-// The field type, and a text field's look with it, said once, by the
-// highest level whose fields all share it: the fields below inherit both.
-void append_type(std::string& out, const std::vector<const char*>& types, const FieldNode& node, std::size_t k) {
-    const char* type = types[k];
-    if (type == nullptr || (node.parent >= 0 && types[static_cast<std::size_t>(node.parent)] != nullptr)) return;
-    out += type;
-    if (std::string_view(type) == "/FT/Tx") {
-        out += "/DA";
-        append_string(out, TEXT_LOOK);
-    }
+// A field's look as its empty value draws it: nothing.
+void write_empty_look(UpdateWriter& w, long number, const FieldRect& rect) {
+    w.begin_object(number, true);
+    w.out += "<</Subtype/Form/BBox[0 0 ";
+    append_number(w.out, rect.right - rect.left);
+    w.out += ' ';
+    append_number(w.out, rect.top - rect.bottom);
+    w.out += "]/Length 0>>\nstream\n\nendstream\n";
+    w.end_object();
 }
 
-void write_widget(UpdateWriter& w, const FormField& field, const FieldNode& node, long parent, std::string_view typed,
-                  const GridPlace& grid, const FormLooks& looks) {
-    w.out += "<</Subtype/Widget";
-    w.out += typed;
-    w.out += "/T";
+// A widget names its page (/P): pdf.js, collecting a form's fields, looks
+// for the page of a widget without one through every page's annotations.
+void write_widget(UpdateWriter& w, const FormField& field, const FieldNode& node, long parent, const FieldRect& rect,
+                  long look, long page, const FormLooks& looks) {
+    w.out += "<</Type/Annot/Subtype/Widget/T";
     append_string(w.out, node.part);
+    w.out += "/TU";
+    append_text_string(w.out, field.label.empty() ? std::string_view(field.name) : std::string_view(field.label));
     w.out += "/Parent ";
     append_reference(w.out, parent);
-    append_rect(w.out, field_rect(field, grid));
+    w.out += "/P ";
+    append_reference(w.out, page);
+    append_rect(w.out, rect);
     w.out += "/F ";
     w.out += std::to_string(PRINTED);
-    if (field.kind == FormFieldKind::NOTES) w.out += "/Ff " + std::to_string(MULTILINE);
-    w.out += "/AP ";
-    if (field.kind == FormFieldKind::CHECK_BOX) {
-        append_reference(w.out, looks.boxes.at({field.columns, field.lines}));
-        w.out += "/AS/Off>>";
-        return;
-    }
-    append_reference(w.out, looks.text);
-    w.out += ">>";
+    append_kind(w.out, field, rect, looks);
+    w.out += "/AP<</N ";
+    append_reference(w.out, look);
+    w.out += ">>>>";
 }
 
 }  // namespace
@@ -174,37 +225,42 @@ FieldRect field_rect(const FormField& field, const GridPlace& grid) {
     return r;
 }
 
-FormLooks write_form_looks(UpdateWriter& w, const std::vector<FormField>& fields) {
+void append_text_string(std::string& out, std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    if (plain) {
+        append_string(out, text);
+        return;
+    }
+    out += "<FEFF";
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t cp = next_code_point(text, at);
+        if (cp < 0x10000) {
+            append_hex16(out, static_cast<unsigned>(cp));
+            continue;
+        }
+        const auto rest = static_cast<unsigned>(cp - 0x10000);
+        append_hex16(out, 0xD800 | (rest >> 10));
+        append_hex16(out, 0xDC00 | (rest & 0x3FF));
+    }
+    out += '>';
+}
+
+FormLooks write_form_looks(UpdateWriter& w, const std::vector<std::string>& marks) {
     FormLooks looks;
     looks.font = w.reserve();
     w.begin_object(looks.font);
     w.out += "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding/WinAnsiEncoding>>";
     w.end_object();
-    // Every widget refers to one of these dictionaries: the looks are
-    // objects of their own, written once for the whole form.
-    looks.text = w.reserve(2);
-    w.begin_object(looks.text);
-    w.out += "<</N ";
-    append_reference(w.out, looks.text + 1);
-    w.out += ">>";
+    looks.marks_font = w.reserve(4);
+    write_marks_font(w, looks.marks_font);
+    looks.marks = w.reserve();
+    w.begin_object(looks.marks);
+    w.out += '[';
+    for (const std::string& mark : marks) append_text_string(w.out, mark);
+    w.out += ']';
     w.end_object();
-    write_look(w, looks.text + 1, 1, 1, "");
-    for (const FormField& field : fields) {
-        if (field.kind != FormFieldKind::CHECK_BOX || looks.boxes.contains({field.columns, field.lines})) continue;
-        const long look = w.reserve(3);
-        looks.boxes[{field.columns, field.lines}] = look;
-        w.begin_object(look);
-        w.out += "<</N<</Yes ";
-        append_reference(w.out, look + 1);
-        w.out += "/Off ";
-        append_reference(w.out, look + 2);
-        w.out += ">>>>";
-        w.end_object();
-        const double width = field.columns * 7.2;
-        const double height = field.lines * 12.0;
-        write_look(w, look + 1, width, height, tick(width, height));
-        write_look(w, look + 2, width, height, "");
-    }
+    looks.empty_cell = w.reserve();
+    write_empty_look(w, looks.empty_cell, FieldRect{0, 0, 1, 1});
     return looks;
 }
 
@@ -240,19 +296,22 @@ std::vector<FieldNode> field_tree(const std::vector<FormField>& fields) {
 }
 
 PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fields, const std::vector<FieldNode>& tree,
-                             const GridPlace& grid, const std::string& page_name, const FormLooks& looks) {
+                             const std::vector<FieldRect>& rects, const std::string& page_name, long page,
+                             const FormLooks& looks) {
     const long base = w.reserve(tree.size());
-    const std::vector<const char*> types = types_below(fields, tree);
+    const auto own_look = [](const FormField& field) { return field.kind != FormFieldKind::MARKS; };
+    const long looks_base = w.reserve(static_cast<std::size_t>(std::count_if(fields.begin(), fields.end(), own_look)));
+    std::vector<long> look(fields.size(), looks.empty_cell);
+    for (std::size_t i = 0, next = 0; i < fields.size(); ++i) {
+        if (own_look(fields[i])) look[i] = looks_base + static_cast<long>(next++);
+    }
     std::vector<long> leaves(fields.size(), 0);
-    std::string typed;
     for (std::size_t k = 0; k < tree.size(); ++k) {
         const FieldNode& node = tree[k];
-        typed.clear();
-        append_type(typed, types, node, k);
         w.begin_object(base + static_cast<long>(k));
         if (node.field >= 0) {
             const auto field = static_cast<std::size_t>(node.field);
-            write_widget(w, fields[field], node, base + node.parent, typed, grid, looks);
+            write_widget(w, fields[field], node, base + node.parent, rects[field], look[field], page, looks);
             leaves[field] = base + static_cast<long>(k);
         } else {
             w.out += "<</T";
@@ -261,7 +320,6 @@ PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fiel
                 w.out += "/Parent ";
                 append_reference(w.out, base + node.parent);
             }
-            w.out += typed;
             w.out += "/Kids[";
             for (std::size_t c = 0; c < node.children.size(); ++c) {
                 if (c > 0) w.out += ' ';
@@ -271,13 +329,16 @@ PageFields write_page_fields(UpdateWriter& w, const std::vector<FormField>& fiel
         }
         w.end_object();
     }
-    PageFields page{base, "/Annots["};
-    for (std::size_t i = 0; i < leaves.size(); ++i) {
-        if (i > 0) page.annots += ' ';
-        append_reference(page.annots, leaves[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (own_look(fields[i])) write_empty_look(w, look[i], rects[i]);
     }
-    page.annots += ']';
-    return page;
+    PageFields written{base, "/Annots["};
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        if (i > 0) written.annots += ' ';
+        append_reference(written.annots, leaves[i]);
+    }
+    written.annots += "]/Tabs/S";
+    return written;
 }
 
 std::string acro_form_entry(const std::vector<long>& roots, const FormLooks& looks) {
@@ -290,6 +351,8 @@ std::string acro_form_entry(const std::vector<long>& roots, const FormLooks& loo
     append_string(entry, TEXT_LOOK);
     entry += "/DR<</Font<</Helv ";
     append_reference(entry, looks.font);
+    entry += "/CpMk ";
+    append_reference(entry, looks.marks_font);
     entry += ">>>>>>";
     return entry;
 }

@@ -35,6 +35,11 @@ Loaded load_pdf_library() {
                         CASEPAD_PAPER_FUNCTIONS(CASEPAD_PDF_BIND)
                         return complete;
                     }) == LibraryFault::none;
+    lib.has_zlib = library_load("libz.so.1", [&lib](void* handle) {
+                       bool complete = true;
+                       CASEPAD_ZLIB_FUNCTIONS(CASEPAD_PDF_BIND)
+                       return complete;
+                   }) == LibraryFault::none;
     return {lib, LibraryFault::none};
 }
 

@@ -1,4 +1,4 @@
-// cairo, fontconfig and libpaper, loaded the first time a PDF is made rather
+// cairo, fontconfig, libpaper and zlib, loaded the first time a PDF is made rather
 // than at program start: together they bring a dozen shared libraries, and
 // most runs never make a PDF.
 #pragma once
@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <paper.h>
+#include <zlib.h>
 
 namespace casepad {
 
@@ -22,7 +23,8 @@ namespace casepad {
                     X(cairo_matrix_init_scale) X(cairo_matrix_init_identity) X(cairo_set_scaled_font)                 \
                         X(cairo_set_source_rgb) X(cairo_show_glyphs) X(cairo_show_page) X(cairo_status)               \
                             X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_status) X(cairo_save)    \
-                                X(cairo_restore) X(cairo_translate) X(cairo_scale) X(cairo_pdf_surface_set_metadata)
+                                X(cairo_restore) X(cairo_translate) X(cairo_scale) X(cairo_pdf_surface_set_metadata)  \
+                                    X(cairo_rectangle) X(cairo_set_line_width) X(cairo_stroke)
 
 #define CASEPAD_FONTCONFIG_FUNCTIONS(X)                                                             \
     X(FcCharSetHasChar)                                                                             \
@@ -37,13 +39,20 @@ namespace casepad {
     X(systempapername)             \
     X(defaultpapername) X(paperinfo) X(paperpswidth) X(paperpsheight) X(papername) X(systempapersizefile)
 
+// zlib, which cairo brings in anyway: the form's objects compressed.
+#define CASEPAD_ZLIB_FUNCTIONS(X) \
+    X(compress2)                  \
+    X(compressBound)
+
 struct PdfLibrary {
 #define CASEPAD_PDF_POINTER(name) decltype(&::name) name = nullptr;
     CASEPAD_CAIRO_FUNCTIONS(CASEPAD_PDF_POINTER)
     CASEPAD_FONTCONFIG_FUNCTIONS(CASEPAD_PDF_POINTER)
     CASEPAD_PAPER_FUNCTIONS(CASEPAD_PDF_POINTER)
+    CASEPAD_ZLIB_FUNCTIONS(CASEPAD_PDF_POINTER)
 #undef CASEPAD_PDF_POINTER
     bool has_paper = false;  // without libpaper the paper is Letter
+    bool has_zlib = false;   // without zlib a form's objects are not compressed
 };
 
 // Loaded on the first call and kept for the program; nullptr when cairo or

@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/pdf_rendition.h"
+#include "pdf/hand_layout.h"
 #include "pdf/page_placement.h"
 #include "pdf/pdf_library.h"
 #include "pdf/pdf_pages.h"
@@ -156,6 +157,19 @@ std::size_t page_hash(const PrintedPage& page) {
     return h;
 }
 
+// zlib's deflate of `in` onto `out`, when zlib is there.
+Deflate deflate_with(const PdfLibrary& lib) {
+    if (!lib.has_zlib) return {};
+    return [&lib](std::string_view in, std::string& out) {
+        uLongf size = lib.compressBound(static_cast<uLong>(in.size()));
+        out.resize(size);
+        const int status = lib.compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                                         reinterpret_cast<const Bytef*>(in.data()), static_cast<uLong>(in.size()), 9);
+        out.resize(status == Z_OK ? size : 0);
+        return status == Z_OK;
+    };
+}
+
 cairo_status_t append_output(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
@@ -169,6 +183,8 @@ struct PdfSink final : StreamSink {
           font(pdf_font),
           title(request.title),
           form(request.form),
+          form_marks(request.form_marks),
+          hand(request.hand),
           own_sheet(std::move(sheet)) {
         printer = printer_start(request.language,
                                 static_cast<std::int32_t>(own_sheet.paper.height / POINTS_PER_DECIPOINT + 0.5));
@@ -392,31 +408,87 @@ private:
         return true;
     }
 
-    // Where each distinct page's character grid lies, as render placed it.
-    std::vector<GridPlace> grids() const {
-        std::vector<GridPlace> places;
+    // Each field's rectangle on each distinct page: its cell of the page's
+    // character grid, where render placed the grid.
+    std::vector<std::vector<FieldRect>> field_rects() const {
+        std::vector<std::vector<FieldRect>> rects;
         for (const PrintedPage& page : distinct) {
             const SheetPlace sheet = sheet_of(page);
             const Paper& paper = sheet.paper;
             const Placement& place = sheet.place;
             const double scale = place.scale < FULL_SIZE ? place.scale : 1.0;
-            places.push_back(GridPlace{place.x0,
-                                       paper.height - (place.y0 + scale * page.first_line * POINTS_PER_DECIPOINT),
-                                       COLUMN_WIDTH * scale, LINE_HEIGHT * scale});
+            const GridPlace grid{place.x0, paper.height - (place.y0 + scale * page.first_line * POINTS_PER_DECIPOINT),
+                                 COLUMN_WIDTH * scale, LINE_HEIGHT * scale};
+            std::vector<FieldRect>& of_page = rects.emplace_back();
+            for (const FormField& field : form) of_page.push_back(field_rect(field, grid));
         }
-        return places;
+        return rects;
+    }
+
+    // cairo's document of the hand form's one page, every cell's box and
+    // every text drawn as the layout placed them.
+    bool render_hand(const HandLayout& layout, std::string& document) {
+        cairo_surface_t* surface =
+            lib.cairo_pdf_surface_create_for_stream(append_output, &document, layout.width, layout.height);
+        if (!title.empty()) lib.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+        lib.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "casepad " CASEPAD_VERSION);
+        cairo_t* cr = lib.cairo_create(surface);
+        lib.cairo_set_source_rgb(cr, 0, 0, 0);
+        lib.cairo_set_line_width(cr, 1);
+        for (const FieldRect& box : layout.boxes) {
+            lib.cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+        }
+        lib.cairo_stroke(cr);
+        lib.cairo_set_scaled_font(cr, font.scaled);
+        std::vector<cairo_glyph_t> glyphs;
+        for (const HandText& text : layout.texts) {
+            glyphs.clear();
+            for (std::size_t k = 0; k < text.text.size(); ++k) {
+                const auto found = font.glyphs.find(text.text[k]);
+                if (found != font.glyphs.end()) glyphs.push_back({found->second, k * COLUMN_WIDTH, 0});
+            }
+            lib.cairo_save(cr);
+            lib.cairo_translate(cr, text.x, text.baseline);
+            lib.cairo_scale(cr, text.size / FONT_SIZE, text.size / FONT_SIZE);
+            if (!glyphs.empty()) lib.cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+            lib.cairo_restore(cr);
+        }
+        lib.cairo_show_page(cr);
+        const bool drawn = lib.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        lib.cairo_destroy(cr);
+        lib.cairo_surface_finish(surface);
+        const bool finished = lib.cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+        lib.cairo_surface_destroy(surface);
+        return drawn && finished;
+    }
+
+    // The hand form: its page drawn once, shown for each game of each page
+    // the bytes printed, every showing with its fields.
+    bool write_hand_document() {
+        const HandLayout layout = lay_out_hand(*hand);
+        std::string document;
+        if (!render_hand(layout, document)) return false;
+        const std::vector<std::uint32_t> shown(order.size() * static_cast<std::size_t>(hand->pages_per_page), 0);
+        const PageForm fields{&layout.fields, &form_marks, {layout.rects}, deflate_with(lib)};
+        set_pdf_notice({});
+        const int filled = repeat_pages(document, shown, [this](std::string_view bytes) { return deliver(bytes); },
+                                        &fields);
+        if (filled >= 0) return filled == 1;
+        set_pdf_notice("the form's fields could not be added");
+        return deliver(document);
     }
 
     bool write_document() {
         // No page, no document: readers refuse a PDF without pages.
         if (order.empty()) return true;
+        if (hand) return write_hand_document();
         std::vector<std::uint32_t> each(distinct.size());
         for (std::size_t i = 0; i < each.size(); ++i) each[i] = static_cast<std::uint32_t>(i);
         std::string document;
         if (!render(each, document)) return false;
         const auto emit = [this](std::string_view bytes) { return deliver(bytes); };
         if (!form.empty()) {
-            const PageForm fields{&form, grids()};
+            const PageForm fields{&form, &form_marks, field_rects(), deflate_with(lib)};
             const int filled = repeat_pages(document, order, emit, &fields);
             if (filled >= 0) {
                 set_pdf_notice(notice);
@@ -439,6 +511,8 @@ private:
     const PdfFont& font;
     const std::string title;
     const std::vector<FormField> form;
+    const std::vector<std::string> form_marks;
+    const std::optional<HandForm> hand;
     const SheetChoice own_sheet;
     PrinterState printer;
     PrinterState page_start;  // the printer as the page being printed began

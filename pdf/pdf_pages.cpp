@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pdf/pdf_form.h"
 
@@ -25,39 +27,93 @@ std::optional<long> number_after(std::string_view text, std::string_view key) {
     return value;
 }
 
-// The dictionary of indirect object `number`, between "obj" and "endobj".
-std::optional<std::string_view> object_body(std::string_view document, long number) {
-    const std::string head = std::string("\n") + std::to_string(number) + " 0 obj\n";
-    const std::size_t at = document.find(head);
-    if (at == std::string_view::npos) return std::nullopt;
+// Where each object of the file starts, from the cross-reference table
+// `xref` points at (as cairo writes it: a table, not a stream); empty when
+// there is no such table.
+std::vector<std::size_t> object_offsets(std::string_view document, std::size_t xref) {
+    constexpr std::size_t ENTRY = 20;  // "oooooooooo ggggg n \n"
+    if (xref >= document.size() || document.substr(xref, 4) != "xref") return {};
+    std::vector<std::size_t> offsets;
+    std::size_t at = xref + 4;
+    for (;;) {
+        while (at < document.size() && (document[at] == '\n' || document[at] == '\r' || document[at] == ' ')) ++at;
+        if (document.substr(at, 7) == "trailer") return offsets;
+        std::size_t first = 0;
+        std::size_t count = 0;
+        const char* const end = document.data() + document.size();
+        const auto [after_first, e1] = std::from_chars(document.data() + at, end, first);
+        if (e1 != std::errc{} || after_first == end || *after_first != ' ') return {};
+        const auto [after_count, e2] = std::from_chars(after_first + 1, end, count);
+        if (e2 != std::errc{} || count > document.size() / ENTRY) return {};
+        at = static_cast<std::size_t>(after_count - document.data());
+        while (at < document.size() && (document[at] == '\n' || document[at] == '\r' || document[at] == ' ')) ++at;
+        if (at + count * ENTRY > document.size()) return {};
+        if (offsets.size() < first + count) offsets.resize(first + count, 0);
+        for (std::size_t k = 0; k < count; ++k, at += ENTRY) {
+            std::size_t offset = 0;
+            const auto [_, e3] = std::from_chars(document.data() + at, document.data() + at + 10, offset);
+            if (e3 != std::errc{}) return {};
+            offsets[first + k] = document[at + 17] == 'n' ? offset : 0;
+        }
+    }
+}
+
+// The body of indirect object `number`, between "obj" and "endobj", found
+// where the cross-reference table says it starts.
+std::optional<std::string_view> object_body(std::string_view document, const std::vector<std::size_t>& offsets,
+                                            long number) {
+    if (number <= 0 || static_cast<std::size_t>(number) >= offsets.size()) return std::nullopt;
+    const std::size_t at = offsets[static_cast<std::size_t>(number)];
+    const std::string head = std::to_string(number) + " 0 obj";
+    if (at == 0 || document.substr(at, head.size()) != head) return std::nullopt;
     const std::size_t start = at + head.size();
-    const std::size_t end = document.find("\nendobj", start);
+    const std::size_t end = document.find("endobj", start);
     if (end == std::string_view::npos) return std::nullopt;
-    return document.substr(start, end - start);
+    std::string_view body = document.substr(start, end - start);
+    while (!body.empty() && (body.front() == '\n' || body.front() == '\r' || body.front() == ' ')) body.remove_prefix(1);
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r' || body.back() == ' ')) body.remove_suffix(1);
+    return body;
+}
+
+// The objects an array of references names: "[ 3 0 R 7 0 R ]".
+std::vector<long> references(std::string_view array) {
+    std::vector<long> numbers;
+    const char* at = array.data();
+    const char* const end = array.data() + array.size();
+    while (at < end) {
+        while (at < end && (*at < '0' || *at > '9')) ++at;
+        long number = 0;
+        long generation = 0;
+        const auto [after, e1] = std::from_chars(at, end, number);
+        if (e1 != std::errc{}) break;
+        const auto [after_generation, e2] = std::from_chars(after + (after < end ? 1 : 0), end, generation);
+        if (e2 != std::errc{}) break;
+        at = after_generation;
+        while (at < end && *at == ' ') ++at;
+        if (at < end && *at == 'R') numbers.push_back(number);
+    }
+    return numbers;
+}
+
+// A dictionary without the comments cairo writes in it (its page number):
+// a page's dictionary holds no string for a '%' to be part of.
+std::string without_comments(std::string_view dictionary) {
+    std::string out;
+    for (std::size_t at = 0; at < dictionary.size();) {
+        const std::size_t percent = dictionary.find('%', at);
+        out.append(dictionary.substr(at, percent == std::string_view::npos ? percent : percent - at));
+        if (percent == std::string_view::npos) break;
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        at = dictionary.find('\n', percent);
+        if (at == std::string_view::npos) break;
+    }
+    return out;
 }
 
 struct SourcePage {
     long object;
     std::string dictionary;  // for the copies, without cairo's page-number comment
 };
-
-std::optional<SourcePage> source_page(std::string_view document, std::uint32_t index) {
-    const std::string marker = std::string("<< /Type /Page % ") + std::to_string(index + 1) + "\n";
-    const std::size_t at = document.find(marker);
-    if (at == std::string_view::npos) return std::nullopt;
-    // "N 0 obj" on the line before.
-    if (at < 2) return std::nullopt;
-    const std::size_t line = document.rfind('\n', at - 2);
-    if (line == std::string_view::npos) return std::nullopt;
-    long object = 0;
-    const auto [end, error] = std::from_chars(document.data() + line + 1, document.data() + at, object);
-    if (error != std::errc{} || std::string_view(end, 6) != " 0 obj") return std::nullopt;
-    const std::size_t close = document.find("\nendobj", at);
-    if (close == std::string_view::npos) return std::nullopt;
-    std::string dictionary = "<< /Type /Page\n";
-    dictionary.append(document.substr(at + marker.size(), close - at - marker.size()));
-    return SourcePage{object, std::move(dictionary)};
-}
 
 }  // namespace
 
@@ -70,6 +126,7 @@ struct OriginalEnd {
     std::optional<long> info;  // the document information, if any
     long previous;             // the original's cross-reference section
     long tree;                 // the page tree, which the update replaces
+    std::vector<std::size_t> offsets;  // where each of the original's objects starts
 };
 
 std::optional<OriginalEnd> original_end(std::string_view document) {
@@ -80,25 +137,34 @@ std::optional<OriginalEnd> original_end(std::string_view document) {
     const auto size = number_after(trailer, "/Size");
     const auto root = number_after(trailer, "/Root");
     const auto previous = number_after(document.substr(startxref_at), "startxref");
-    if (!size || !root || !previous) return std::nullopt;
-    const auto catalog = object_body(document, *root);
+    if (!size || !root || !previous || *previous < 0) return std::nullopt;
+    std::vector<std::size_t> offsets = object_offsets(document, static_cast<std::size_t>(*previous));
+    const auto catalog = object_body(document, offsets, *root);
     if (!catalog) return std::nullopt;
     const auto tree = number_after(*catalog, "/Pages");
     if (!tree) return std::nullopt;
-    return OriginalEnd{*size, *root, number_after(trailer, "/Info"), *previous, *tree};
+    return OriginalEnd{*size, *root, number_after(trailer, "/Info"), *previous, *tree, std::move(offsets)};
 }
 
-// The page objects that `order` shows, by their 0-based page; empty when
-// one of them cannot be found.
-std::vector<std::optional<SourcePage>> source_pages(std::string_view document,
+// The page objects that `order` shows, by their 0-based page, as the page
+// tree lists them (cairo's tree is one level); empty when one of them
+// cannot be found.
+std::vector<std::optional<SourcePage>> source_pages(std::string_view document, const OriginalEnd& end,
                                                     const std::vector<std::uint32_t>& order) {
+    const auto tree = object_body(document, end.offsets, end.tree);
+    if (!tree) return {};
+    const std::size_t kids = tree->find("/Kids");
+    const std::size_t close = tree->find(']', kids);
+    if (kids == std::string_view::npos || close == std::string_view::npos) return {};
+    const std::vector<long> pages = references(tree->substr(kids + 5, close - kids - 5));
     std::vector<std::optional<SourcePage>> sources;
     for (const std::uint32_t index : order) {
+        if (index >= pages.size()) return {};
         if (index >= sources.size()) sources.resize(index + 1);
-        if (!sources[index]) {
-            sources[index] = source_page(document, index);
-            if (!sources[index]) return {};
-        }
+        if (sources[index]) continue;
+        const auto page = object_body(document, end.offsets, pages[index]);
+        if (!page || page->find("/Type /Pages") != std::string_view::npos) return {};
+        sources[index] = SourcePage{pages[index], without_comments(*page)};
     }
     return sources;
 }
@@ -156,7 +222,7 @@ std::vector<long> write_pages(UpdateWriter& w, const std::vector<std::uint32_t>&
             continue;
         }
         const PageFields fields =
-            write_page_fields(w, *form->fields, tree, form->grids[index], "p" + std::to_string(i + 1), looks);
+            write_page_fields(w, *form->fields, tree, form->rects[index], "p" + std::to_string(i + 1), number, looks);
         roots.push_back(fields.root);
         w.begin_object(number);
         w.out += with_entry(sources[index]->dictionary, fields.annots);
@@ -191,31 +257,43 @@ void write_update_end(UpdateWriter& w, const OriginalEnd& end) {
              std::to_string(xref_offset) + "\n%%EOF\n";
 }
 
-// The same as a cross-reference stream (PDF 1.5): every entry an object
-// in use (the type field left out, which means that), its offset in as
-// few bytes as the largest needs; 3 bytes an object where the table takes
-// 20, as a form's many small objects make worth it.
+// The same as a cross-reference stream (PDF 1.5), compressed where the
+// objects are: an entry a type (1 an object in place, 2 one in an object
+// stream), the offset or the stream's number in as few bytes as the
+// largest needs, and the place in its stream.
 void write_update_end_stream(UpdateWriter& w, const OriginalEnd& end) {
+    w.write_pack();
     const long number = w.reserve();
     const std::size_t xref_offset = w.at();
+    w.new_offsets.back() = xref_offset;
     int width = 1;
     while (width < 8 && (xref_offset >> (8 * width)) != 0) ++width;
     std::sort(w.replaced.begin(), w.replaced.end());
     std::string index;
     for (const auto& entry : w.replaced) index += std::to_string(entry.first) + " 1 ";
     index += std::to_string(end.size) + " " + std::to_string(w.new_offsets.size());
-    const std::size_t entries = w.replaced.size() + w.new_offsets.size();
-    w.begin_object(number);
-    w.out += "<< /Type /XRef /Size " + std::to_string(w.next_free()) + " /Index [" + index + "] /W [0 " +
-             std::to_string(width) + " 0]\n   /Root " + std::to_string(end.root) + " 0 R";
-    if (end.info) w.out += " /Info " + std::to_string(*end.info) + " 0 R";
-    w.out += " /Prev " + std::to_string(end.previous) + " /Length " + std::to_string(entries * width) + " >>\nstream\n";
-    const auto put = [&w, width](std::size_t at) {
-        for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) w.out += static_cast<char>(at >> shift);
-        w.flush(false);
+    std::string entries;
+    const auto put = [&entries, width](int type, std::size_t field, std::uint32_t place) {
+        entries += static_cast<char>(type);
+        for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) entries += static_cast<char>(field >> shift);
+        entries += static_cast<char>(place >> 8);
+        entries += static_cast<char>(place & 0xFF);
     };
-    for (const auto& entry : w.replaced) put(entry.second);
-    for (const std::size_t at : w.new_offsets) put(at);
+    for (const auto& entry : w.replaced) put(1, entry.second, 0);
+    for (std::size_t k = 0; k < w.new_offsets.size(); ++k) {
+        const bool packed = w.new_index[k] != UpdateWriter::UNPACKED;
+        put(packed ? 2 : 1, w.new_offsets[k], packed ? w.new_index[k] : 0);
+    }
+    std::string data;
+    const bool deflated = w.deflate && w.deflate(entries, data);
+    if (!deflated) data = std::move(entries);
+    w.begin_object(number, true);
+    w.out += "<< /Type /XRef /Size " + std::to_string(w.next_free()) + " /Index [" + index + "] /W [1 " +
+             std::to_string(width) + " 2]\n   /Root " + std::to_string(end.root) + " 0 R";
+    if (end.info) w.out += " /Info " + std::to_string(*end.info) + " 0 R";
+    w.out += " /Prev " + std::to_string(end.previous) + (deflated ? " /Filter /FlateDecode" : "") + " /Length " +
+             std::to_string(data.size()) + " >>\nstream\n";
+    w.out += data;
     w.out += "\nendstream\n";
     w.end_object();
     w.out += "startxref\n" + std::to_string(xref_offset) + "\n%%EOF\n";
@@ -227,19 +305,20 @@ int repeat_pages(std::string_view document, const std::vector<std::uint32_t>& or
                  const std::function<bool(std::string_view)>& emit, const PageForm* form) {
     const std::optional<OriginalEnd> end = original_end(document);
     if (!end) return -1;
-    const std::vector<std::optional<SourcePage>> sources = source_pages(document, order);
+    const std::vector<std::optional<SourcePage>> sources = source_pages(document, *end, order);
     if (sources.empty() && !order.empty()) return -1;
-    const std::optional<std::string_view> catalog = object_body(document, end->root);
+    const std::optional<std::string_view> catalog = object_body(document, end->offsets, end->root);
     if (!catalog) return -1;
 
     for (std::size_t at = 0; at < document.size(); at += EMIT_BLOCK) {
         if (!emit(document.substr(at, EMIT_BLOCK))) return 0;
     }
-    UpdateWriter w{emit, document.size(), end->size, {}, true, {}, {}};
+    UpdateWriter w{.emit = emit, .offset = document.size(), .first_new = end->size};
     FormLooks looks;
     if (form != nullptr) {
         w.compact = true;
-        looks = write_form_looks(w, *form->fields);
+        w.deflate = form->deflate;
+        looks = write_form_looks(w, *form->marks);
     }
     std::size_t distinct = 0;
     for (const auto& source : sources) distinct += source ? 1 : 0;

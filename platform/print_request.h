@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,17 +36,39 @@ struct Paper {
 // the line the page's first byte is written on, column 0 the line's first
 // column.  Every page of a run has the same fields.
 enum class FormFieldKind : std::uint8_t {
-    CHECK_BOX,  // one cell of `columns` characters on `line`, ticked by a tap
-    TEXT,       // a one-line text field over `columns` characters
-    NOTES,      // a multi-line text field, `lines` lines from `line` down
+    MARKS,  // one cell of `columns` characters on `line`: a list of the form's marks to pick from
+    TEXT,   // a one-line text field over `columns` characters
+    NOTES,  // a multi-line text field, `lines` lines from `line` down
 };
 struct FormField {
-    FormFieldKind kind = FormFieldKind::CHECK_BOX;
+    FormFieldKind kind = FormFieldKind::MARKS;
     std::string name;  // unique on its page, parts joined by '.'; the PDF puts the page's part before it
     int line = 0;
     int column = 0;
     int columns = 1;
     int lines = 1;
+    std::string label;   // what a screen reader says for it (UTF-8); empty: its name
+    int max_length = 0;  // a text field's most characters, written in a fixed size; 0: any, sized to fit
+};
+
+// A fillable PDF laid out for a hand, drawn from a game's lists rather than
+// from a printer's page: one game a page, as narrow as a phone's screen and
+// as tall as the game needs.  Text is UTF-8; the fields' places (line,
+// column) are left to the PDF, which puts each where it draws its cell.
+struct HandRow {
+    std::string name;
+    std::vector<FormField> cells;  // in the order of the players
+};
+struct HandList {
+    std::string heading;
+    std::vector<HandRow> rows;
+};
+struct HandForm {
+    std::string title;                // the game's name, on top of every page
+    std::string players_heading;      // over the initials
+    std::vector<FormField> initials;  // each player's; empty without players
+    std::vector<HandList> lists;
+    int pages_per_page = 2;  // form pages for each page of the run's bytes: a page's games
 };
 
 struct PrintRequest {
@@ -53,6 +76,8 @@ struct PrintRequest {
     std::string title;            // what names the notebook (a PDF's Title); empty: none
     std::string paper;            // a paper name the user chose; empty: the destination's, else the system's
     std::vector<FormField> form;  // not empty: a PDF made of the bytes is a form with these fields on every page
+    std::vector<std::string> form_marks;  // a MARKS field's choices in order (UTF-8), the first its empty one
+    std::optional<HandForm> hand;         // set: the PDF is this form, its pages counted by the bytes' pages
 };
 
 }  // namespace casepad

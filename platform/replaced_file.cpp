@@ -21,25 +21,11 @@ namespace {
 constexpr int WRITE_FLAGS = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 // The temporary is read back when its name is a mount point and takes no rename.
 constexpr int TEMPORARY_FLAGS = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-// As the kernel follows links before it gives up with ELOOP.
-constexpr int LINK_HOPS = 40;
 // A temporary's name keeps this much of the file's, so that it stays within
 // a folder's limit for a name.
 constexpr std::size_t NAME_KEPT = 200;
 
-constexpr const char* SHARED_LINK = "Another user's symbolic link in a shared folder is not followed";
 constexpr const char* NAME_CHANGED = "The file's name changed while it was opened";
-
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -51,73 +37,6 @@ bool is_standard_stream(const struct stat& file) {
         if (::fstat(fd, &st) == 0 && same_file(st, file)) return true;
     }
     return false;
-}
-
-// fs.protected_symlinks: a link in a sticky folder anyone may write is
-// followed only by its owner or the folder's.
-bool shared_folder_forbids(const std::string& folder, const struct stat& link) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return false;
-    const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
-    return shared && link.st_uid != ::geteuid() && link.st_uid != st.st_uid;
-}
-
-bool in_proc(std::string_view folder) { return folder == "/proc" || folder.substr(0, 6) == "/proc/"; }
-
-// Where a name ends after its links.
-struct Resolved {
-    std::string name;   // empty: refused, errno says why
-    struct stat st {};  // the name's own status, when it exists
-    bool exists = false;
-    bool through_proc = false;  // a link of /proc's to what no name reaches (a pipe, a deleted file)
-    const char* refusal = nullptr;
-};
-
-Resolved resolve(std::string path) {
-    Resolved r;
-    for (int hop = 0; hop < LINK_HOPS; ++hop) {
-        if (::lstat(path.c_str(), &r.st) != 0) {
-            // A new file; any other error refuses the name.
-            if (errno == ENOENT) r.name = path;
-            return r;
-        }
-        if (!S_ISLNK(r.st.st_mode)) {
-            r.exists = true;
-            r.name = path;
-            return r;
-        }
-        const std::string folder = folder_of(path);
-        if (shared_folder_forbids(folder, r.st)) {
-            r.refusal = SHARED_LINK;
-            errno = EACCES;
-            return r;
-        }
-        std::vector<char> link(static_cast<std::size_t>(r.st.st_size > 0 ? r.st.st_size : 255) + 2);
-        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n < 0) return r;
-        if (n == 0 || static_cast<std::size_t>(n) >= link.size()) {
-            errno = ELOOP;
-            return r;
-        }
-        const std::string to(link.data(), static_cast<std::size_t>(n));
-        std::string next = to[0] == '/' ? to : folder + "/" + to;
-        if (in_proc(folder)) {
-            // /proc's links to descriptors name what they reach only sometimes.
-            struct stat reached {};
-            struct stat named {};
-            if (::stat(path.c_str(), &reached) != 0) return r;
-            if (::stat(next.c_str(), &named) != 0 || !same_file(reached, named)) {
-                r.name = path;
-                r.st = reached;
-                r.exists = true;
-                r.through_proc = true;
-                return r;
-            }
-        }
-        path = std::move(next);
-    }
-    errno = ELOOP;
-    return r;
 }
 
 unsigned random_number(int attempt) {
@@ -135,7 +54,7 @@ unsigned random_number(int attempt) {
 // one is free; false, with errno, on any other failure.
 template <typename Make>
 bool with_free_name(const std::string& target, std::string& name, Make make) {
-    const std::string stem = folder_of(target) + "/." + base_of(target).substr(0, NAME_KEPT) + ".";
+    const std::string stem = "." + target.substr(0, NAME_KEPT) + ".";
     for (int attempt = 0; attempt < 64; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%06x", random_number(attempt) & 0xffffffU);
@@ -147,33 +66,33 @@ bool with_free_name(const std::string& target, std::string& name, Make make) {
     return false;
 }
 
-// A new file in `target`'s folder, made as any new file is (`mode` less the
-// umask): without a name where the filesystem allows, so that a killed run
-// leaves nothing; else under a name of its own.  -1, with errno, when the
-// folder takes none.
-int open_temporary(const std::string& target, mode_t mode, std::string& name) {
+// A new file in `folder`, beside `target`, made as any new file is (`mode`
+// less the umask): without a name where the filesystem allows, so that a
+// killed run leaves nothing; else under a name of its own.  -1, with errno,
+// when the folder takes none.
+int open_temporary(int folder, const std::string& target, mode_t mode, std::string& name) {
     name.clear();
     // Without /proc only a process that may read any file could name it.
     if (::access("/proc/self/fd", X_OK) == 0) {
-        const int fd = ::open(folder_of(target).c_str(), TEMPORARY_FLAGS | O_TMPFILE, mode);
+        const int fd = ::openat(folder, ".", TEMPORARY_FLAGS | O_TMPFILE, mode);
         if (fd >= 0) return fd;
         // These say the filesystem makes no nameless file; a named one may still do.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
     }
     int made = -1;
     with_free_name(target, name, [&](const std::string& free) {
-        made = ::open(free.c_str(), TEMPORARY_FLAGS | O_CREAT | O_EXCL, mode);
+        made = ::openat(folder, free.c_str(), TEMPORARY_FLAGS | O_CREAT | O_EXCL, mode);
         return made >= 0;
     });
     return made;
 }
 
 // A nameless file gets its temporary name, from which it is renamed.
-bool link_in(int fd, const std::string& target, std::string& name) {
+bool link_in(int fd, int folder, const std::string& target, std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     return with_free_name(target, name, [&](const std::string& free) {
-        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, free.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-               (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, free.c_str(), AT_EMPTY_PATH) == 0);
+        return ::linkat(AT_FDCWD, self.c_str(), folder, free.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+               (errno != EEXIST && ::linkat(fd, "", folder, free.c_str(), AT_EMPTY_PATH) == 0);
     });
 }
 
@@ -216,12 +135,12 @@ bool take_over(int fd, int old_fd, const struct stat& old) {
 // A folder that refuses new files; other failures (no inode, no quota) end the open.
 bool refuses_new_files(int error) { return error == EACCES || error == EROFS || error == EPERM; }
 
-// The whole temporary written over the file of `target`, which takes no
-// new file under its name (a mount point).
-bool write_over(int from, const std::string& target) {
+// The whole temporary written over the file of `target` in `folder`, which
+// takes no new file under its name (a mount point).
+bool write_over(int from, int folder, const std::string& target) {
     struct stat st {};
     if (::fstat(from, &st) != 0) return false;
-    const int to = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    const int to = ::openat(folder, target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
     if (to < 0) return false;
     std::vector<char> block(64 * 1024);
     bool ok = true;
@@ -254,11 +173,12 @@ ReplacedFile& ReplacedFile::operator=(ReplacedFile&& other) noexcept {
         clear();
         fd_ = std::exchange(other.fd_, -1);
         kept_ = std::exchange(other.kept_, -1);
+        folder_ = std::move(other.folder_);
         temporary_ = std::move(other.temporary_);
         target_ = std::move(other.target_);
         in_place_ = std::exchange(other.in_place_, true);
         written_over_ = other.written_over_;
-        refusal_ = other.refusal_;
+        refusal_ = std::move(other.refusal_);
         finished_ = std::exchange(other.finished_, true);
         end_ = other.end_;
         other.temporary_.clear();
@@ -272,25 +192,26 @@ void ReplacedFile::clear() {
     if (!finished_) finish(false, false);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    folder_ = Descriptor();
 }
 
 bool ReplacedFile::open(const char* path, InPlace how) {
     clear();
     temporary_.clear();
-    target_ = path;
     in_place_ = true;
-    refusal_ = nullptr;
+    refusal_.clear();
     const int emptying = how == InPlace::emptied_at_open ? O_TRUNC : 0;
-    const Resolved resolved = resolve(path);
-    if (resolved.name.empty()) {
-        refusal_ = resolved.refusal;
+    WalkedName resolved;
+    if (!walk_name(path, resolved)) {
+        refusal_ = std::move(resolved.refusal);
         return false;
     }
-    target_ = resolved.name;
+    folder_ = std::move(resolved.folder);
+    target_ = resolved.base;
     int old = -1;  // the file the name has
     struct stat st {};
     if (resolved.through_proc) {
-        fd_ = ::open(target_.c_str(), WRITE_FLAGS | emptying);
+        fd_ = ::openat(folder_.get(), target_.c_str(), WRITE_FLAGS | emptying);
         if (fd_ < 0) return false;
     } else if (resolved.exists && !open_named_file(resolved.st, old, st)) {
         return false;
@@ -307,7 +228,7 @@ bool ReplacedFile::open(const char* path, InPlace how) {
 // that is not replaced (a device, a hard link, a mount point) is written
 // in place.
 bool ReplacedFile::open_named_file(const struct stat& resolved, int& old, struct stat& st) {
-    old = ::open(target_.c_str(), WRITE_FLAGS | O_NOFOLLOW);
+    old = ::openat(folder_.get(), target_.c_str(), WRITE_FLAGS | O_NOFOLLOW);
     if (old < 0 && errno == ELOOP) refusal_ = NAME_CHANGED;
     if (old < 0) return false;
     if (::fstat(old, &st) != 0 || !same_file(st, resolved)) {
@@ -318,7 +239,7 @@ bool ReplacedFile::open_named_file(const struct stat& resolved, int& old, struct
     }
     struct stat folder {};
     const bool replace = S_ISREG(st.st_mode) && st.st_nlink == 1 && !is_standard_stream(st) &&
-                         ::stat(folder_of(target_).c_str(), &folder) == 0 && folder.st_dev == st.st_dev;
+                         ::fstat(folder_.get(), &folder) == 0 && folder.st_dev == st.st_dev;
     if (!replace) fd_ = std::exchange(old, -1);
     return true;
 }
@@ -327,13 +248,13 @@ bool ReplacedFile::open_named_file(const struct stat& resolved, int& old, struct
 // folder that refuses new files leaves the file to be written in place;
 // any other failure (no room, no inode) fails the open.
 bool ReplacedFile::open_replacement(bool exists, int& old, const struct stat& st) {
-    const int made = open_temporary(target_, exists ? 0600 : 0666, temporary_);
+    const int made = open_temporary(folder_.get(), target_, exists ? 0600 : 0666, temporary_);
     if (made >= 0 && (!exists || take_over(made, old, st))) {
         fd_ = made;
         in_place_ = false;
     } else if (made >= 0) {
         ::close(made);
-        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+        if (!temporary_.empty()) ::unlinkat(folder_.get(), temporary_.c_str(), 0);
         temporary_.clear();
     } else if (!refuses_new_files(errno)) {
         const int error = errno;
@@ -349,7 +270,7 @@ bool ReplacedFile::open_in_place(int& old, int emptying) {
     if (fd_ < 0 && old >= 0) {
         fd_ = std::exchange(old, -1);
     } else if (fd_ < 0) {
-        fd_ = ::open(target_.c_str(), WRITE_FLAGS | O_CREAT | O_NOFOLLOW | emptying, 0666);
+        fd_ = ::openat(folder_.get(), target_.c_str(), WRITE_FLAGS | O_CREAT | O_NOFOLLOW | emptying, 0666);
         if (fd_ < 0 && errno == ELOOP) refusal_ = NAME_CHANGED;
         if (fd_ < 0) return false;
     }
@@ -376,10 +297,10 @@ long long ReplacedFile::size() const {
 }
 
 bool ReplacedFile::take_name() {
-    if (temporary_.empty() && !link_in(kept_, target_, temporary_)) return false;
-    if (::rename(temporary_.c_str(), target_.c_str()) == 0) return true;
+    if (temporary_.empty() && !link_in(kept_, folder_.get(), target_, temporary_)) return false;
+    if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(), target_.c_str()) == 0) return true;
     // A mount point on the same filesystem as its folder: in place after all.
-    return errno == EBUSY && write_over(kept_, target_);
+    return errno == EBUSY && write_over(kept_, folder_.get(), target_);
 }
 
 FileEnd ReplacedFile::finish(bool whole, bool empty_in_place) {
@@ -406,10 +327,14 @@ FileEnd ReplacedFile::finish(bool whole, bool empty_in_place) {
     // A nameless temporary goes with its last descriptor.
     if (!in_place() && !temporary_.empty()) {
         struct stat now {};
-        if (::lstat(temporary_.c_str(), &now) == 0 && regular && same_file(now, st)) ::unlink(temporary_.c_str());
+        if (::fstatat(folder_.get(), temporary_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && regular &&
+            same_file(now, st)) {
+            ::unlinkat(folder_.get(), temporary_.c_str(), 0);
+        }
     }
     if (kept_ >= 0) ::close(kept_);
     kept_ = -1;
+    folder_ = Descriptor();
     errno = error;
     return end;
 }

@@ -11,17 +11,19 @@
 // file whose owner the program cannot give a new one, and a file whose
 // folder refuses new files.
 //
-// The name is resolved once: each link of the way is read, and the file it
-// ends at is opened without following a further link, as the one resolved
-// (its device and inode) or not at all.  A link in a sticky folder that
-// anyone may write, owned neither by the user nor by the folder's owner, is
-// not followed (the rule of the kernel's fs.protected_symlinks, kept whatever
-// the machine sets).
+// The name is walked once, part by part from folder descriptors
+// (platform/name_walk.h): a link in a sticky folder that anyone may write,
+// owned neither by the user nor by the folder's owner, is not followed at
+// any depth.  The file it ends at is opened by its folder's descriptor
+// without following a further link, as the one walked (its device and
+// inode) or not at all, and the new file is made and named there.
 #pragma once
 
 #include <string>
 
 #include <sys/stat.h>
+
+#include "platform/name_walk.h"
 
 namespace casepad {
 
@@ -55,7 +57,7 @@ public:
     // new file (ENOSPC, EDQUOT) is a failure: what the name had stays whole.
     bool open(const char* path, InPlace how = InPlace::emptied_at_open);
     // Why open() refused the name, for the user; nullptr when errno says it.
-    const char* refusal() const { return refusal_; }
+    const char* refusal() const { return refusal_.empty() ? nullptr : refusal_.c_str(); }
     // The descriptor to write, handed over once: its taker closes it.
     int take_descriptor();
     bool in_place() const { return in_place_; }
@@ -79,11 +81,12 @@ private:
 
     int fd_ = -1;            // the descriptor to write, until taken
     int kept_ = -1;          // the same file, for the end: its size, its name, its emptying
-    std::string temporary_;  // the temporary's name; empty while it has none
-    std::string target_;     // the name it takes
+    Descriptor folder_;      // the folder the name is in, walked once
+    std::string temporary_;  // the temporary's name in that folder; empty while it has none
+    std::string target_;     // the name it takes in that folder
     bool in_place_ = true;
     bool written_over_ = false;  // in place, not emptied at the open
-    const char* refusal_ = nullptr;
+    std::string refusal_;
     bool finished_ = true;
     FileEnd end_ = FileEnd::left;
 };

@@ -39,11 +39,13 @@ void act_on_watched(bool shut) {
     for (int i = 0; i < SIGNAL_WATCH_SLOTS; ++i) {
         const int fd = watched_fd[i];
         if (fd < 0) continue;
-        if (watched_action[i] == static_cast<int>(SignalAction::wake)) {
+        const int action = watched_action[i];
+        if (action == static_cast<int>(SignalAction::wake) ||
+            (shut && action == static_cast<int>(SignalAction::wake_on_end))) {
             if (::write(fd, "!", 1) < 0) {
                 // A full pipe already holds a wake-up.
             }
-        } else if (shut) {
+        } else if (shut && action == static_cast<int>(SignalAction::shut)) {
             ::shutdown(fd, SHUT_RDWR);
         }
     }

@@ -38,6 +38,7 @@ void install_signal_handlers(SignalMode mode);
 enum class SignalAction : std::uint8_t {
     wake,  // one byte written: the write end of a pipe that a wait polls
     shut,  // shutdown(SHUT_RDWR): a socket, whose every wait then ends at once
+    wake_on_end,  // as wake, but only for the signals that end the program
 };
 inline constexpr int SIGNAL_WATCH_SLOTS = 8;
 

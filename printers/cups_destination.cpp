@@ -84,7 +84,7 @@ Ipp printer_attributes(CupsConnection& http, const char* uri, const char* resour
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
     cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                          static_cast<int>(std::size(wanted)), nullptr, wanted);
-    Ipp response(http.within(wait, [&](http_t* h) { return cups().cupsDoRequest(h, request, resource); }));
+    Ipp response = http.request(request, resource, wait);
     if (response && cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) response.reset();
     return response;
 }
@@ -220,8 +220,7 @@ std::string server_default(CupsConnection& http) {
     static const char* const wanted[] = {"printer-name"};
     cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
-    const Ipp response(
-        http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
+    const Ipp response = http.request(request, "/", CUPS_QUERY_SECONDS);
     if (!response || cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return {};
     return ipp_string(response.get(), "printer-name");
 }
@@ -233,8 +232,7 @@ std::vector<std::string> server_destinations(CupsConnection& http) {
     cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                          static_cast<int>(std::size(wanted)), nullptr, wanted);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
-    const Ipp response(
-        http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
+    const Ipp response = http.request(request, "/", CUPS_QUERY_SECONDS);
     std::vector<std::string> out;
     if (!response || cups().ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return out;
     for (ipp_attribute_t* attr = cups().ippFirstAttribute(response.get()); attr;

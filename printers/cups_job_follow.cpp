@@ -116,7 +116,7 @@ JobAnswer ask_about_job(CupsConnection& http, int job_id) {
     static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-state-message",
                                          "job-printer-state-reasons"};
     ipp_t* request = ipp_job_attributes_request(job_id, wanted);
-    const Ipp response(http.within(QUESTION_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
+    const Ipp response = http.request(request, "/", QUESTION_SECONDS);
     JobAnswer out;
     if (!response) return out;
     // A server that keeps no history of ended jobs no longer knows it.

@@ -18,8 +18,8 @@ namespace casepad {
 
 namespace {
 
-// The job's data may wait longer than a query: that is the spooler taking
-// its time.
+// Starting and ending the document may wait longer than a query: that is
+// the spooler taking its time.  (Its data has a stall deadline instead.)
 constexpr double JOB_SECONDS = 10.0;
 
 constexpr const char* CUPS_SERVER_GONE = "the CUPS server stopped answering";
@@ -80,8 +80,7 @@ ipp_status_t cancel_job(http_t* http, int id) {
 bool still_our_waiting_job(CupsConnection& http, int id) {
     static const char* const wanted[] = {"job-state", "job-name", "job-originating-user-name"};
     ipp_t* request = ipp_job_attributes_request(id, wanted);
-    const Ipp response(
-        http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups().cupsDoRequest(h, request, "/"); }));
+    const Ipp response = http.request(request, "/", CUPS_QUERY_SECONDS);
     if (!response) return false;
     ipp_attribute_t* state = cups().ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
     ipp_attribute_t* name = cups().ippFindAttribute(response.get(), "job-name", IPP_TAG_NAME);
@@ -117,9 +116,7 @@ public:
         // (the exit then cancels the job), never from inside it.
         display_present_throttled();
         if (job_id_ == 0 && !start_job()) return fail_with_cups_reason();
-        const http_status_t status = http_.within(JOB_SECONDS, [&](http_t* h) {
-            return cups().cupsWriteRequestData(h, reinterpret_cast<const char*>(data), n);
-        });
+        const http_status_t status = http_.write_document(reinterpret_cast<const char*>(data), n);
         if (status != HTTP_STATUS_CONTINUE) {
             if (pending_signal != 0 || program_exiting()) return fail();
             // A server that refused the data and closed may have said why
@@ -142,9 +139,12 @@ public:
         if (failed_) return false;
         if (job_id_ == 0 || handed_over_) return true;  // nothing was written, so there is no job
         if (program_exiting()) return fail();
-        if (http_.within(JOB_SECONDS, [&](http_t* h) { return cups().cupsFinishDocument(h, destination_.c_str()); }) >
-            IPP_STATUS_OK_EVENTS_COMPLETE) {
-            return fail_with_cups_reason();
+        std::string said;
+        if (http_.finish_document(JOB_SECONDS, said) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+            fail_with_cups_reason();
+            // The server's answer, where one came, says why.
+            if (!said.empty() && pending_signal == 0 && !program_exiting()) failure_ = without_full_stop(said);
+            return false;
         }
         handed_over_ = true;
         std::string why;

@@ -35,16 +35,24 @@ namespace casepad {
     X(httpError)                  \
     X(httpFlush)                  \
     X(httpGetFd)                  \
+    X(httpGetField)               \
+    X(httpGetHostname)            \
+    X(httpGetRemaining)           \
+    X(httpGetState)               \
     X(httpPost)                   \
+    X(httpRead2)                  \
+    X(httpReconnect2)             \
     X(httpSeparateURI)            \
     X(httpSetField)               \
     X(httpSetLength)              \
     X(httpSetTimeout)             \
     X(httpStatus)                 \
     X(httpUpdate)                 \
+    X(httpWrite2)                 \
     X(ippAddString)               \
     X(ippAddStrings)              \
     X(ippDelete)                  \
+    X(ippErrorString)             \
     X(ippFindAttribute)           \
     X(ippFirstAttribute)          \
     X(ippGetBoolean)              \
@@ -61,6 +69,8 @@ namespace casepad {
     X(ippNextAttribute)           \
     X(ippPort)                    \
     X(ippRead)                    \
+    X(ippReadIO)                  \
+    X(ippSetState)                \
     X(ippWrite)                   \
     X(pwgMediaForLegacy)          \
     X(pwgMediaForPPD)             \

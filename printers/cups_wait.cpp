@@ -44,6 +44,8 @@ Clock::time_point effective_deadline(CupsWait& wait) {
 
 }  // namespace
 
+Clock::time_point cups_wait_until(CupsWait& wait) { return effective_deadline(wait); }
+
 void cups_watch_connection(http_t* http) { signal_watch(cups_library()->httpGetFd(http), SignalAction::shut); }
 
 void cups_unwatch_connection(http_t* http) { signal_unwatch(cups_library()->httpGetFd(http)); }

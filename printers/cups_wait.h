@@ -17,6 +17,10 @@ namespace casepad {
 // gets this long.
 inline constexpr double CUPS_QUERY_SECONDS = 2.0;
 
+// A document's data may take its time, but not stand still: a piece that
+// makes no headway for this long gives the server up.
+inline constexpr double CUPS_STALL_SECONDS = CUPS_QUERY_SECONDS;
+
 // How often a silent server is looked at, well under half a second.
 inline constexpr double CUPS_WAIT_SLICE_SECONDS = 0.2;
 inline constexpr int CUPS_CONNECT_MSEC = 2000;
@@ -33,10 +37,16 @@ struct CupsWait {
     bool signal_seen = false;  // the deadline has been brought forward for a signal
 };
 
-inline constexpr double CUPS_SIGNAL_WAIT_SECONDS = 0.5;
+// A server that answers at all answers in milliseconds; one that stalls
+// such a call still lets the program end within half a second.
+inline constexpr double CUPS_SIGNAL_WAIT_SECONDS = 0.3;
 
 // A wait that gives up `seconds` from now.
 CupsWait cups_wait_for(double seconds, bool ends_on_signal = true);
+
+// When `wait` ends now: its deadline, brought forward by a pending signal
+// and by the program's exit.
+std::chrono::steady_clock::time_point cups_wait_until(CupsWait& wait);
 
 // httpSetTimeout's callback, `data` the connection's CupsWait (which it
 // keeps up to date): 1 to go on waiting, 0 to give up.

@@ -4,8 +4,8 @@
 #                                 cairo and libpaper headers, a monospaced font
 #   scripts/setup-deps.sh test    the same, and GoogleTest, Google Benchmark,
 #                                 tmux, the CUPS scheduler with a driverless
-#                                 printer and its filters, poppler, qpdf and
-#                                 pypdf,
+#                                 printer and its filters, poppler, qpdf,
+#                                 pypdf, MuPDF's tools and poppler for Python,
 #                                 Xvfb, xterm, a VTE terminal (sakura),
 #                                 ImageMagick, xdotool and Python 3
 # Further arguments are more packages to install.  Runs apt-get through sudo
@@ -17,7 +17,7 @@ set_name=${1:-build}
 
 build="cmake g++ make pkg-config libncurses-dev libcups2-dev libcairo2-dev libpaper-dev fonts-dejavu-core"
 test="libgtest-dev libgmock-dev libbenchmark-dev tmux cups cups-ipp-utils cups-filters dbus-daemon poppler-utils qpdf
-    python3-pypdf xvfb xterm sakura imagemagick x11-utils xdotool python3"
+    python3-pypdf mupdf-tools gir1.2-poppler-0.18 python3-gi xvfb xterm sakura imagemagick x11-utils xdotool python3"
 case "$set_name" in
     build) wanted="$build" ;;
     test) wanted="$build $test" ;;

@@ -316,6 +316,11 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
     if (line.fillable != FillableLayout::none && line.pages > FILLABLE_PAGES) {
         return refuse("--fillable makes at most " + std::to_string(FILLABLE_PAGES) + " pages");
     }
+    if (line.fillable == FillableLayout::hand && (line.driver >= 0 || !line.paper.empty())) {
+        return refuse("--fillable=hand is drawn from the game's lists, on no printer's paper: -d and --paper "
+                      "go with --fillable=paper",
+                      false);
+    }
     if (line.players > 0) {
         const Game& game = games()[static_cast<std::size_t>(line.game - 1)];
         if (const int lines = page_lines(game, line.players); lines > PAGE_LINES) {

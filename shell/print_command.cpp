@@ -126,7 +126,12 @@ void take_settings(const CommandLine& command) {
     player_count = command.players;
     report_title = notebook_title();
     report_paper = command.paper;
-    report_form = command.fillable != FillableLayout::none ? notebook_form(current_game(), player_count) : std::vector<FormField>{};
+    const bool paper_form = command.fillable == FillableLayout::paper;
+    report_form = paper_form ? notebook_form(current_game(), player_count) : std::vector<FormField>{};
+    report_hand.reset();
+    if (command.fillable == FillableLayout::hand) report_hand = notebook_hand_form(current_game(), player_count);
+    report_form_marks =
+        command.fillable != FillableLayout::none ? notebook_form_marks() : std::vector<std::string>{};
 }
 
 // A PDF file on the system's paper: a paper name it does not know is a bad

@@ -56,13 +56,14 @@ void report_left_out(const std::vector<NotebookProblem>& problems) {
     // A file by its name: the folders are long, and --list-games names them.
     if (first.path.ends_with(".notebook")) first.path.erase(0, first.path.rfind('/') + 1);
     std::string text = cp437_text(problem_line(first));
-    const std::string count = problems.size() > 1 ? "+" + std::to_string(problems.size() - 1) + " more" : "";
-    std::string more = count.empty() ? "" : " (" + count + ")";
+    const std::string count = problems.size() > 1 ? "+" + std::to_string(problems.size() - 1) + " more: " : "";
+    // Where every file left out is named, whole, with its folder.
+    std::string more = " (" + count + "casepad --list-games)";
     // Row 0 from column 1, its last column left as the bar leaves it.
     std::size_t room = STATUS_MESSAGE_SIZE - 3 - more.size();
     if (text.size() > room) {
-        // Cut at a word, and say where the whole of it is.
-        more = "... (" + (count.empty() ? "" : count + ": ") + "casepad --list-games)";
+        // Cut at a word.
+        more = "..." + more;
         room = STATUS_MESSAGE_SIZE - 3 - more.size();
         const std::size_t space = text.rfind(' ', room);
         text.resize(space != std::string::npos && space > 0 ? space : room);

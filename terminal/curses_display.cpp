@@ -123,15 +123,19 @@ const Look& look_for(std::uint8_t attr) {
 // from both the field's and the window's; without, the cell's colours are
 // swapped.  Overtype is underlined besides, insert bold; an empty place in
 // insert shows a bar (a left half block), as bold shows nothing on a blank.
+// Without colours the bar is kept for the field's first place (nothing of the
+// field before it, `in_field` false): after a cell of the field its half in
+// the field's background would run on into that cell as one wide block, so
+// there the cell is a blank in the swapped colours.
 // The field's shade becomes a blank: a pattern and its inverse look alike.
 // The terminal's cursor stays on this cell, where screen readers follow it.
-void set_cursor_cell(cchar_t& out, const Cell& cell, std::uint8_t shape) {
+void set_cursor_cell(cchar_t& out, const Cell& cell, std::uint8_t shape, bool in_field) {
     constexpr std::uint8_t LEFT_HALF_BLOCK = 0xDD;
     const bool shade = cell.ch >= 176 && cell.ch <= 178;
     const bool empty = shade || cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF;
     const bool coloured = colour_mode != ColourMode::NONE && cursor_pair != 0;
     std::uint8_t shown = shade ? std::uint8_t{' '} : cell.ch;
-    if (empty && shape == CURSOR_BLOCK && !coloured) shown = LEFT_HALF_BLOCK;
+    if (empty && shape == CURSOR_BLOCK && !coloured && !in_field) shown = LEFT_HALF_BLOCK;
     const Glyph& glyph = glyphs[shown];
     const Look& look = look_for(cell.attr);
     attr_t attrs = glyph.attrs;
@@ -160,7 +164,8 @@ void draw_model(const ScreenModel& model) {
             const Cell& cell = model.cells[static_cast<std::size_t>(row * SCREEN_COLS + col)];
             cchar_t& out = line[static_cast<std::size_t>(col)];
             if (cursor_shown && row == model.cursor_row && col == model.cursor_col) {
-                set_cursor_cell(out, cell, model.cursor_shape);
+                const std::size_t at = static_cast<std::size_t>(row * SCREEN_COLS + col);
+                set_cursor_cell(out, cell, model.cursor_shape, col > 0 && model.cells[at - 1].attr == cell.attr);
                 continue;
             }
             const Glyph& glyph = glyphs[cell.ch];

@@ -24,7 +24,11 @@ int key_input_next(KeyInput& in, bool overdue, bool utf8, std::span<const KeySeq
         key = d.key;
         return 1;
     }
+    // A pause ends a string or sequence: what is typed after it is keys.
+    if (overdue) in.state = {};
     return 0;
 }
+
+bool key_input_inside(const KeyInput& in) { return in.state.inside != DecoderState::Inside::NOTHING; }
 
 }  // namespace casepad

@@ -27,8 +27,13 @@ void key_input_added(KeyInput& in, std::size_t n);
 // The next key word of the bytes held, into `key`: 1 when there is one, 0
 // when what is held is nothing yet (the start of a sequence, or no bytes).
 // Bytes that are no key are dropped on the way.  `overdue`: the short wait
-// for the rest of a sequence is over.
+// for the rest of a sequence is over, a pause that also ends a control
+// string or sequence still being swallowed.
 int key_input_next(KeyInput& in, bool overdue, bool utf8, std::span<const KeySequence> terminal_keys,
                    std::uint16_t& key);
+
+// Whether a control string or sequence is being swallowed, which a pause
+// ends.
+bool key_input_inside(const KeyInput& in);
 
 }  // namespace casepad

@@ -143,21 +143,36 @@ std::uint16_t ss3_key(Bytes params, std::uint8_t final) {
     // clang-format on
 }
 
-// A control sequence from `start` (just past ESC [ or ESC O) up to its final byte.
+// A C1 control: one byte 0x80-0x9F outside UTF-8, U+0080-U+009F (C2 80 ..
+// C2 9F) in it.  `kind` is the final byte of its 7-bit form, ESC kind.
+struct C1 {
+    std::uint8_t kind = 0;
+    std::size_t length = 0;  // 0: no C1 control at that place
+};
+
+C1 c1_at(Bytes in, std::size_t i, bool utf8) {
+    const auto control = [](std::uint8_t b) { return b >= 0x80 && b <= 0x9F; };
+    if (i >= in.size()) return {};
+    if (!utf8) return control(in[i]) ? C1{static_cast<std::uint8_t>(in[i] - 0x40), 1} : C1{};
+    if (in[i] == 0xC2 && i + 1 < in.size() && control(in[i + 1])) {
+        return {static_cast<std::uint8_t>(in[i + 1] - 0x40), 2};
+    }
+    return {};
+}
+
+// A control sequence from `start` (just past its introducer) up to its final
+// byte, however long: what does not fit the input is swallowed as it comes.
 DecodedKey decode_sequence(Bytes in, std::size_t start, bool complete, bool csi, DecoderState& state) {
     // Private markers (< = > ?) start replies and mouse reports, never keys;
     // in them '$' is an intermediate byte, not rxvt's final.
     const bool marked = csi && start < in.size() && in[start] >= '<' && in[start] <= '?';
     std::size_t i = start;
-    while (i < in.size() && i < MAX_CONTROL_SEQUENCE && is_parameter(in[i])) ++i;
-    while (i < in.size() && i < MAX_CONTROL_SEQUENCE && is_intermediate(in[i]) && (marked || in[i] != '$')) {
-        ++i;
-    }
-    if (i >= MAX_CONTROL_SEQUENCE) return {i, NOT_A_KEY};
+    while (i < in.size() && is_parameter(in[i])) ++i;
+    while (i < in.size() && is_intermediate(in[i]) && (marked || in[i] != '$')) ++i;
     if (i == in.size()) {
         if (i < MAX_SEQUENCE) return wait_for_more(in.size(), complete);
         // Too long for a key: swallowed up to its final byte as it comes.
-        state = {DecoderState::Inside::SEQUENCE, i};
+        state.inside = DecoderState::Inside::SEQUENCE;
         return {i, NOT_A_KEY};
     }
     // A byte that cannot end a sequence ends it unfinished; it starts the next key.
@@ -169,28 +184,22 @@ DecodedKey decode_sequence(Bytes in, std::size_t start, bool complete, bool csi,
 
 // The rest of an over-long control sequence from an earlier read.
 std::size_t sequence_rest(Bytes in, DecoderState& state) {
-    const auto room = [&](std::size_t i) { return state.taken + i < MAX_CONTROL_SEQUENCE; };
     std::size_t i = 0;
-    while (i < in.size() && room(i) && (is_parameter(in[i]) || is_intermediate(in[i]))) ++i;
-    if (i == in.size() && room(i)) {
-        state.taken += i;
-        return i;
-    }
-    const bool final = i < in.size() && room(i) && in[i] >= 0x40 && in[i] <= 0x7E;
+    while (i < in.size() && (is_parameter(in[i]) || is_intermediate(in[i]))) ++i;
+    if (i == in.size()) return i;
     state = {};
-    return final ? i + 1 : i;
+    return in[i] >= 0x40 && in[i] <= 0x7E ? i + 1 : i;
 }
 
-// The body of a control string (OSC, DCS, APC, PM, SOS) from `at` on; its
-// first `taken` bytes came before.
+// The body of a control string (OSC, DCS, APC, PM, SOS) from `at` on, kept
+// nowhere, however long.
 struct Swallowed {
     std::size_t length;  // bytes of `in` that belong to the string, its end included
     bool open;           // it goes on past the input
 };
 
-Swallowed string_body(Bytes in, std::size_t at, std::size_t taken, bool complete) {
+Swallowed string_body(Bytes in, std::size_t at, bool complete, bool utf8) {
     for (std::size_t i = at; i < in.size(); ++i) {
-        if (taken + (i - at) >= MAX_CONTROL_STRING) return {i, false};
         const std::uint8_t b = in[i];
         // BEL and ST end it; CAN and SUB cancel it.
         if (b == BEL || b == CAN || b == SUB) return {i + 1, false};
@@ -200,6 +209,10 @@ Swallowed string_body(Bytes in, std::size_t at, std::size_t taken, bool complete
             // lone Escape once the wait is over.
             return {i, i > at || !complete};
         }
+        // ST in eight bits ends it; any other C1 control begins something else.
+        const C1 control = c1_at(in, i, utf8);
+        if (control.length > 0) return {control.kind == '\\' ? i + control.length : i, false};
+        if (utf8 && b == 0xC2 && i + 1 == in.size()) return {i, i > at || !complete};
         // Any other control byte is a key pressed (Enter, Backspace, ...):
         // the string was cut off before it.
         if (b < 0x20 || b == 0x7F) return {i, false};
@@ -225,8 +238,9 @@ ReplyMatch match_reply(Bytes in, std::string_view form) {
     return n == form.size() ? ReplyMatch::WHOLE : ReplyMatch::START;
 }
 
-DecodedKey decode_string(Bytes in, bool complete, DecoderState& state) {
-    if (in[1] == 'P') {
+// A control string whose introducer ends before `at`.
+DecodedKey decode_string(Bytes in, std::size_t at, bool complete, bool utf8, DecoderState& state) {
+    if (at == 2 && in[0] == ESC && in[1] == 'P') {
         for (const ReplyForm& form : cursor_replies) {
             const ReplyMatch m = match_reply(in, form.bytes);
             if (m == ReplyMatch::WHOLE) {
@@ -239,26 +253,45 @@ DecodedKey decode_string(Bytes in, bool complete, DecoderState& state) {
     }
     // Alt with ] P _ ^ X when nothing follows at once; a terminal's string
     // comes in one piece.
-    if (in.size() == 2) return wait_for_more(2, complete);
-    const Swallowed s = string_body(in, 2, 2, complete);
-    if (s.open) state = {DecoderState::Inside::STRING, s.length};
+    if (in.size() == at) return wait_for_more(at, complete);
+    const Swallowed s = string_body(in, at, complete, utf8);
+    if (s.open) state.inside = DecoderState::Inside::STRING;
     return {s.length, NOT_A_KEY};
 }
 
-DecodedKey decode_csi(Bytes in, bool complete, DecoderState& state) {
-    if (in.size() == 2) return wait_for_more(2, complete);
-    if (in[2] == '[') {
+DecodedKey decode_csi(Bytes in, std::size_t at, bool complete, DecoderState& state) {
+    if (in.size() == at) return wait_for_more(at, complete);
+    if (in[at] == '[') {
         // Linux console: ESC [ [ A .. E are F1 .. F5.
-        if (in.size() == 3) return wait_for_more(3, complete);
-        const std::uint8_t k = in[3];
-        return {4, k >= 'A' && k <= 'E' ? kb::function_key(k - 'A' + 1) : kb::UNKNOWN};
+        if (in.size() == at + 1) return wait_for_more(at + 1, complete);
+        const std::uint8_t k = in[at + 1];
+        return {at + 2, k >= 'A' && k <= 'E' ? kb::function_key(k - 'A' + 1) : kb::UNKNOWN};
     }
-    if (in[2] == 'M') {
+    if (in[at] == 'M') {
         // X10 mouse report: three raw bytes follow.
-        if (in.size() < 6) return wait_for_more(in.size(), complete);
-        return {6, NOT_A_KEY};
+        if (in.size() < at + 4) return wait_for_more(in.size(), complete);
+        return {at + 4, NOT_A_KEY};
     }
-    return decode_sequence(in, 2, complete, true, state);
+    return decode_sequence(in, at, complete, true, state);
+}
+
+// What an introducer (ESC kind, or its C1 control) that ends before `at`
+// begins: a control sequence, a control string, or a key of its own.
+DecodedKey decode_introduced(Bytes in, std::uint8_t kind, std::size_t at, bool complete, bool utf8,
+                             DecoderState& state) {
+    // clang-format off
+    switch (kind) {
+        case '[':
+            return decode_csi(in, at, complete, state);
+        case 'O':
+            if (in.size() == at) return wait_for_more(at, complete);
+            return decode_sequence(in, at, complete, false, state);
+        case ']': case 'P': case '_': case '^': case 'X':
+            return decode_string(in, at, complete, utf8, state);
+        default:
+            return {at, kb::UNKNOWN};
+    }
+    // clang-format on
 }
 
 // Called for a lead byte of 0x80 or more.
@@ -296,27 +329,20 @@ DecodedKey decode_escape(Bytes in, bool complete, bool utf8, std::span<const Key
     if (may_follow) return {0, 0};
     if (own.length > 0) return own;
     if (in.size() == 1) return complete ? DecodedKey{1, kb::ESCAPE} : DecodedKey{0, 0};
-    // clang-format off
-    switch (in[1]) {
-        case '[':
-            return decode_csi(in, complete, state);
-        case 'O':
-            if (in.size() == 2) return wait_for_more(2, complete);
-            return decode_sequence(in, 2, complete, false, state);
-        case ']': case 'P': case '_': case '^': case 'X':
-            return decode_string(in, complete, state);
-        case ESC: {
-            // Escape pressed twice, or Alt with a key sequence (rxvt: ESC ESC [ A).
-            if (in.size() == 2) return complete ? DecodedKey{1, kb::ESCAPE} : DecodedKey{0, 0};
-            if (in[2] != '[' && in[2] != 'O') return {1, kb::ESCAPE};
-            const DecodedKey rest = decode_escape(in.subspan(1), complete, utf8, {}, state);
-            if (rest.length == 0) return rest;
-            return {rest.length + 1, rest.key == NOT_A_KEY ? NOT_A_KEY : kb::UNKNOWN};
-        }
-        default:
-            break;
+    const std::uint8_t kind = in[1];
+    if (kind == '[' || kind == 'O' || kind == ']' || kind == 'P' || kind == '_' || kind == '^' || kind == 'X') {
+        return decode_introduced(in, kind, 2, complete, utf8, state);
     }
-    // clang-format on
+    if (kind == ESC) {
+        // Escape pressed twice, or Alt with a key sequence (rxvt: ESC ESC [ A).
+        if (in.size() == 2) return complete ? DecodedKey{1, kb::ESCAPE} : DecodedKey{0, 0};
+        if (in[2] != '[' && in[2] != 'O') return {1, kb::ESCAPE};
+        const DecodedKey rest = decode_escape(in.subspan(1), complete, utf8, {}, state);
+        if (rest.length == 0) return rest;
+        return {rest.length + 1, rest.key == NOT_A_KEY ? NOT_A_KEY : kb::UNKNOWN};
+    }
+    // An Escape before a C1 control is alone: the control begins what it begins.
+    if (c1_at(in, 1, utf8).length > 0) return {1, kb::ESCAPE};
     // Alt with a character: the whole character goes.
     if (in[1] >= 0x80 && utf8) {
         const DecodedKey ch = decode_utf8(in.subspan(1), complete);
@@ -333,11 +359,9 @@ DecodedKey decode_key(std::span<const std::uint8_t> input, bool complete, bool u
     DecoderState none;
     DecoderState& carried = state != nullptr ? *state : none;
     if (carried.inside == DecoderState::Inside::STRING) {
-        const Swallowed s = string_body(input, 0, carried.taken, complete);
-        if (s.open) {
-            carried.taken += s.length;
-            return {s.length, NOT_A_KEY};  // length 0: waits for what follows its Escape
-        }
+        const Swallowed s = string_body(input, 0, complete, utf8);
+        // Length 0: waits for what follows its Escape.
+        if (s.open) return {s.length, NOT_A_KEY};
         carried = {};
         if (s.length > 0) return {s.length, NOT_A_KEY};
     } else if (carried.inside == DecoderState::Inside::SEQUENCE) {
@@ -347,6 +371,9 @@ DecodedKey decode_key(std::span<const std::uint8_t> input, bool complete, bool u
     const std::uint8_t first = input[0];
     if (first == ESC) return decode_escape(input, complete, utf8, terminal_keys, carried);
     if (first < 0x80) return {1, kb::for_char(first)};
+    if (const C1 control = c1_at(input, 0, utf8); control.length > 0) {
+        return decode_introduced(input, control.kind, control.length, complete, utf8, carried);
+    }
     if (!utf8) return {1, kb::UNKNOWN};
     return decode_utf8(input, complete);
 }

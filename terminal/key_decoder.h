@@ -36,23 +36,23 @@ struct DecodedKey {
     std::int8_t cursor_reply = NO_CURSOR_REPLY;
 };
 
-// What a string or an over-long sequence still swallows when it goes on
-// past the bytes read so far.
+// What a control string (OSC, DCS, APC, PM, SOS) or an over-long control
+// sequence still swallows when it goes on past the bytes read so far: of any
+// length, none of it kept.  It ends at its terminator, a CAN or SUB, an
+// Escape or C1 control that begins something else, a control byte that is a
+// key (Enter), or a pause in the input (key_input_next).
 struct DecoderState {
     enum class Inside : std::uint8_t { NOTHING, STRING, SEQUENCE };
     Inside inside = Inside::NOTHING;
-    std::size_t taken = 0;  // its bytes so far, against the length limits
 };
-
-// Longest control string (OSC, DCS, APC, PM, SOS) and control sequence
-// swallowed; what follows a longer one is read as keys again.
-inline constexpr std::size_t MAX_CONTROL_STRING = 4096;
-inline constexpr std::size_t MAX_CONTROL_SEQUENCE = 512;
 
 // The first key of `input`.  `complete`: nothing more is coming for now
 // (the short wait after an Escape is over), so a lone Escape is the Escape
 // key and a cut-off sequence is an unknown key.  `utf8`: the locale's
-// characters are UTF-8; otherwise bytes above 127 are unknown keys.
+// characters are UTF-8; otherwise bytes above 159 are unknown keys.  The C1
+// controls (bytes 0x80-0x9F outside UTF-8, U+0080-U+009F in it) are taken
+// as their 7-bit forms: CSI, SS3, DCS, OSC, SOS, PM and APC begin what ESC [,
+// ESC O, ESC P, ESC ], ESC X, ESC ^ and ESC _ begin, ST ends a string.
 // `terminal_keys` are sequences that start with Escape, tried before the
 // built-in ones.  An unknown key sequence is taken whole and gives
 // kb::UNKNOWN; what a terminal sends that is no key press gives NOT_A_KEY.

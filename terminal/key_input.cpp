@@ -25,6 +25,10 @@ namespace {
 // Long enough for the rest of a key sequence to arrive, short enough that
 // a lone Escape answers at once.
 constexpr int ESCAPE_WAIT_MS = 25;
+// The pause that ends a terminal's string or sequence: longer, as a reply
+// of thousands of bytes reaches the program in pieces on a busy machine,
+// and only bytes that follow an introducer at once begin one.
+constexpr int STRING_PAUSE_MS = 100;
 
 bool utf8_input = true;
 std::vector<std::string> sequence_bytes;
@@ -111,7 +115,7 @@ std::uint16_t TerminalKeys::next_key() {
             if (terminal_display_too_small()) continue;
             return key;
         }
-        const int timeout = input.used > 0 ? ESCAPE_WAIT_MS : -1;
+        const int timeout = key_input_inside(input) ? STRING_PAUSE_MS : input.used > 0 ? ESCAPE_WAIT_MS : -1;
         const std::size_t before = input.used;
         if (!wait_input(timeout)) {
             rest_overdue = true;

@@ -296,10 +296,20 @@ else
     if setpriv --reuid=nobody --regid=nogroup --clear-groups ln -s "$dir/private/secret" "$dir/shared/out.prn" 2>/dev/null; then
         "$casepad" -n 1 -o "$dir/shared/out.prn" 2>"$dir/err"; st=$?
         expect "$st" 1 "another user's link in a shared folder"
-        echo "casepad: $dir/shared/out.prn: cannot open: Another user's symbolic link in a shared folder is not followed" |
+        echo "casepad: $dir/shared/out.prn: cannot open: Another user's symbolic link in a shared folder is not followed: '$dir/shared/out.prn'" |
             cmp -s - "$dir/err" || fail "another user's link in a shared folder said: $(cat "$dir/err")"
         [ "$(cat "$dir/private/secret")" = "root's own" ] && [ "$(stat -c %U:%a "$dir/private/secret")" = root:600 ] ||
             fail "another user's link in a shared folder handed root's file over: $(stat -c %U:%a "$dir/private/secret")"
+        # Higher up the name: neither root's file nor a new file in root's folder.
+        setpriv --reuid=nobody --regid=nogroup --clear-groups ln -s "$dir/private" "$dir/shared/evil"
+        for name in evil/secret evil/new.prn; do
+            "$casepad" -n 1 -o "$dir/shared/$name" 2>"$dir/err"; st=$?
+            expect "$st" 1 "another user's link higher up the name ($name)"
+            echo "casepad: $dir/shared/$name: cannot open: Another user's symbolic link in a shared folder is not followed: '$dir/shared/evil'" |
+                cmp -s - "$dir/err" || fail "another user's link higher up ($name) said: $(cat "$dir/err")"
+        done
+        [ "$(cat "$dir/private/secret")" = "root's own" ] && [ ! -e "$dir/private/new.prn" ] ||
+            fail "another user's link higher up the name reached root's folder: $(ls "$dir/private")"
     else
         echo "skipped: no user nobody to make the shared folder's link"
     fi

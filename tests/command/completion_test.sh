@@ -25,6 +25,7 @@ game 'Tab Game' $'tab\tgame'
 game 'Line Game' $'line\ngame'
 game 'Quote Game' "it's"
 game 'Title Game' $'esc\e]0;PWNED\a\e[2J'
+game 'Spaced Game' 'my game'
 
 cat >"$dir/bin/lpstat" <<'FAKE'
 #!/bin/sh
@@ -56,12 +57,23 @@ check() {
     [ -e PWNED ] && fail "$* ran a command hidden in a name"
     rm -f PWNED
 }
+# A quoted word is completed from the name's own first letters too, typed
+# plain, escaped or in quotes.
+check "'my game'" -g my
+check "'my game'" -g 'my\ g'
+check "'my game'" -g '"my g'
+check "'tab'\$'\\t''game'" -g tab
+check "'line'\$'\\n''game'" -g line
+check "'it'\\''s'" -g "it\\'"
+check "'\$(touch PWNED)'" -g '\$('
+check "'\`touch PWNED\`'" -g '"`'
 check "'\$(touch PWNED)'" -g "'\$"
 check "'\`touch PWNED\`'" -g "'\`"
 check "'tab'\$'\\t''game'" -g "'tab"
 check "'line'\$'\\n''game'" -g "'line"
 check "'it'\\''s'" -g "'it"
-check "master-clue" --show-game m
+check "master-clue
+'my game'" --show-game m
 check "q\\\$\\(touch\\\$\\{IFS\\}PWNED\\)
 q\\\`touch\\ PWNED\\\`" -P q
 check "office" -P of
@@ -69,9 +81,32 @@ check "lpt1
 lpt2" -P lpt
 check "" -P nothing
 
+# A file name with a newline is offered whole, for -o and for a notebook
+# file's path; a hidden file too.
+: >$'x\ny.txt'
+: >.hidden.txt
+check_files() {
+    local want=$1 got
+    shift
+    COMP_WORDS=("$casepad" "$@")
+    COMP_CWORD=$#
+    COMPREPLY=()
+    _casepad 2>/dev/null
+    got=
+    [ ${#COMPREPLY[@]} = 0 ] || got=$(printf '%q\n' "${COMPREPLY[@]}")
+    [ "$got" = "$want" ] || fail "$* completed to [$got], expected [$want]"
+    [ -e PWNED ] && fail "$* ran a command hidden in a name"
+}
+check_files "\$'x\\ny.txt'" -o x
+check_files "\$'x\\ny.txt'" --output = x
+check_files "\$'./x\\ny.txt'" -g ./x
+check_files ".hidden.txt" -o .h
+check_files "" -o nothing
+rm -f $'x\ny.txt' .hidden.txt
+
 # Every listed word is one line: the word, the name, the path between tabs.
 lines=$("$casepad" --list-games 2>/dev/null | wc -l)
-[ "$lines" = 8 ] || fail "--list-games wrote $lines lines for 8 games"
+[ "$lines" = 9 ] || fail "--list-games wrote $lines lines for 9 games"
 "$casepad" --list-games 2>/dev/null | LC_ALL=C grep -q $'[\001-\010\013-\037\177]' &&
     fail "--list-games wrote a control character"
 while IFS=$'\t' read -r word name path; do

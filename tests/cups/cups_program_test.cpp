@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -176,6 +177,50 @@ TEST_F(CupsProgram, CtrlCWhileTheSchedulerIsFrozenLeavesNoJobWaiting) {
     ::kill(cupsd, SIGCONT);
     EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_LT(run.seconds, 1500 / 1000.0 + 1.0) << "the frozen server held the program";
+    const std::vector<CupsJob> jobs = jobs_of("raw", 20);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED) << log();
+    EXPECT_EQ(device.bytes_received(), 0u);
+}
+
+// The scheduler freezes (SIGSTOP) while a job's document is on its way, and
+// nothing else happens: the program gives it up as it gives up a silent
+// server, once the document has made no headway for CUPS_STALL_SECONDS (and
+// the cancel has had its own wait), not after a job's whole time; once the
+// scheduler goes on, the cancel that lay in its socket takes the job away.
+TEST_F(CupsProgram, FrozenSchedulerMidDocumentIsGivenUpWithinSeconds) {
+    RawPrinter device;
+    ASSERT_TRUE(server.add_queue("raw", device));
+    std::ifstream pid_file(server.dir() + "/cupsd.pid");
+    pid_t cupsd = 0;
+    ASSERT_TRUE(pid_file >> cupsd) << "no cupsd.pid";
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point frozen{};
+    std::thread freezer([&] {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline && server.jobs().empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(cupsd, SIGSTOP);
+        frozen = Clock::now();
+    });
+    const auto began = Clock::now();
+    const ProgramRun run = run_casepad({"-P", "raw", "-n", "9999"});
+    freezer.join();
+    const double given_up =
+        std::chrono::duration<double>(began + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(run.seconds)) -
+                                      frozen)
+            .count();
+    ::kill(cupsd, SIGCONT);
+    std::cout << "frozen scheduler given up after " << given_up << " s\n";
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(std::regex_match(run.err, std::regex("casepad: raw: output error: the CUPS server stopped answering; "
+                                                     "[0-9]+ of 9999 pages written\n")))
+        << run.err;
+    // The stall's 2 seconds and the cancel's 2, with room for a loaded machine.
+    EXPECT_LT(given_up, 8.0);
     const std::vector<CupsJob> jobs = jobs_of("raw", 20);
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED) << log();

@@ -174,6 +174,13 @@ const std::vector<Case> CASES = {
      {"casepad: --fillable needs a PDF: an --output name ending in .pdf", "Try 'casepad --help'."}, {}},
     {"fillable_too_many_pages", {"--fillable", "-n", "101", "-o", "x.pdf"}, 2, {},
      {"casepad: --fillable makes at most 100 pages", "Try 'casepad --help'."}, {}},
+    // The hand form is drawn from the game's lists: no driver, no paper.
+    {"fillable_hand_with_a_driver", {"--fillable", "-d", "plain", "-o", "x.pdf"}, 2, {},
+     {"casepad: --fillable=hand is drawn from the game's lists, on no printer's paper: -d and --paper go with "
+      "--fillable=paper"}, {}},
+    {"fillable_hand_with_a_paper", {"--fillable=hand", "--paper", "a4", "-o", "x.pdf"}, 2, {},
+     {"casepad: --fillable=hand is drawn from the game's lists, on no printer's paper: -d and --paper go with "
+      "--fillable=paper"}, {}},
     {"no_destination", {"--pages", "3"}, 2, {},
      {"casepad: where should the pages go? Give --output FILE or --printer PRINTER", "Try 'casepad --help'."},
      {}},

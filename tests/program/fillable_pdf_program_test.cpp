@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/pdf_output.h"
@@ -36,18 +38,22 @@ std::string pypdf_python() {
     return "";
 }
 
-std::string form_script() { return std::string(CASEPAD_TEST_SUPPORT) + "/pdf_form.py"; }
+std::string support(const std::string& file) { return std::string(CASEPAD_TEST_SUPPORT) + "/" + file; }
+std::string form_script() { return support("pdf_form.py"); }
 
 struct Widget {
     int page = 0;
     std::string name;
-    std::string type;
+    std::string type;  // its own /FT
     int flags = 0;
-    std::string states;
-    std::string state;
+    std::string value;  // its own /V
+    std::string label;  // /TU
     double left = 0, bottom = 0, right = 0, top = 0;
     int field_flags = 0;
-    std::string font;  // of a text field's look, as the form's resources have it
+    std::string font;  // of its look, "+embedded" when the file holds it
+    double font_size = 0;
+    int max_length = 0;
+    std::string look;  // "own", "shared", "-"
 };
 
 std::vector<Widget> widgets_of(const std::string& python, const std::string& path) {
@@ -57,17 +63,20 @@ std::vector<Widget> widgets_of(const std::string& python, const std::string& pat
     EXPECT_TRUE(ok) << "pypdf could not read " << path;
     for (const std::string& line : split(text, "\n")) {
         const std::vector<std::string> f = split(line, "\t");
-        if (f.size() != 9) continue;
+        if (f.size() != 12) continue;
         Widget w;
         w.page = std::stoi(f[0]);
         w.name = f[1];
         w.type = f[2];
         w.flags = std::stoi(f[3]);
-        w.states = f[4];
-        w.state = f[5];
+        w.value = f[4];
+        w.label = f[5];
         std::istringstream(f[6]) >> w.left >> w.bottom >> w.right >> w.top;
         w.field_flags = std::stoi(f[7]);
         w.font = f[8];
+        w.font_size = std::stod(f[9]);
+        w.max_length = std::stoi(f[10]);
+        w.look = f[11];
         out.push_back(w);
     }
     return out;
@@ -109,8 +118,15 @@ struct Picture {
     }
 };
 
-Picture picture_of(const std::string& pdf, const std::string& base, int dpi) {
-    command_output("pdftoppm -gray -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdf + "' '" + base + "'");
+// Page 1 drawn by poppler (pdftoppm) or by MuPDF (mutool draw).
+Picture picture_of(const std::string& pdf, const std::string& base, int dpi, bool mupdf = false) {
+    if (mupdf) {
+        command_output("mutool draw -r " + std::to_string(dpi) + " -c gray -o '" + base + ".pgm' '" + pdf +
+                       "' 1 2>/dev/null");
+    } else {
+        command_output("pdftoppm -gray -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdf + "' '" + base +
+                       "'");
+    }
     const std::string data = read_file(base + ".pgm");
     Picture p;
     std::istringstream in(data);
@@ -124,6 +140,22 @@ Picture picture_of(const std::string& pdf, const std::string& base, int dpi) {
     return p;
 }
 
+// A package from npm installed into `folder` of the build tree the first
+// time (the runs of these tests in parallel install it once, one at a
+// time): the folder, or "" when it cannot be had.
+std::string npm_package(const std::string& folder, const std::string& package, const std::string& version,
+                        const std::string& entry) {
+    const std::string file = folder + "/node_modules/" + entry;
+    if (!have_tool("node")) return "";
+    if (std::filesystem::exists(file)) return folder;
+    if (!have_tool("npm") || !have_tool("flock")) return "";
+    std::filesystem::create_directories(folder);
+    command_output("cd '" + folder + "' && flock install.lock sh -c 'test -f \"" + file +
+                   "\" || npm install --no-save --no-audit --no-fund --silent " + package + "@" + version +
+                   "' >/dev/null 2>&1");
+    return std::filesystem::exists(file) ? folder : "";
+}
+
 struct FormCase {
     const char* name;
     const char* game;
@@ -133,6 +165,37 @@ struct FormCase {
     int players = 0;  // --players; 0: the one box a name
 };
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+// A cell over the box drawn for it: the box's underline under it in every
+// column, on the grid's columns, a line high, the name on its line before it.
+void expect_on_its_box(const Widget& w, const FormField& field, const PdfPage& page, const Game& game) {
+    const double y = page.height - (w.top + w.bottom) / 2;
+    // The word under the cell's middle, on the cell's line: the box's
+    // underline in every column of the cell.
+    const double x = (w.left + w.right) / 2;
+    const auto under = std::find_if(page.words.begin(), page.words.end(), [&](const PdfWord& word) {
+        return word.x_min < x && x < word.x_max && word.y_min < y && y < word.y_max;
+    });
+    ASSERT_NE(under, page.words.end()) << "no word under the cell";
+    const std::vector<std::string> glyphs = characters(under->text);
+    const double pitch = (under->x_max - under->x_min) / static_cast<double>(glyphs.size());
+    const double first = (w.left - under->x_min) / pitch;
+    EXPECT_NEAR(first, std::round(first), 0.01) << "not on the grid's columns";
+    const auto index = static_cast<std::size_t>(std::max(0.0, std::round(first)));
+    for (std::size_t k = index; k < index + static_cast<std::size_t>(field.columns); ++k) {
+        ASSERT_LT(k, glyphs.size());
+        EXPECT_EQ(glyphs[k], "_") << "in " << under->text;
+    }
+    // The cell of the grid: its columns wide, a line high.
+    EXPECT_NEAR(w.right - w.left, pitch * field.columns, 0.05);
+    EXPECT_NEAR(w.top - w.bottom, pitch * 12 / 7.2, 0.05);
+    // The name on the same line, left of the cell.
+    const std::string name = split(utf8_from_cp437(listed_name(game, field.name)), " ").front();
+    const bool named = std::any_of(page.words.begin(), page.words.end(), [&](const PdfWord& word) {
+        return word.text == name && std::abs(word.y_min - under->y_min) < 0.5 && word.x_max < w.left;
+    });
+    EXPECT_TRUE(named) << "'" << name << "' not on the cell's line";
+}
 
 class FillablePdf : public ProgramTest, public ::testing::WithParamInterface<FormCase> {
 protected:
@@ -161,7 +224,7 @@ protected:
     std::string make(const FormCase& c) {
         const std::string path = dir.path + "/" + c.name + ".pdf";
         std::vector<std::string> words{
-            "casepad", "--fillable", "-g", c.game, "-d", c.driver, "-n", std::to_string(c.pages), "-o", path};
+            "casepad", "--fillable=paper", "-g", c.game, "-d", c.driver, "-n", std::to_string(c.pages), "-o", path};
         if (c.paper != nullptr) words.insert(words.end(), {"--paper", c.paper});
         if (c.players > 0) words.insert(words.end(), {"--players", std::to_string(c.players)});
         const CommandRun run = run_command_kept(machine, words);
@@ -178,9 +241,10 @@ protected:
     Game game;
 };
 
-// Every field on every page, once, under a name of its own, with its looks;
-// each check box over the box drawn on its name's line.
-TEST_P(FillablePdf, EveryBoxAFieldOverItsDrawnBox) {
+// Every field on every page, once, under a name of its own, of its own
+// type and value, with its own look and its spoken name; each cell over the
+// box drawn on its name's line, a list of the marks in the embedded font.
+TEST_P(FillablePdf, EveryCellAFieldOverItsDrawnBox) {
     const FormCase& c = GetParam();
     const std::string path = make(c);
     bool clean = false;
@@ -204,11 +268,19 @@ TEST_P(FillablePdf, EveryBoxAFieldOverItsDrawnBox) {
             std::find_if(fields.begin(), fields.end(), [&](const FormField& f) { return f.name == field_name; });
         ASSERT_NE(field, fields.end());
         EXPECT_NE(w.flags & 4, 0) << "not printed";
+        EXPECT_EQ(w.value, "") << "not empty";
+        EXPECT_EQ(w.look, field->kind == FormFieldKind::MARKS ? "shared" : "own");
+        EXPECT_EQ(w.label, field->label);
         const PdfPage& page = pages[static_cast<std::size_t>(w.page - 1)];
         const double y = page.height - (w.top + w.bottom) / 2;
         if (field->kind == FormFieldKind::TEXT) {
-            // The players' initials: on the line that says so, after it.
+            // The players' initials: on the line that says so, after it;
+            // three of the widest letters in the fixed size fit.
             EXPECT_EQ(w.type, "/Tx");
+            EXPECT_EQ(w.max_length, 3);
+            EXPECT_EQ(w.font, "Helvetica");
+            EXPECT_GT(w.font_size, 0);
+            EXPECT_LE(3 * 0.944 * w.font_size, w.right - w.left);
             const auto label = std::find_if(page.words.begin(), page.words.end(), [&](const PdfWord& word) {
                 return word.text == "PLAYERS" && word.y_min < y && y < word.y_max && word.x_max < w.left;
             });
@@ -218,114 +290,333 @@ TEST_P(FillablePdf, EveryBoxAFieldOverItsDrawnBox) {
             EXPECT_NEAR(w.top - w.bottom, pitch * 12 / 7.2, 0.05);
             continue;
         }
-        ASSERT_EQ(field->kind, FormFieldKind::CHECK_BOX);
-        EXPECT_EQ(w.type, "/Btn");
-        EXPECT_EQ(w.states, "Off,Yes");
-        EXPECT_EQ(w.state, "Off");
+        ASSERT_EQ(field->kind, FormFieldKind::MARKS);
+        constexpr int COMBO = 1 << 17;
+        EXPECT_EQ(w.type, "/Ch");
+        EXPECT_EQ(w.field_flags, COMBO) << "a list to pick from, nothing to type";
+        EXPECT_EQ(w.font, "CasepadMarks+embedded");
+        EXPECT_GT(w.font_size, 0);
+        EXPECT_LE(w.font_size, w.top - w.bottom);
 
-        // The word under the box's middle, on the box's line: the box's
-        // underline in every column of the cell.
-        const double x = (w.left + w.right) / 2;
-        const auto under = std::find_if(page.words.begin(), page.words.end(), [&](const PdfWord& word) {
-            return word.x_min < x && x < word.x_max && word.y_min < y && y < word.y_max;
-        });
-        ASSERT_NE(under, page.words.end()) << "no word under the box";
-        const std::vector<std::string> glyphs = characters(under->text);
-        const double pitch = (under->x_max - under->x_min) / static_cast<double>(glyphs.size());
-        const double first = (w.left - under->x_min) / pitch;
-        EXPECT_NEAR(first, std::round(first), 0.01) << "not on the grid's columns";
-        const auto index = static_cast<std::size_t>(std::max(0.0, std::round(first)));
-        for (std::size_t k = index; k < index + static_cast<std::size_t>(field->columns); ++k) {
-            ASSERT_LT(k, glyphs.size());
-            EXPECT_EQ(glyphs[k], "_") << "in " << under->text;
-        }
-        // The cell of the grid: its columns wide, a line high.
-        EXPECT_NEAR(w.right - w.left, pitch * field->columns, 0.05);
-        EXPECT_NEAR(w.top - w.bottom, pitch * 12 / 7.2, 0.05);
-        // The name on the same line, left of the box.
-        const std::string name = split(utf8_from_cp437(listed_name(game, field_name)), " ").front();
-        const bool named = std::any_of(page.words.begin(), page.words.end(), [&](const PdfWord& word) {
-            return word.text == name && std::abs(word.y_min - under->y_min) < 0.5 && word.x_max < w.left;
-        });
-        EXPECT_TRUE(named) << "'" << name << "' not on the box's line";
+        expect_on_its_box(w, *field, page, game);
     }
     for (const auto& [page, count] : per_page) EXPECT_EQ(count, fields.size()) << "page " << page;
 }
 
-// Every box ticked by pypdf shows a mark inside it, drawn by poppler.
-TEST_P(FillablePdf, TickedBoxesShowTheirMark) {
+// The Tab key goes through one game before the other, line by line, and on
+// each line from the first player to the last; each page says to follow
+// that order.
+TEST_P(FillablePdf, TabOrderRunsThroughOneGameByLineThenPlayer) {
     const FormCase& c = GetParam();
     const std::string path = make(c);
-    const std::string ticked = dir.path + "/ticked.pdf";
     bool ok = false;
-    command_output(python + " '" + form_script() + "' tick '" + path + "' '" + ticked + "'", &ok);
+    const std::string tabs = command_output(python + " '" + form_script() + "' tabs '" + path + "'", &ok);
     ASSERT_TRUE(ok);
-    bool clean = false;
-    command_output("qpdf --check '" + ticked + "' 2>&1", &clean);
-    ASSERT_TRUE(clean);
-    constexpr int DPI = 288;  // a box scaled to fit A6 still some pixels wide
-    const Picture blank = picture_of(path, dir.path + "/blank", DPI);
-    const Picture marked = picture_of(ticked, dir.path + "/marked", DPI);
-    ASSERT_GT(blank.width, 0);
-    ASSERT_EQ(blank.width, marked.width);
-    const double height = blank.height * 72.0 / DPI;
-    const double px = DPI / 72.0;
-    int boxes = 0;
-    for (const Widget& w : widgets_of(python, ticked)) {
-        if (w.page != 1 || w.type != "/Btn") continue;
-        SCOPED_TRACE(w.name);
-        EXPECT_EQ(w.state, "Yes");
-        const double left = w.left * px, right = w.right * px;
-        const double top = (height - w.top) * px, bottom = (height - w.bottom) * px;
-        const int before = blank.dark_in(left, top, right, bottom);
-        const int after = marked.dark_in(left, top, right, bottom);
-        EXPECT_GT(after, before + 10) << "no mark inside the box";
-        ++boxes;
+    EXPECT_EQ(tabs, [&] {
+        std::string each;
+        for (int page = 0; page < c.pages; ++page) each += "/S\n";
+        return each;
+    }());
+    const std::vector<Widget> widgets = widgets_of(python, path);
+    for (std::size_t i = 1; i < widgets.size(); ++i) {
+        const Widget& before = widgets[i - 1];
+        const Widget& after = widgets[i];
+        if (before.page != after.page) continue;
+        SCOPED_TRACE(before.name + " then " + after.name);
+        const bool same_game = split(before.name, ".")[1] == split(after.name, ".")[1];
+        if (!same_game) {
+            EXPECT_EQ(split(before.name, ".")[1], "g1") << "the second game before the first";
+            continue;
+        }
+        const bool same_line = std::abs(before.top - after.top) < 0.01;
+        EXPECT_TRUE(same_line ? after.left > before.left : after.top < before.top) << "out of order";
     }
-    EXPECT_EQ(boxes, std::count_if(fields.begin(), fields.end(),
-                                   [](const FormField& f) { return f.kind == FormFieldKind::CHECK_BOX; }));
 }
 
-// pdf.js, as a browser's reader, sees the same check boxes and text fields
-// under the same names, each box with its ticked look, empty.
-TEST_P(FillablePdf, PdfJsSeesTheSameCheckBoxes) {
+// pdf.js, as a browser's reader, sees the same fields under the same names
+// and spoken names: each cell a combo box of the marks in order.
+TEST_P(FillablePdf, PdfJsSeesTheSameFields) {
     const FormCase& c = GetParam();
-    if (!have_tool("node") || !have_tool("npm")) GTEST_SKIP() << "node or npm missing: pdf.js not run";
-    const std::string folder = CASEPAD_PDFJS_DIR;
-    const std::string library = folder + "/node_modules/pdfjs-dist/legacy/build/pdf.mjs";
-    if (!std::filesystem::exists(library)) {
-        if (!have_tool("flock")) GTEST_SKIP() << "flock missing: pdf.js not installed";
-        std::filesystem::create_directories(folder);
-        // The runs of this test in parallel install it once, one at a time.
-        bool installed = false;
-        command_output("cd '" + folder + "' && flock install.lock sh -c 'test -f \"" + library +
-                           "\" || npm install --no-save --no-audit --no-fund --silent pdfjs-dist@" +
-                           CASEPAD_PDFJS_VERSION + "' >/dev/null 2>&1",
-                       &installed);
-        if (!installed || !std::filesystem::exists(library)) {
-            GTEST_SKIP() << "pdfjs-dist could not be installed (no network?): pdf.js not run";
-        }
-    }
+    const std::string folder = npm_package(CASEPAD_PDFJS_DIR, "pdfjs-dist", CASEPAD_PDFJS_VERSION,
+                                           "pdfjs-dist/legacy/build/pdf.mjs");
+    if (folder.empty()) GTEST_SKIP() << "pdfjs-dist not installed (no node, npm or network): pdf.js not run";
     const std::string path = make(c);
     bool ok = false;
-    const std::string text = command_output(
-        "node '" + std::string(CASEPAD_TEST_SUPPORT) + "/pdfjs_form.mjs' '" + folder + "' '" + path + "' 2>/dev/null",
-        &ok);
+    const std::string text =
+        command_output("node '" + support("pdfjs_form.mjs") + "' '" + folder + "' list '" + path + "' 2>/dev/null", &ok);
     ASSERT_TRUE(ok) << text;
     std::set<std::string> seen;
     std::map<std::string, int> pages;
     for (const std::string& line : split(text, "\n")) {
         const std::vector<std::string> f = split(line, "\t");
-        if (f.size() != 5) continue;
-        seen.insert(f[1] + " " + f[2] + " " + f[3] + " " + f[4]);
+        if (f.size() != 6) continue;
+        seen.insert(f[1] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5]);
         ++pages[f[0]];
     }
     std::set<std::string> expected;
     for (const Widget& w : widgets_of(python, path)) {
-        expected.insert(w.name + (w.type == "/Btn" ? " Btn check Yes/Off" : " Tx - -"));
+        expected.insert(w.name + (w.type == "/Ch" ? " Ch combo |\u2717|?|\u2713 " : " Tx - - ") + w.label);
     }
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(pages.size(), static_cast<std::size_t>(c.pages));
+}
+
+// The hand form: one game a page, two for each notebook page, fitted to a
+// phone's 390-CSS-pixel width every cell at least 44 by 44 pixels and the
+// names at least 14; every name whole, left of its row's cells; the game
+// named on top.
+struct HandCase {
+    const char* name;
+    const char* game;
+    int players;  // 0: the one box a name
+};
+void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
+
+// The game's name above everything else; every word on the page, at least
+// 14 pixels when its width is fitted to 390 (a character 0.6 of the size).
+void expect_a_phones_page(const PdfPage& page, const Game& game) {
+    const double px = 390 / page.width;
+    const auto top = std::min_element(page.words.begin(), page.words.end(),
+                                      [](const PdfWord& a, const PdfWord& b) { return a.y_min < b.y_min; });
+    ASSERT_NE(top, page.words.end());
+    EXPECT_EQ(top->text, split(utf8_from_cp437(game.name), " ").front());
+    for (const PdfWord& word : page.words) {
+        const double size = (word.x_max - word.x_min) / (0.6 * static_cast<double>(characters(word.text).size()));
+        EXPECT_GE(size * px, 14 - 0.01) << word.text;
+        EXPECT_GE(word.x_min, 0) << word.text;
+        EXPECT_LE(word.x_max, page.width) << word.text;
+    }
+}
+
+class HandForm : public ProgramTest, public ::testing::WithParamInterface<HandCase> {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        if (!pdf_output_available()) GTEST_SKIP() << "PDF output unavailable (cairo or font)";
+        if (!have_tool("pdftotext") || !have_tool("qpdf")) GTEST_SKIP() << "poppler-utils or qpdf missing";
+        python = pypdf_python();
+        if (python.empty()) GTEST_SKIP() << "python3-pypdf missing";
+    }
+    TempDir dir;
+    std::string python;
+};
+
+TEST_P(HandForm, FitsAPhoneOneGameAPage) {
+    const HandCase& c = GetParam();
+    const std::string path = dir.path + "/hand.pdf";
+    constexpr int NOTEBOOK_PAGES = 2;
+    std::vector<std::string> words{"casepad", "--fillable", "-g", c.game, "-n", std::to_string(NOTEBOOK_PAGES), "-o",
+                                   path};
+    if (c.players > 0) words.insert(words.end(), {"--players", std::to_string(c.players)});
+    const CommandRun run = run_command_kept(machine, words);
+    ASSERT_EQ(run.status, 0) << run.err;
+    bool clean = false;
+    const std::string check = command_output("qpdf --check '" + path + "' 2>&1", &clean);
+    ASSERT_TRUE(clean) << check;
+
+    NotebookProblem problem;
+    const Game& game = games()[static_cast<std::size_t>(game_number(c.game, problem) - 1)];
+    const std::vector<PdfPage> pages = pdf_words(path);
+    ASSERT_EQ(pages.size(), static_cast<std::size_t>(2 * NOTEBOOK_PAGES));
+    const std::vector<Widget> widgets = widgets_of(python, path);
+    const std::size_t names = game.suspects.size() + game.rooms.size() + game.weapons.size();
+    const std::size_t per_page = names * static_cast<std::size_t>(std::max(c.players, 1)) +
+                                 static_cast<std::size_t>(c.players);
+    ASSERT_EQ(widgets.size(), per_page * pages.size());
+    for (const PdfPage& page : pages) expect_a_phones_page(page, game);
+    for (const Widget& w : widgets) {
+        SCOPED_TRACE(w.name);
+        const double px = 390 / pages[static_cast<std::size_t>(w.page - 1)].width;
+        EXPECT_GE((w.right - w.left) * px, 44 - 0.01);
+        EXPECT_GE((w.top - w.bottom) * px, 44 - 0.01);
+        EXPECT_EQ(w.look, w.type == "/Tx" ? "own" : "shared");
+        EXPECT_EQ(w.value, "");
+        if (w.type == "/Tx") {
+            EXPECT_EQ(w.max_length, 3);
+            EXPECT_LE(3 * 0.944 * w.font_size, w.right - w.left);
+            continue;
+        }
+        EXPECT_EQ(w.type, "/Ch");
+        EXPECT_EQ(w.font, "CasepadMarks+embedded");
+        // The name's words on the cell's row, left of the cells, whole.
+        const std::vector<std::string> parts = split(w.name, ".");
+        const std::string name = utf8_from_cp437(listed_name(game, "g1." + parts[1] + "." + parts[2]));
+        EXPECT_EQ(w.label.substr(0, w.label.find(',')), utf8_from_cp437(game.name));
+        const PdfPage& page = pages[static_cast<std::size_t>(w.page - 1)];
+        const double row_top = page.height - w.top, row_bottom = page.height - w.bottom;
+        std::string found;
+        for (const PdfWord& word : page.words) {
+            if (word.y_min > row_top - 2 && word.y_max < row_bottom + 2 && word.x_max < w.left) {
+                found += (found.empty() ? "" : " ") + word.text;
+            }
+        }
+        EXPECT_EQ(found, name) << "on its row";
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Games, HandForm, ::testing::Values(
+    HandCase{"clue_one_box", "clue", 0},
+    HandCase{"clue_2_players", "clue", 2},
+    HandCase{"clue_6_players", "clue", 6},
+    HandCase{"master_clue_one_box", "master-clue", 0},
+    HandCase{"master_clue_2_players", "master-clue", 2},
+    HandCase{"master_clue_6_players", "master-clue", 6}
+), [](const auto& run) { return std::string(run.param.name); });
+// clang-format on
+
+// The readers people fill forms in, each driven through its own code as
+// a viewer drives it: a value set in one field of page 1, the file saved.
+enum class Reader : std::uint8_t { PDFJS, PDFIUM, POPPLER, MUPDF };
+constexpr Reader READERS[] = {Reader::PDFJS, Reader::PDFIUM, Reader::POPPLER, Reader::MUPDF};
+
+const char* reader_name(Reader reader) {
+    switch (reader) {
+        case Reader::PDFJS: return "pdf.js";
+        case Reader::PDFIUM: return "PDFium";
+        case Reader::POPPLER: return "poppler";
+        case Reader::MUPDF: break;
+    }
+    return "MuPDF";
+}
+
+// The command that runs a reader's script ("set IN OUT INDEX VALUE",
+// "values FILE"); "" when the reader is not here.
+std::string reader_command(Reader reader) {
+    switch (reader) {
+        case Reader::PDFJS: {
+            const std::string folder = npm_package(CASEPAD_PDFJS_DIR, "pdfjs-dist", CASEPAD_PDFJS_VERSION,
+                                                   "pdfjs-dist/legacy/build/pdf.mjs");
+            return folder.empty() ? "" : "node '" + support("pdfjs_form.mjs") + "' '" + folder + "'";
+        }
+        case Reader::PDFIUM: {
+            const std::string folder = npm_package(CASEPAD_PDFIUM_DIR, "@embedpdf/pdfium", CASEPAD_PDFIUM_VERSION,
+                                                   "@embedpdf/pdfium/dist/pdfium.wasm");
+            return folder.empty() ? "" : "node '" + support("pdfium_form.mjs") + "' '" + folder + "'";
+        }
+        case Reader::POPPLER: {
+            const char* probe = "/usr/bin/python3 -c \"import gi; gi.require_version('Poppler', '0.18'); "
+                                "from gi.repository import Poppler\" >/dev/null 2>&1";
+            return std::system(probe) == 0 ? "/usr/bin/python3 '" + support("poppler_form.py") + "'" : "";
+        }
+        case Reader::MUPDF: break;
+    }
+    return have_tool("mutool") ? "mutool run '" + support("mupdf_form.js") + "'" : "";
+}
+
+// Page 1's fields' values as a reader reads them, in the page's order.
+std::vector<std::string> values_read(const std::string& command, const std::string& path) {
+    bool ok = false;
+    const std::string text = command_output(command + " values '" + path + "' 2>/dev/null", &ok);
+    EXPECT_TRUE(ok) << command << " could not read " << path;
+    std::vector<std::string> values;
+    for (const std::string& line : split(text, "\n")) {
+        const std::vector<std::string> f = split(line, "\t");
+        if (!f.empty()) values.push_back(f.size() > 1 ? f[1] : "");
+    }
+    return values;
+}
+
+// `saved` drawn as `blank` but in `target`'s cell, where at least `least`
+// more pixels are dark.
+void expect_drawn_only_in(const std::string& blank, const std::string& saved, const Widget& target, int least,
+                          bool mupdf, const std::string& dir) {
+    constexpr int DPI = 144;
+    const double px = DPI / 72.0;
+    const Picture before = picture_of(blank, dir + "/before", DPI, mupdf);
+    const Picture after = picture_of(saved, dir + "/after", DPI, mupdf);
+    ASSERT_GT(before.width, 0);
+    ASSERT_EQ(before.width, after.width);
+    ASSERT_EQ(before.height, after.height);
+    const double height = before.height / px;
+    const double left = target.left * px - 2, right = target.right * px + 2;
+    const double top = (height - target.top) * px - 2, bottom = (height - target.bottom) * px + 2;
+    int changed_elsewhere = 0;
+    for (int y = 0; y < before.height; ++y) {
+        for (int x = 0; x < before.width; ++x) {
+            const auto at = static_cast<std::size_t>(y * before.width + x);
+            const bool inside = x >= left && x < right && y >= top && y < bottom;
+            if (!inside && std::abs(before.pixels[at] - after.pixels[at]) > 64) ++changed_elsewhere;
+        }
+    }
+    EXPECT_EQ(changed_elsewhere, 0) << "drawn outside the field";
+    EXPECT_GE(after.dark_in(left, top, right, bottom), before.dark_in(left, top, right, bottom) + least)
+        << "nothing drawn in the field";
+}
+
+struct FillCase {
+    const char* name;
+    Reader reader;
+    bool hand;          // the hand form, else the paper one
+    const char* field;  // on page 1
+    const char* value;
+};
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
+class FilledByAReader : public ProgramTest, public ::testing::WithParamInterface<FillCase> {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        if (!pdf_output_available()) GTEST_SKIP() << "PDF output unavailable (cairo or font)";
+        if (!have_tool("pdftoppm") || !have_tool("qpdf")) GTEST_SKIP() << "poppler-utils or qpdf missing";
+        python = pypdf_python();
+        if (python.empty()) GTEST_SKIP() << "python3-pypdf missing";
+        command = reader_command(GetParam().reader);
+        if (command.empty()) GTEST_SKIP() << reader_name(GetParam().reader) << " not here";
+    }
+    TempDir dir;
+    std::string python;
+    std::string command;
+};
+
+// The value lands in that field alone, the saved file is sound, every other
+// reader reads the same values back, and both poppler and MuPDF draw it in
+// that field's cell and change nothing else on the page.
+TEST_P(FilledByAReader, SetsThatFieldAloneForEveryReader) {
+    const FillCase& c = GetParam();
+    const std::string blank = dir.path + "/blank.pdf";
+    std::vector<std::string> words{"casepad", "-g", "clue", "--players", "2", "-o", blank};
+    if (c.hand) {
+        words.insert(words.end(), {"--fillable"});
+    } else {
+        words.insert(words.end(), {"--fillable=paper", "-d", "plain"});
+    }
+    const CommandRun run = run_command_kept(machine, words);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<Widget> widgets = widgets_of(python, blank);
+    widgets.erase(std::remove_if(widgets.begin(), widgets.end(), [](const Widget& w) { return w.page != 1; }),
+                  widgets.end());
+    const auto target = std::find_if(widgets.begin(), widgets.end(),
+                                     [&](const Widget& w) { return w.name == std::string("p1.") + c.field; });
+    ASSERT_NE(target, widgets.end());
+    const auto index = static_cast<std::size_t>(target - widgets.begin());
+
+    const std::string saved = dir.path + "/saved.pdf";
+    bool ok = false;
+    const std::string said = command_output(command + " set '" + blank + "' '" + saved + "' " + std::to_string(index) +
+                                                " '" + c.value + "' 2>&1",
+                                            &ok);
+    ASSERT_TRUE(ok) << said;
+    bool clean = false;
+    const std::string check = command_output("qpdf --check '" + saved + "' 2>&1", &clean);
+    EXPECT_TRUE(clean) << check;
+
+    std::vector<std::string> expected(widgets.size());
+    expected[index] = c.value;
+    EXPECT_EQ(values_read(python + " '" + form_script() + "'", saved), expected) << "as pypdf reads it";
+    for (const Reader other : READERS) {
+        const std::string reads = reader_command(other);
+        if (reads.empty()) continue;
+        EXPECT_EQ(values_read(reads, saved), expected) << "as " << reader_name(other) << " reads it";
+    }
+
+    // MuPDF writes a field's look in the standard fonts alone, Latin,
+    // Greek and Cyrillic: a mark it sets outside them it writes as a dot.
+    const bool dot = c.reader == Reader::MUPDF && static_cast<unsigned char>(c.value[0]) >= 0x80;
+    for (const bool mupdf : {false, true}) {
+        SCOPED_TRACE(mupdf ? "drawn by mutool draw" : "drawn by pdftoppm");
+        if (!mupdf || have_tool("mutool")) expect_drawn_only_in(blank, saved, *target, dot ? 1 : 4, mupdf, dir.path);
+    }
 }
 
 // The PDF sink alone, with fields of every kind, as a run cut short or an
@@ -339,11 +630,12 @@ protected:
         if (python.empty()) GTEST_SKIP() << "python3-pypdf missing";
         request.language = PrinterLanguage::PLAIN_TEXT;
         request.form = {
-            {FormFieldKind::CHECK_BOX, "g1.suspects.1", 8, 17, 1, 1},
-            {FormFieldKind::CHECK_BOX, "g2.suspects.1", 8, 57, 1, 1},
-            {FormFieldKind::TEXT, "g1.initials.p1", 2, 20, 3, 1},
-            {FormFieldKind::NOTES, "g1.notes", 50, 0, 39, 4},
+            {FormFieldKind::MARKS, "g1.suspects.1", 8, 17, 1, 1, "Clue, Miss Scarlet", 0},
+            {FormFieldKind::MARKS, "g2.suspects.1", 8, 57, 1, 1, "", 0},
+            {FormFieldKind::TEXT, "g1.initials.p1", 2, 20, 3, 1, "Clue, initials of player 1", 3},
+            {FormFieldKind::NOTES, "g1.notes", 50, 0, 39, 4, "", 0},
         };
+        request.form_marks = notebook_form_marks();
     }
     // What the sink wrote for `bytes`, ended by a close; `fail_after` writes
     // of the output succeed (-1: all).
@@ -381,7 +673,8 @@ protected:
 };
 
 // A run cut mid-page, as a signal ends it: every page so far, the cut one
-// too, carries every field; text fields have their font, notes are many lines.
+// too, carries every field; text fields have their font, notes are many
+// lines; a field without a label is spoken by its name.
 TEST_F(FillableSink, APageCutShortKeepsItsFields) {
     const std::string page = golden_page("plain", "master_clue");
     bool closed_well = false;
@@ -400,9 +693,10 @@ TEST_F(FillableSink, APageCutShortKeepsItsFields) {
                               return f.name == field;
                           })->kind;
         EXPECT_NE(w.flags & 4, 0) << "not printed";
-        if (kind == FormFieldKind::CHECK_BOX) {
-            EXPECT_EQ(w.type, "/Btn");
-            EXPECT_EQ(w.states, "Off,Yes");
+        EXPECT_EQ(w.look, kind == FormFieldKind::MARKS ? "shared" : "own");
+        if (kind == FormFieldKind::MARKS) {
+            EXPECT_EQ(w.type, "/Ch");
+            EXPECT_EQ(w.font, "CasepadMarks+embedded");
             continue;
         }
         EXPECT_EQ(w.type, "/Tx");
@@ -410,6 +704,8 @@ TEST_F(FillableSink, APageCutShortKeepsItsFields) {
         constexpr int MULTILINE = 1 << 12;
         EXPECT_EQ((w.field_flags & MULTILINE) != 0, kind == FormFieldKind::NOTES);
     }
+    EXPECT_EQ(widgets[0].label, "Clue, Miss Scarlet");
+    EXPECT_EQ(widgets[1].label, "g2.suspects.1");
     // The notes area: 39 columns by 4 lines of the grid.
     const auto notes =
         std::find_if(widgets.begin(), widgets.end(), [](const Widget& w) { return w.name == "p1.g1.notes"; });
@@ -448,9 +744,9 @@ TEST_F(FillableSink, TheGridStartsWhereThePageBegins) {
 // An output that fails part-way (a full disk) makes the close fail.
 TEST_F(FillableSink, AFailedWriteMakesTheCloseFail) {
     const std::string page = golden_page("plain", "master_clue");
-    // Enough pages for the fields to take more than one block.
+    // Enough pages for the fields, compressed, to take more than one block.
     std::string bytes;
-    for (int i = 0; i < 60; ++i) bytes += page;
+    for (int i = 0; i < 600; ++i) bytes += page;
     for (const int fail_after : {0, 1, 2}) {
         bool closed_well = true;
         pdf_of(bytes, fail_after, closed_well);
@@ -472,6 +768,34 @@ INSTANTIATE_TEST_SUITE_P(Runs, FillablePdf, ::testing::Values(
     FormCase{"clue_6_players_screen_a5", "clue", "screen", "a5", 1, 6}
 ), [](const auto& run) { return std::string(run.param.name); });
 // clang-format on
+
+constexpr std::array<std::pair<const char*, const char*>, 4> FILLS{{
+    {"absent", "\u2717"},
+    {"maybe", "?"},
+    {"held", "\u2713"},
+    {"initials", "BOW"},
+}};
+std::vector<FillCase> fill_cases() {
+    std::vector<FillCase> cases;
+    static std::vector<std::string> names;
+    names.reserve(2 * std::size(READERS) * FILLS.size());
+    for (const bool hand : {true, false}) {
+        for (const Reader reader : READERS) {
+            for (const auto& [mark, value] : FILLS) {
+                std::string name = reader_name(reader);
+                name.erase(std::remove(name.begin(), name.end(), '.'), name.end());
+                names.push_back(name + (hand ? "_hand_" : "_paper_") + mark);
+                const bool initials = std::string_view(mark) == "initials";
+                const char* field = hand ? (initials ? "initials.p1" : "rooms.2.p2")
+                                         : (initials ? "g2.initials.p1" : "g1.rooms.2.p2");
+                cases.push_back({names.back().c_str(), reader, hand, field, value});
+            }
+        }
+    }
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Readers, FilledByAReader, ::testing::ValuesIn(fill_cases()),
+                         [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace
 }  // namespace casepad::test

@@ -75,6 +75,36 @@ protected:
     std::string system = dir.path + "/share";
 };
 
+// Wherever files are left out, the message line points to where all of them
+// are named, cut or not, within the bar's 78 columns.
+struct LeftOut {
+    int files;          // bad files, a.notebook first
+    const char* first;  // a.notebook's text
+};
+
+TEST_F(NotebookFiles, TheMessageOfFilesLeftOutAlwaysPointsToTheList) {
+    const Case<LeftOut, const char*> cases[] = {
+        {{1, "A\n[Rooms]\n"}, "a.notebook: no [Suspects] list (casepad --list-games)", "one file, not cut"},
+        {{5, "A\n[Rooms]\n"}, "a.notebook: no [Suspects] list (+4 more: casepad --list-games)", "five files, not cut"},
+        {{5, "Bad\n[Suspects]\nAnn\n[Motives]\n"},
+         "a.notebook:4: unknown heading [Motives]:... (+4 more: casepad --list-games)",
+         "five files, cut"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir.path + "/left_out_" + std::to_string(++round);
+        std::filesystem::create_directories(folder);
+        write(folder + "/a.notebook", c.in.first);
+        for (int i = 1; i < c.in.files; ++i) write(folder + "/z" + std::to_string(i) + ".notebook", "Z\n");
+        reset_program_state();
+        use_notebook_folders({user, folder});
+        script.screens.clear();
+        EXPECT_EQ(run(keys({{kb::ENTER}, {kb::ESCAPE}})), 0);
+        EXPECT_EQ(bar_message(screen_at(1)), c.want);
+    }
+}
+
 TEST_F(NotebookFiles, TheMenuListsTheFoundGamesAndTheStatusLineNamesTheChoice) {
     write(user + "/party.notebook", notebook("Murder Party", {"Host"}));
     write(system + "/party.notebook", notebook("System Party", {"Guest"}));

@@ -127,5 +127,39 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"another_run_meanwhile", "target.prn", ITEM_SCREEN, 2, false, true, true, ""}),
     [](const ::testing::TestParamInfo<NameCase>& param_info) { return std::string(param_info.param.name); });
 
+// Another user's link higher up the name, in a sticky folder anyone may
+// write: the menus refuse it and root's folder gets no file.
+class SharedFolderLink : public ProgramTest {
+protected:
+    TempDir dir;
+};
+
+TEST_F(SharedFolderLink, AnotherUsersLinkHigherUpIsRefusedInTheMenus) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of another user's need root";
+    const std::string shared = dir.path + "/shared";
+    const std::string secret = dir.path + "/private/secret";
+    std::filesystem::create_directories(dir.path + "/private");
+    ASSERT_EQ(::chmod((dir.path + "/private").c_str(), 0700), 0);
+    std::ofstream(secret) << OLD;
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    std::filesystem::create_symlink(dir.path + "/private", shared + "/evil");
+    ASSERT_EQ(::lchown((shared + "/evil").c_str(), 65534, 65534), 0);
+    for (const char* name : {"/evil/secret", "/evil/new.prn"}) {
+        SCOPED_TRACE(name);
+        const auto k = keys({{kb::ENTER},
+                             setup_keys(ITEM_DISK_FILE, ITEM_PLAIN),
+                             set_pages(1),
+                             choose(MENU_PRINT),
+                             file_name(shared + name)});
+        EXPECT_EQ(run(keys({k, choose(MENU_PAGES), {kb::ESCAPE}})), 0);
+        EXPECT_EQ(bar_message(screen_at(k.size()))
+                      .rfind("Another user's symbolic link in a shared folder is not followed", 0),
+                  0u);
+        EXPECT_EQ(read_file(secret), OLD);
+        EXPECT_FALSE(std::filesystem::exists(dir.path + "/private/new.prn"));
+    }
+}
+
 }  // namespace
 }  // namespace casepad::test

@@ -52,22 +52,32 @@ for m in re.finditer(r"\x1b\[([0-9;]*)m|\n|(.)", text, re.S):
             fg, bg = (state["bg"], state["fg"]) if state["rev"] else (state["fg"], state["bg"])
             blank = ch in " \u2591\u2592\u2593"
             mark = "\u2580" <= ch <= "\u259f" and ch not in "\u2591\u2592\u2593"
+            # A left half block is a bar of the foreground at the left edge.
+            mark = "left" if ch == "\u258c" else int(mark)
             bold = state["bold"] if not blank else 0
-            found[c] = "fg=%s bg=%s bold=%d underline=%d mark=%d" % (fg, bg, bold, state["ul"], mark)
+            found[c] = "fg=%s bg=%s bold=%d underline=%d mark=%s" % (fg, bg, bold, state["ul"], mark)
         c += 1
 for col in cols:
     print(found.get(col, "none"))
 ' "$@"
 }
 
-# apart WHAT: the cursor's cell at 17,45 against 17,44 and 17,46.
+# apart WHAT [ROW COL]: the cursor's cell (at 17,45 unless given) against
+# the cells before and after it.  A bar at the cell's left edge stands off
+# the cell before only in a colour other than that cell's background.
 apart() {
-    local cursor before after
+    local cursor before after row=${2:-17} col=${3:-45} fg bg
     sleep 0.3
-    { read -r cursor; read -r before; read -r after; } < <(look 17 45 44 46)
+    { read -r cursor; read -r before; read -r after; } < <(look "$row" "$col" $((col - 1)) $((col + 1)))
     echo "$TAG, $1: cursor [$cursor] before [$before] after [$after]"
     [ -n "$cursor" ] && [ "$cursor" != none ] || fail "$TAG, $1: no cursor cell"
     case $cursor in *"mark=1"*) return 0 ;; esac
+    if [[ $cursor == *"mark=left"* ]]; then
+        fg=${cursor#fg=}
+        bg=${before#*bg=}
+        [ "${fg%% *}" != "${bg%% *}" ] || fail "$TAG, $1: the cursor's bar runs on into the cell before it"
+        return 0
+    fi
     [ "$cursor" != "$before" ] || fail "$TAG, $1: the cursor's cell looks as the cell before the field"
     [ "$cursor" != "$after" ] || fail "$TAG, $1: the cursor's cell looks as the cell after the field"
 }
@@ -87,6 +97,11 @@ for term in tmux-256color linux; do
         apart "insert at an empty place"
         keys IC
         apart "overtype at an empty place"
+        # The page count field: "1", the cursor after it in insert.
+        keys 3 Enter
+        wait_until 5 shows "How many pages to print?" || fail "$TAG: no page count field"
+        keys End IC
+        apart "insert after a character" 22 29
         keys Escape Escape
         expect_exit 0
     done

@@ -173,7 +173,7 @@ std::vector<std::string> offered_words(const OptionSpec& spec) {
         case OptionWords::driver:
             for (const PrinterDriver& driver : default_drivers()) words.emplace_back(driver.word);
             break;
-        case OptionWords::file: words = {"compgen -f"}; break;
+        case OptionWords::file: words = {"_casepad_files"}; break;
         case OptionWords::printer:
             for (const OutputPort& port : port_table) {
                 if (!port.word.empty()) words.emplace_back(port.word);

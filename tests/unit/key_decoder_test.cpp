@@ -293,7 +293,7 @@ TEST(KeyDecoder, HugeNumbersGiveAnUnknownKey) {
 
 // The keys of bytes that arrive in reads of `piece` bytes, through the
 // terminal's own input buffer.
-std::vector<std::uint16_t> keys_through_reads(const std::string& bytes, std::size_t piece) {
+std::vector<std::uint16_t> keys_through_reads(const std::string& bytes, std::size_t piece, bool utf8 = true) {
     KeyInput in;
     std::vector<std::uint16_t> out;
     std::size_t at = 0;
@@ -304,9 +304,29 @@ std::vector<std::uint16_t> keys_through_reads(const std::string& bytes, std::siz
         std::memcpy(room.data(), bytes.data() + at, n);
         key_input_added(in, n);
         at += n;
-        while (key_input_next(in, false, true, {}, key) == 1) out.push_back(key);
+        while (key_input_next(in, false, utf8, {}, key) == 1) out.push_back(key);
     }
-    while (key_input_next(in, true, true, {}, key) == 1) out.push_back(key);
+    while (key_input_next(in, true, utf8, {}, key) == 1) out.push_back(key);
+    return out;
+}
+
+// The keys of bursts of bytes with a pause after each: every burst comes in
+// reads of `piece` bytes, then the wait for more runs out.
+std::vector<std::uint16_t> keys_of_bursts(const std::vector<std::string>& bursts, std::size_t piece, bool utf8) {
+    KeyInput in;
+    std::vector<std::uint16_t> out;
+    std::uint16_t key = 0;
+    for (const std::string& bytes : bursts) {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::span<std::uint8_t> room = key_input_room(in);
+            const std::size_t n = std::min({piece, room.size(), bytes.size() - at});
+            std::memcpy(room.data(), bytes.data() + at, n);
+            key_input_added(in, n);
+            at += n;
+            while (key_input_next(in, false, utf8, {}, key) == 1) out.push_back(key);
+        }
+        while (key_input_next(in, true, utf8, {}, key) == 1) out.push_back(key);
+    }
     return out;
 }
 
@@ -370,16 +390,68 @@ TEST(KeyDecoder, AStringLongerThanTheInputBufferIsSwallowedAcrossReads) {
     EXPECT_EQ(keys_through_reads(csi, 150), (std::vector<std::uint16_t>{0x1071}));
 }
 
-TEST(KeyDecoder, AStringIsCutOffByItsLengthLimitOrAKeyThatIsNoPartOfIt) {
-    const std::string endless = "\x1b]" + std::string(MAX_CONTROL_STRING + 10, 'a');
-    const std::vector<std::uint16_t> keys = keys_through_reads(endless, 256);
-    EXPECT_EQ(keys, std::vector<std::uint16_t>(12, 0x1E61));
+TEST(KeyDecoder, AStringIsCutOffByAKeyThatIsNoPartOfIt) {
     // Enter, Backspace or a new sequence end it; they stay keys.
     EXPECT_EQ(keys_through_reads("\x1b]abc\r", 64), (std::vector<std::uint16_t>{kb::ENTER}));
     EXPECT_EQ(keys_through_reads("\x1b]abc\x7f", 64), (std::vector<std::uint16_t>{kb::BACKSPACE}));
     EXPECT_EQ(keys_through_reads("\x1b]ab\x1b[A", 64), (std::vector<std::uint16_t>{kb::UP}));
     // An Escape typed after a cut-off string is the Escape key once the wait is over.
     EXPECT_EQ(keys_through_reads("\x1b]ab\x1b", 64), (std::vector<std::uint16_t>{kb::ESCAPE}));
+}
+
+// Control strings and sequences of any length, with 7-bit or C1
+// introducers (bytes outside UTF-8, U+0080-U+009F in it), kept nowhere and
+// ended by their terminator, CAN, SUB, what begins something else, or a
+// pause; nothing of them is typed.  Each burst is followed by a pause.
+struct Bursts {
+    std::vector<std::string> bursts;
+    bool utf8;
+};
+
+TEST(KeyDecoder, NoControlStringOrSequenceIsTyped) {
+    const std::uint16_t z = 0x2C7A;
+    const std::uint16_t one = 0x0231;
+    const std::uint16_t two = 0x0332;
+    const std::string long_a(5000, 'a');
+    using BurstRow = test::Case<Bursts, std::vector<std::uint16_t>>;
+    // clang-format off
+    const std::vector<BurstRow> rows{
+        {{{"\x1bP" + std::string(4094, 'a') + "99\x1b\\z"}, true}, {z}, "DCS past 4096 bytes"},
+        {{{"\x1b]" + long_a + long_a + "\x07z"}, true}, {z}, "OSC of 10000 bytes"},
+        {{{"\x1b_" + long_a + "12\x1b\\z"}, false}, {z}, "APC of 5000 bytes outside UTF-8"},
+        {{{"\x1b[" + std::string(1000, '1') + "~z"}, true}, {z}, "CSI of 1000 bytes"},
+        {{{"\x1b[?" + std::string(600, '2') + ";" + std::string(600, '1') + "$yz"}, true}, {z}, "marked CSI past 512"},
+        {{{"\x90" "1$r2 q\x9cz"}, false}, {z}, "8-bit DCS and ST"},
+        {{{"\x9b" "31~z"}, false}, {kb::UNKNOWN, z}, "8-bit CSI"},
+        {{{"\x9b" "Az"}, false}, {kb::UP, z}, "8-bit CSI of a key"},
+        {{{"\x8fPz"}, false}, {kb::F1, z}, "8-bit SS3 of a key"},
+        {{{"\x9d" "0;12\x9cz"}, false}, {z}, "8-bit OSC and ST"},
+        {{{"\x9d" "0;12\x07z"}, false}, {z}, "8-bit OSC and BEL"},
+        {{{"\x98" "12\x9cz", "\x9e" "12\x9cz", "\x9f" "12\x9cz"}, false}, {z, z, z}, "8-bit SOS, PM, APC"},
+        {{{"\x90" + long_a + "12\x9cz"}, false}, {z}, "8-bit DCS of 5000 bytes"},
+        {{{"\xc2\x90" "1$r2 q\xc2\x9cz"}, true}, {z}, "U+0090 DCS and U+009C ST"},
+        {{{"\xc2\x9b" "31~z"}, true}, {kb::UNKNOWN, z}, "U+009B CSI"},
+        {{{"\xc2\x9d" "0;12\xc2\x9cz"}, true}, {z}, "U+009D OSC"},
+        {{{"\xc2\x98" "12\xc2\x9cz", "\xc2\x9e" "12\xc2\x9cz", "\xc2\x9f" "12\xc2\x9cz"}, true}, {z, z, z},
+         "U+0098 SOS, U+009E PM, U+009F APC"},
+        {{{"\x1b]0;\xc3\x9c" "12\x07z"}, true}, {z}, "a character's byte 0x9C is no ST in UTF-8"},
+        {{{"\x9d" "12\x9b" "Az"}, false}, {kb::UP, z}, "a C1 control begins something else"},
+        {{{"\x1b]12\x18z", "\x9d" "12\x1az"}, false}, {z, z}, "CAN and SUB cancel"},
+        {{{"\x1b\x9b" "Az"}, false}, {kb::ESCAPE, kb::UP, z}, "Escape before a C1 control"},
+        {{{"\x1b]ab", "12"}, true}, {one, two}, "a pause ends a string"},
+        {{{"\x9d" "ab", "12"}, false}, {one, two}, "a pause ends an 8-bit string"},
+        {{{"\x1b[" + std::string(100, '1'), "12"}, true}, {one, two}, "a pause ends a long sequence"},
+        {{{"\x1bP", "12"}, true}, {kb::UNKNOWN, one, two}, "Alt+Shift+P swallows nothing"},
+        {{{"\x1b]", "12"}, true}, {kb::UNKNOWN, one, two}, "Alt+] swallows nothing"},
+        {{{"\x90", "12"}, false}, {kb::UNKNOWN, one, two}, "a lone 8-bit DCS swallows nothing"},
+        {{{"\xc2\x9d", "12"}, true}, {kb::UNKNOWN, one, two}, "a lone U+009D swallows nothing"},
+    };
+    // clang-format on
+    for (const BurstRow& row : rows) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{256}}) {
+            EXPECT_EQ(keys_of_bursts(row.in.bursts, piece, row.in.utf8), row.want) << row << ", reads of " << piece;
+        }
+    }
 }
 
 TEST(KeyDecoder, AltWithAStringIntroducerAloneIsAnUnknownKey) {

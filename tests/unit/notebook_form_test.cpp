@@ -84,12 +84,12 @@ TEST_F(NotebookForm, EveryFieldLiesOnItsCellOfThePage) {
             EXPECT_EQ(field.lines, 1);
             // Between two rules: the box characters of a cell, or the
             // initials' empty place.
-            const char inside = field.kind == FormFieldKind::CHECK_BOX ? box : ' ';
+            const char inside = field.kind == FormFieldKind::MARKS ? box : ' ';
             EXPECT_EQ(line.substr(static_cast<std::size_t>(field.column), static_cast<std::size_t>(field.columns)),
                       std::string(static_cast<std::size_t>(field.columns), inside));
             EXPECT_EQ(line[static_cast<std::size_t>(field.column - 1)], rule);
             EXPECT_EQ(line[static_cast<std::size_t>(field.column + field.columns)], rule);
-            if (field.kind == FormFieldKind::CHECK_BOX) {
+            if (field.kind == FormFieldKind::MARKS) {
                 ++boxes;
                 box_columns += static_cast<std::size_t>(field.columns);
                 EXPECT_EQ(field.columns, c.players == 0 ? 1 : 2);
@@ -133,6 +133,31 @@ TEST_F(NotebookForm, NamesSayGameListNameAndPlayer) {
         EXPECT_EQ(named(none, c.in), c.want.first) << c.in;
         EXPECT_EQ(named(two, c.in), c.want.second) << c.in;
     }
+}
+
+// What a screen reader says for a field, on the paper form and the hand one.
+TEST_F(NotebookForm, LabelsSayGameNameAndPlayer) {
+    const Game& game = built_in_games()[NOTEBOOK_CLUE - 1];
+    const auto label = [](const std::vector<FormField>& form, const std::string& name) {
+        const auto found = std::find_if(form.begin(), form.end(), [&](const FormField& f) { return f.name == name; });
+        return found != form.end() ? found->label : "(none)";
+    };
+    std::vector<FormField> hand;
+    const HandForm two = notebook_hand_form(game, 2);
+    hand.insert(hand.end(), two.initials.begin(), two.initials.end());
+    for (const HandList& list : two.lists) {
+        for (const HandRow& row : list.rows) hand.insert(hand.end(), row.cells.begin(), row.cells.end());
+    }
+    const HandForm one = notebook_hand_form(game, 0);
+    EXPECT_EQ(label(notebook_form(game, 2), "g1.suspects.1.p2"), "Clue, Col. Mustard, player 2");
+    EXPECT_EQ(label(notebook_form(game, 2), "g2.initials.p1"), "Clue, initials of player 1");
+    EXPECT_EQ(label(notebook_form(game, 0), "g2.weapons.1"), "Clue, Knife");
+    EXPECT_EQ(label(hand, "rooms.1.p1"), "Clue, Hall, player 1");
+    EXPECT_EQ(label(hand, "initials.p2"), "Clue, initials of player 2");
+    EXPECT_EQ(one.title, "Clue");
+    EXPECT_TRUE(one.initials.empty());
+    EXPECT_EQ(label(one.lists[2].rows[0].cells, "weapons.1"), "Clue, Knife");
+    EXPECT_EQ(notebook_form_marks(), (std::vector<std::string>{"", "\u2717", "?", "\u2713"}));
 }
 
 }  // namespace

@@ -373,5 +373,50 @@ TEST(RepeatPages, AFileNotLaidOutAsCairoLaysItOutIsLeftAlone) {
     EXPECT_EQ(emitted, "");
 }
 
+// Objects are found where the cross-reference table says they start, and
+// the pages where the page tree lists them: a file without cairo's page-number
+// comments, its objects out of order, still has its page repeated.
+TEST(RepeatPages, PagesAreFoundThroughTheCrossReferenceTable) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Pages /Kids [ 4 0 R ] /Count 1 >>",
+        "<< /Type /Catalog /Pages 1 0 R >>",
+        "<< /Length 0 >>\nstream\n\nendstream",
+        "<< /Type /Page /Parent 1 0 R /MediaBox [ 0 0 200 200 ] /Contents 3 0 R /Resources << >> >>",
+    };
+    std::string file = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (const std::size_t k : {3u, 1u, 0u, 2u}) {  // 4 0 obj first, 1 0 obj last but one
+        offsets.resize(objects.size());
+        offsets[k] = file.size();
+        file += std::to_string(k + 1) + " 0 obj\n" + objects[k] + "\nendobj\n";
+    }
+    const std::size_t xref = file.size();
+    file += "xref\n0 5\n0000000000 65535 f \n";
+    char entry[32];
+    for (const std::size_t at : offsets) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+        file += entry;
+    }
+    file += "trailer\n<< /Size 5 /Root 2 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    std::string emitted;
+    const auto emit = [&emitted](std::string_view bytes) {
+        emitted.append(bytes);
+        return true;
+    };
+    ASSERT_EQ(repeat_pages(file, {0, 0, 0}, emit), 1);
+    EXPECT_NE(emitted.find("/Count 3"), std::string::npos);
+    if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf missing: the result not checked";
+    TempDir dir;
+    const std::string path = dir.path + "/repeated.pdf";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(emitted.data(), 1, emitted.size(), out);
+    std::fclose(out);
+    bool clean = false;
+    const std::string check = command_output("qpdf --check '" + path + "' 2>&1", &clean);
+    EXPECT_TRUE(clean) << check;
+    EXPECT_EQ(command_output("qpdf --show-npages '" + path + "'"), "3\n");
+}
+
 }  // namespace
 }  // namespace casepad::test

@@ -385,6 +385,10 @@ TEST_F(ReplacedFileTest, AMountedFileIsWrittenInPlace) {
     }
 }
 
+std::string refused_link(const std::string& link) {
+    return "Another user's symbolic link in a shared folder is not followed: '" + link + "'";
+}
+
 // A link in a sticky folder anyone may write is followed only when the user
 // or the folder's owner owns it, as fs.protected_symlinks=1 rules, whatever
 // the machine's setting.
@@ -428,7 +432,7 @@ TEST_F(ReplacedFileTest, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
         } else {
             EXPECT_EQ(errno, EACCES);
             ASSERT_NE(file.refusal(), nullptr);
-            EXPECT_STREQ(file.refusal(), "Another user's symbolic link in a shared folder is not followed");
+            EXPECT_EQ(file.refusal(), refused_link(at("shared/out.prn")));
             EXPECT_EQ(read_file(secret), OLD);
         }
         EXPECT_TRUE(std::filesystem::is_symlink(at("shared/out.prn")));
@@ -436,6 +440,138 @@ TEST_F(ReplacedFileTest, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
         EXPECT_EQ(st.st_uid, 0u);
         EXPECT_EQ(st.st_mode & 07777, 0600u);
     }
+}
+
+// The same rule at every part of the name, also in a link's own text: the
+// walk goes part by part, `..` after a link going up from where it led.
+struct DepthCase {
+    const char* link;    // made in the folder, relative to it
+    const char* points;  // its target; "@" starts an absolute one in the folder
+    uid_t link_owner;
+    uid_t shared_owner;   // the sticky shared folder's owner
+    const char* output;   // the name written, relative to the folder
+    const char* refused;  // the link the refusal names, relative to the folder; "": followed
+};
+
+TEST_F(ReplacedFileTest, AnotherUsersLinkIsNotFollowedAtAnyDepth) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of another user's need root";
+    const std::string secret_path = dir.path.substr(1) + "/private/secret";
+    const std::string through_root = "shared/root/" + secret_path;
+    const Case<DepthCase, const char*> cases[] = {
+        {{"shared/evil", "@private", NOBODY, 0, "shared/evil/secret", "shared/evil"}, OLD, "a link one part up"},
+        {{"shared/evil", "@private", NOBODY, 0, "shared/evil/sub/secret", "shared/evil"}, OLD, "a link two parts up"},
+        {{"shared/out.prn", "@private/secret", NOBODY, 0, "shared/out.prn", "shared/out.prn"}, OLD, "the last part"},
+        {{"shared/root", "/", NOBODY, 0, through_root.c_str(), "shared/root"}, OLD, "a link to /"},
+        {{"shared/evil", "../private/sub", NOBODY, 0, "shared/evil/../secret", "shared/evil"},
+         OLD,
+         "`..` after another user's link"},
+        {{"hop", "shared/evil/secret", 0, 0, "hop", "shared/evil"}, OLD, "in the text of the user's own link"},
+        {{"shared/mine", "@private", 0, 0, "shared/mine/secret", ""}, "notebook", "the user's own link"},
+        {{"shared/theirs", "@private", NOBODY, NOBODY, "shared/theirs/secret", ""},
+         "notebook",
+         "the folder owner's link"},
+        {{"shared/mine", "@private/sub", 0, 0, "shared/mine/../secret", ""},
+         "notebook",
+         "`..` after the user's own link goes up from where it led"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(at("shared"));
+        std::filesystem::remove_all(at("private"));
+        std::filesystem::remove(at("hop"));
+        std::filesystem::create_directories(at("private/sub"));
+        ASSERT_EQ(::chmod(at("private").c_str(), 0700), 0);
+        std::ofstream(at("private/secret")) << OLD;
+        std::ofstream(at("private/sub/secret")) << OLD;
+        ASSERT_EQ(::chmod(at("private/secret").c_str(), 0600), 0);
+        std::filesystem::create_directory(at("shared"));
+        ASSERT_EQ(::chown(at("shared").c_str(), c.in.shared_owner, 0), 0);
+        ASSERT_EQ(::chmod(at("shared").c_str(), 01777), 0);
+        // What a textual `..` would reach instead.
+        std::ofstream(at("shared/secret")) << OLD;
+        // Another user's link that the user's own may lead through.
+        std::filesystem::create_symlink(at("private"), at("shared/evil"));
+        ASSERT_EQ(::lchown(at("shared/evil").c_str(), NOBODY, NOBODY), 0);
+        std::filesystem::remove(at(c.in.link));
+        const std::string points = c.in.points;
+        const std::string target = points[0] == '@' ? at(points.substr(1)) : points;
+        std::filesystem::create_symlink(target, at(c.in.link));
+        ASSERT_EQ(::lchown(at(c.in.link).c_str(), c.in.link_owner, c.in.link_owner), 0);
+        ReplacedFile file;
+        const bool opened = file.open(at(c.in.output).c_str());
+        const std::string refused = c.in.refused;
+        EXPECT_EQ(opened, refused.empty());
+        if (opened) {
+            const int fd = file.take_descriptor();
+            EXPECT_EQ(::write(fd, "notebook", 8), 8);
+            ::close(fd);
+            EXPECT_EQ(file.finish(true, false), FileEnd::named);
+        } else {
+            EXPECT_EQ(errno, EACCES);
+            EXPECT_EQ(file.refusal() == nullptr ? "" : file.refusal(), refused_link(at(refused)));
+        }
+        EXPECT_EQ(read_file(at("private/secret")), c.want);
+        EXPECT_EQ(read_file(at("private/sub/secret")), OLD);
+        EXPECT_EQ(read_file(at("shared/secret")), OLD);
+        const struct stat st = status_of(at("private/secret"));
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+}
+
+// Another user swaps a folder of theirs on the way with a link to a folder
+// only root may enter, over and over: the walk never goes into it.
+TEST_F(ReplacedFileTest, AFolderSwappedMidWalkHandsNothingOver) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's swapper needs root";
+    std::filesystem::create_directory(at("private"));
+    ASSERT_EQ(::chmod(at("private").c_str(), 0700), 0);
+    const std::string secret = at("private/secret");
+    const std::string shared = at("shared");
+    const std::string folder = shared + "/d";
+    const std::string link = shared + "/l";
+    int written = 0;
+    for (int round = 0; round < 30; ++round) {
+        std::ofstream(secret) << OLD;
+        ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+        std::filesystem::remove_all(shared);
+        std::filesystem::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder + "/secret") << "nobody's";
+        ASSERT_EQ(::chown(folder.c_str(), NOBODY, NOBODY), 0);
+        ASSERT_EQ(::chown((folder + "/secret").c_str(), NOBODY, NOBODY), 0);
+        std::filesystem::create_symlink(at("private"), link);
+        ASSERT_EQ(::lchown(link.c_str(), NOBODY, NOBODY), 0);
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t swapper = ::fork();
+        ASSERT_GE(swapper, 0);
+        if (swapper == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) ::_exit(1);
+            if (::write(started[1], "!", 1) != 1) ::_exit(1);
+            for (;;) ::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+        }
+        ::close(started[1]);
+        char byte = 0;
+        const bool running = ::read(started[0], &byte, 1) == 1;
+        ::close(started[0]);
+        for (int run = 0; running && run < 20; ++run) {
+            ReplacedFile file;
+            if (!file.open((folder + "/secret").c_str())) continue;
+            const int fd = file.take_descriptor();
+            EXPECT_EQ(::write(fd, "notebook", 8), 8);
+            ::close(fd);
+            if (file.finish(true, false) == FileEnd::named) ++written;
+        }
+        ::kill(swapper, SIGKILL);
+        ::waitpid(swapper, nullptr, 0);
+        ASSERT_TRUE(running) << "the swapper could not become nobody";
+        ASSERT_EQ(read_file(secret), OLD) << "round " << round;
+        const struct stat st = status_of(secret);
+        ASSERT_EQ(st.st_uid, 0u) << "round " << round;
+        ASSERT_EQ(st.st_mode & 07777, 0600u) << "round " << round;
+    }
+    std::fprintf(stderr, "note: %d of 600 runs wrote nobody's own file\n", written);
 }
 
 // Another user swaps the name between a file of theirs and a link to a file

@@ -93,14 +93,19 @@ TEST_F(Signals, ASignalShutsAWatchedSocketAndWakesTheWaits) {
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     ASSERT_TRUE(signal_watch(pair[0], SignalAction::shut));
+    // A pipe that only the ending signals write to.
+    int ending[2];
+    ASSERT_EQ(::pipe(ending), 0);
+    ASSERT_TRUE(signal_watch(ending[1], SignalAction::wake_on_end));
     const int wake = signal_wake_fd();
     ASSERT_GE(wake, 0);
     signal_wake_drain();
 
-    // A resize wakes, but shuts nothing.
+    // A resize wakes, but shuts nothing, and leaves the ending pipe alone.
     ::raise(SIGWINCH);
     EXPECT_TRUE(readable(wake));
     EXPECT_FALSE(readable(pair[1]));
+    EXPECT_FALSE(readable(ending[0]));
     EXPECT_TRUE(signal_take_resize());
     EXPECT_FALSE(signal_resize_pending());
     signal_wake_drain();
@@ -111,6 +116,8 @@ TEST_F(Signals, ASignalShutsAWatchedSocketAndWakesTheWaits) {
     EXPECT_TRUE(readable(wake));
     char byte = 0;
     EXPECT_EQ(::recv(pair[1], &byte, 1, MSG_DONTWAIT), 0) << "the watched socket was not shut";
+    EXPECT_TRUE(readable(ending[0]));
+    signal_unwatch(ending[1]);
 
     // Forgotten: the next signal leaves a new connection alone.
     signal_unwatch(pair[0]);
@@ -118,7 +125,7 @@ TEST_F(Signals, ASignalShutsAWatchedSocketAndWakesTheWaits) {
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, other), 0);
     ::raise(SIGTERM);
     EXPECT_FALSE(readable(other[1]));
-    for (const int fd : {pair[0], pair[1], other[0], other[1]}) ::close(fd);
+    for (const int fd : {pair[0], pair[1], other[0], other[1], ending[0], ending[1]}) ::close(fd);
 }
 
 TEST_F(Signals, TheRegistryHasRoomForItsSlotsAndNoMore) {

@@ -1,12 +1,14 @@
 // The relative luminance (WCAG: linear sRGB, 0 black to 1 white) of
 // character cells in a screenshot, for the picture tests of a real terminal.
 //
-//   cell_luminance SHOT.ppm WIDTHxHEIGHT+LEFT+TOP ROW,COL...
+//   cell_luminance SHOT.ppm WIDTHxHEIGHT+LEFT+TOP ROW,COL[:left]...
 //
 // prints one line per cell: the luminance of its background (the colour
 // most of its pixels have: a character covers less than half of its cell),
 // the mean luminance of all its pixels, and a checksum of the pixels (so
-// that a caller can tell the frames of a blinking cursor apart).  SHOT is a
+// that a caller can tell the frames of a blinking cursor apart).  With
+// ":left" the two luminances are of the cell's left half alone (where a bar
+// stands), the checksum still of the whole cell.  SHOT is a
 // binary PPM (P6, maxval 255) of the terminal's window; the cells are WIDTH
 // by HEIGHT pixels, the first one LEFT and TOP pixels in.
 #include <cmath>
@@ -68,6 +70,9 @@ int main(int argc, char* argv[]) {
     for (int a = 3; a < argc; ++a) {
         int row = 0;
         int col = 0;
+        int end = 0;
+        const bool half =
+            std::sscanf(argv[a], "%d,%d%n", &row, &col, &end) == 2 && std::string(argv[a] + end) == ":left";
         if (std::sscanf(argv[a], "%d,%d", &row, &col) != 2 || left + (col + 1) * cw > p.width ||
             top + (row + 1) * ch > p.height || row < 0 || col < 0 || left < 0 || top < 0) {
             std::fprintf(stderr, "cell %s is not in the picture\n", argv[a]);
@@ -78,13 +83,15 @@ int main(int argc, char* argv[]) {
         std::map<std::uint32_t, int> colours;
         const unsigned char* most = nullptr;
         int most_count = 0;
+        const int measured = half ? cw / 2 : cw;
         for (int y = top + row * ch; y < top + (row + 1) * ch; ++y) {
             for (int x = left + col * cw; x < left + (col + 1) * cw; ++x) {
                 const unsigned char* px = &p.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
                                                   static_cast<std::size_t>(x)) *
                                                  3];
-                sum += luminance(px);
                 for (int i = 0; i < 3; ++i) checksum = (checksum ^ px[i]) * 16777619u;
+                if (x >= left + col * cw + measured) continue;
+                sum += luminance(px);
                 const int count = ++colours[static_cast<std::uint32_t>(px[0] << 16 | px[1] << 8 | px[2])];
                 if (count > most_count) {
                     most_count = count;
@@ -92,7 +99,7 @@ int main(int argc, char* argv[]) {
                 }
             }
         }
-        std::printf("%.4f %.4f %08x\n", luminance(most), sum / (cw * ch), checksum);
+        std::printf("%.4f %.4f %08x\n", luminance(most), sum / (measured * ch), checksum);
     }
     return 0;
 }

@@ -137,10 +137,10 @@ shoot() {
 }
 
 # measure NAME FRAME ROW COL: the cell's background luminance (its mean
-# luminance with WHOLE=1) and checksum.
+# luminance with WHOLE=1; of its left half alone with HALF=1) and checksum.
 measure() {
     local background mean sum
-    read -r background mean sum < <("$MEASURE" "$WORK/$1.$2.ppm" "$GEOMETRY" "$3,$4")
+    read -r background mean sum < <("$MEASURE" "$WORK/$1.$2.ppm" "$GEOMETRY" "$3,$4${HALF:+:left}")
     if [ -n "${WHOLE:-}" ]; then echo "$mean $sum"; else echo "$background $sum"; fi
 }
 # check WHAT SHOTS ROW COL REFERENCE: in every frame of SHOTS the cursor's
@@ -194,6 +194,16 @@ emptied() {
     WHOLE=1 check "$1, against the cell after the field" "$1" "$2" "$3" "$after"
 }
 
+# after_character WHAT ROW COL: the insert cursor on the empty place after a
+# character: the left half of its cell, where its bar stands, against the
+# character's cell before it, so that the two do not read as one block.
+after_character() {
+    local before
+    shoot "$1"
+    read -r before _ < <(measure "$1" 1 "$2" "$(($3 - 1))")
+    HALF=1 check "$1, against the character before it" "$1" "$2" "$3" "$before"
+}
+
 kind=$KIND
 colours=$COLOURS
 tag="$kind, ${colours:-colour}"
@@ -217,6 +227,8 @@ keys a Home
 field "$tag: file name, insert" 7 7 yes
 keys Insert Left
 field "$tag: file name, overtype" 7 7 yes
+keys b Insert End                             # "ab", the cursor after it in insert
+after_character "$tag: file name after a character, insert" 7 9
 keys Escape Escape
 wait_for 5 test -s "$WORK/status" || fail "casepad did not end after Escape"
 [ "$(cat "$WORK/status")" = 0 ] || fail "casepad ended with status $(cat "$WORK/status")"
