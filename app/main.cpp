@@ -16,6 +16,7 @@
 #include "shell/command_line.h"
 #include "shell/notebook.h"
 #include "terminal/terminal.h"
+#include "web/web_page_file.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::vector<casepad::PrinterPort*> port_printers() {
 int main(int argc, char* argv[]) {
     using namespace casepad;
     open_closed_standard_descriptors();
-    Machine machine{.printers = port_printers(), .disk_files = open_disk_file, .pdf = pdf_rendition()};
+    Machine machine{.printers = port_printers(), .disk_files = open_disk_file, .web_pages = open_web_page_file, .pdf = pdf_rendition()};
     // Any argument is the command line's: help, version, or printing without the screen.
     if (argc > 1) {
         const CommandLine line = parse_command_line(argc, argv, machine.pdf.paper_known);
@@ -70,5 +71,6 @@ int main(int argc, char* argv[]) {
     machine.keys = &terminal_key_source();
     machine.exit_cleanup = terminal_restore;
     install_machine(machine);
-    program_exit(casepad_main());
+    Settings settings;
+    program_exit(casepad_main(settings));
 }

@@ -13,7 +13,9 @@ no function names from the code section that the list makes.
 
 The list names each function's section as -ffunction-sections names it,
 without the suffixes of the compiler's clones: a function the list misses,
-or a name that no longer exists, only leaves that code where it was.
+or a name that no longer exists, only leaves that code where it was.  The
+test layers.hot_code_names_functions_of_the_program (cmake/check_hot_code.cmake,
+g++ Release builds) fails while the list names a function that is gone.
 """
 import os
 import re

@@ -19,20 +19,21 @@ namespace {
 
 // A run's state at its first page.  The Screen's page end is a key prompt,
 // not bytes, so its pages are written without one.
-void start_run(std::int16_t driver) {
+ReportState start_run(std::int16_t driver) {
     init_drivers();
     current_driver = &driver_table[static_cast<std::size_t>(driver)];
-    notebook_type = NOTEBOOK_MASTER_CLUE;
-    compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
-    page_number = driver == DRIVER_SCREEN ? 0 : 1;
+    ReportState report;
+    compute_page_geometry(*current_driver, report, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
+    report.page_number = driver == DRIVER_SCREEN ? 0 : 1;
+    return report;
 }
 
 // One page's bytes, page end included.
 std::string page_bytes(std::int16_t driver) {
     std::string bytes;
-    start_run(driver);
+    ReportState report = start_run(driver);
     ReportStream* const stream = stream_open(std::make_unique<test::MemorySink>(bytes));
-    print_notebook_page(stream);
+    print_notebook_page(stream, report, Settings{});
     stream_close(stream);
     return bytes;
 }
@@ -40,14 +41,15 @@ std::string page_bytes(std::int16_t driver) {
 void BM_PageThroughStream(benchmark::State& state) {
     const auto driver = static_cast<std::int16_t>(state.range(0));
     const std::size_t size = page_bytes(driver).size();
-    start_run(driver);
+    ReportState report = start_run(driver);
     ReportStream* const stream = stream_open_file("/dev/null").value;
     if (stream == nullptr) {
         state.SkipWithError("cannot open /dev/null");
         return;
     }
+    const Settings settings;  // Master Clue
     for (auto _ : state) {
-        print_notebook_page(stream);
+        print_notebook_page(stream, report, settings);
         stream_flush(stream);
     }
     stream_close(stream);

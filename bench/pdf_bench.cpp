@@ -50,22 +50,25 @@ std::string scratch_file(const char* what) {
     return std::string(dir ? dir : "/tmp") + "/casepad_bench_" + what + "_" + std::to_string(::getpid());
 }
 
-void print_run(FileRun& run, std::int16_t driver, std::int16_t pages, std::int16_t fillable_players = -1,
-               std::int16_t game = NOTEBOOK_MASTER_CLUE) {
+// The run's settings.
+Settings print_run(FileRun& run, std::int16_t driver, std::int16_t pages, std::int16_t fillable_players = -1,
+                   std::int16_t game = NOTEBOOK_MASTER_CLUE) {
     test::reset_program_state();
-    notebook_type = game;
+    Settings settings;
+    settings.notebook_type = game;
     if (fillable_players >= 0) {
-        player_count = fillable_players;
-        report_form = notebook_form(current_game(), player_count);
-        report_form_marks = notebook_form_marks();
+        settings.player_count = fillable_players;
+        settings.report_form = notebook_form(current_game(settings), settings.player_count);
+        settings.report_form_marks = notebook_form_marks();
     }
     run.typer.next = 0;
     init_drivers();
-    current_port = PORT_DISK_FILE;
-    port_driver_map[PORT_DISK_FILE] = driver;
+    settings.current_port = PORT_DISK_FILE;
+    settings.port_driver_map[PORT_DISK_FILE] = driver;
     current_driver = &driver_table[static_cast<std::size_t>(driver)];
-    page_count = pages;
-    print_notebooks();
+    settings.page_count = pages;
+    print_notebooks(settings);
+    return settings;
 }
 
 // args: driver, pages, 1 for a PDF
@@ -111,17 +114,18 @@ void BM_Fillable(benchmark::State& state) {
     FileRun run(scratch_file("form") + ".pdf");
     std::int64_t bytes = 0;
     std::size_t fields = 0;
+    Settings settings;
     for (auto _ : state) {
         state.PauseTiming();
         ::unlink(run.name.c_str());
         state.ResumeTiming();
-        print_run(run, DRIVER_HP_LASERJET, pages, players, game);
+        settings = print_run(run, DRIVER_HP_LASERJET, pages, players, game);
         state.PauseTiming();
         bytes = static_cast<std::int64_t>(std::filesystem::file_size(run.name));
-        fields = report_form.size();
+        fields = settings.report_form.size();
         state.ResumeTiming();
     }
-    state.SetLabel(current_game_name() + ", HP Laserjet, fillable, " +
+    state.SetLabel(current_game_name(settings) + ", HP Laserjet, fillable, " +
                    (players > 0 ? std::to_string(players) + " players" : "one box a name"));
     state.counters["fields_per_page"] = static_cast<double>(fields);
     state.counters["file_bytes"] = static_cast<double>(bytes);
@@ -146,25 +150,27 @@ void BM_FillableHand(benchmark::State& state) {
     }
     FileRun run(scratch_file("hand") + ".pdf");
     std::int64_t bytes = 0;
+    Settings settings;
     for (auto _ : state) {
         state.PauseTiming();
         ::unlink(run.name.c_str());
         test::reset_program_state();
-        notebook_type = game;
-        player_count = players;
-        report_hand = notebook_hand_form(current_game(), players);
-        report_form_marks = notebook_form_marks();
+        settings = Settings{};
+        settings.notebook_type = game;
+        settings.player_count = players;
+        settings.report_hand = notebook_hand_form(current_game(settings), players);
+        settings.report_form_marks = notebook_form_marks();
         state.ResumeTiming();
         run.typer.next = 0;
         init_drivers();
-        current_port = PORT_DISK_FILE;
-        page_count = pages;
-        print_notebooks();
+        settings.current_port = PORT_DISK_FILE;
+        settings.page_count = pages;
+        print_notebooks(settings);
         state.PauseTiming();
         bytes = static_cast<std::int64_t>(std::filesystem::file_size(run.name));
         state.ResumeTiming();
     }
-    state.SetLabel(current_game_name() + ", hand form, " +
+    state.SetLabel(current_game_name(settings) + ", hand form, " +
                    (players > 0 ? std::to_string(players) + " players" : "one box a name"));
     state.counters["file_bytes"] = static_cast<double>(bytes);
     state.counters["bytes_per_form_page"] = static_cast<double>(bytes) / (2.0 * pages);

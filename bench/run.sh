@@ -3,7 +3,9 @@
 # driver against one block write, a whole 9,999-page run to a disk file
 # against cat, and to a file and a pipe against a copy, start-up, bytes per
 # menu step, idle CPU and peak memory beside dialog, and the hand-over of a
-# print to CUPS where cupsd and ippeveprinter are installed.  Needs Google Benchmark, python3, dialog and tput.
+# print to CUPS where cupsd and ippeveprinter are installed, and the web page
+# in headless Chromium where node, npm and Chromium are.  Needs Google
+# Benchmark, python3, dialog and tput.
 #   bench/run.sh [runs]        default 3 sessions of each program
 # Environment: BUILD_DIR (default build-bench), BENCH_DIR (scratch folder),
 # BENCH_CMAKE_ARGS (more configure options, e.g. -DCASEPAD_CUPS=OFF).
@@ -51,4 +53,14 @@ echo
 if command -v ippeveprinter >/dev/null 2>&1 && [ -x /usr/sbin/cupsd ] && command -v dbus-daemon >/dev/null 2>&1; then
     echo
     python3 bench/handover_bench.py "$build/casepad"
+fi
+
+# The notebook page for a browser: its size, first drawing and a tap's work
+# in headless Chromium, where node, npm and Chromium are installed.
+if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1; then
+    version=$(sed -n 's/^set(CASEPAD_PUPPETEER_VERSION "\(.*\)")$/\1/p' tests/CMakeLists.txt)
+    if tests/web/install_puppeteer.sh "$build/puppeteer" "$version"; then
+        echo
+        node bench/web_page_bench.mjs "$build/casepad" "$build/puppeteer/node_modules/puppeteer-core"
+    fi
 fi

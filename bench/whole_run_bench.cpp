@@ -44,9 +44,10 @@ void BM_WholeRunToDiskFile(benchmark::State& state) {
         state.ResumeTiming();
         test::reset_program_state();
         init_drivers();
-        current_port = PORT_DISK_FILE;
-        page_count = PAGES;
-        print_notebooks();
+        Settings settings;
+        settings.current_port = PORT_DISK_FILE;
+        settings.page_count = PAGES;
+        print_notebooks(settings);
         state.PauseTiming();
         bytes = static_cast<std::int64_t>(std::filesystem::file_size(name));
         state.ResumeTiming();

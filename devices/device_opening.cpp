@@ -27,39 +27,40 @@ std::int16_t ask_file_name(std::array<char, FILE_NAME_LENGTH + 1>& name) {
 
 }  // namespace
 
-OpenResult open_port_stream(std::int16_t port, const char* file_name) {
+OpenResult open_port_stream(const OutputSettings& settings, std::int16_t port, const char* file_name) {
     const OutputPort* record = port_record(port);
     if (record == nullptr) return nullptr;
     switch (record->opening) {
         case PortOpening::console: return console_stream();
         case PortOpening::printer:
             if (port_status(port) != PORT_READY) return nullptr;
-            return printer_open(record->printer, port_request(port));
-        case PortOpening::disk_file: return disk_file_open(file_name, port_request(port));
+            return printer_open(record->printer, port_request(settings, port));
+        case PortOpening::disk_file: return disk_file_open(file_name, port_request(settings, port));
     }
     return nullptr;
 }
 
-OpenResult open_report_device(std::int16_t port) {
+OpenResult open_report_device(OutputSettings& settings, std::int16_t port) {
     std::array<char, FILE_NAME_LENGTH + 1> name{};
     const OutputPort* record = port_record(port);
     if (record != nullptr && record->asks_file_name && ask_file_name(name) == 0) return nullptr;
     // A port no menu offers has no driver; the readiness check turns it away.
     const PortStatusKept one_look(port);
     if (check_printer_ready(port) == 0) return nullptr;
-    return start_report_stream(port, open_port_stream(port, name.data()));
+    return start_report_stream(settings, port, open_port_stream(settings, port, name.data()));
 }
 
-OpenResult start_report_stream(std::int16_t port, OpenResult opened) {
+OpenResult start_report_stream(OutputSettings& settings, std::int16_t port, OpenResult opened) {
     // The selection changes only once the stream is open.
     const OutputPort* record = port_record(port);
     if (opened.value == nullptr) return opened;
     if (record == nullptr) return nullptr;
     ReportStream* stream = opened.value;
-    PrinterDriver* driver = &driver_table[static_cast<std::size_t>(port_driver_map[static_cast<std::size_t>(port)])];
+    PrinterDriver* driver =
+        &driver_table[static_cast<std::size_t>(settings.port_driver_map[static_cast<std::size_t>(port)])];
     report_stream = stream;
     current_driver = driver;
-    current_port = port;
+    settings.current_port = port;
 
     // Write errors here show later, where the run tests the stream.
     if (!driver->reset.empty()) {

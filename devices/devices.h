@@ -1,9 +1,10 @@
-// Output devices: the ports and printer drivers, the current selection,
-// readiness checks and opening the report stream, the printer setup menu.
+// Output devices: the ports and printer drivers, the settings of where a
+// run prints, readiness checks and opening the report stream, the printer setup menu.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,22 +135,28 @@ std::array<std::int16_t, PORT_COUNT> initial_port_drivers();
 extern const std::array<const char*, PORT_COUNT + 1> port_names;
 extern const std::array<const char*, DRIVER_COUNT + 1> driver_names;
 
-extern std::array<std::int16_t, PORT_COUNT> port_driver_map;
 extern std::array<PrinterDriver, DRIVER_COUNT> driver_table;
-extern std::int16_t current_port;
 extern PrinterDriver* current_driver;
 extern ReportStream* report_stream;
 
-// What every run asks of its output beyond its driver's language: the
-// notebook's title and the paper the user chose (empty: none).
-extern std::string report_title;
-extern std::string report_paper;
-// The fields of a fillable PDF's page (empty: a PDF that is only printed).
-extern std::vector<FormField> report_form;
-extern std::vector<std::string> report_form_marks;  // what its MARKS fields offer
-extern std::optional<HandForm> report_hand;          // a fillable PDF laid out for a hand
+// The settings that say where and how a run prints, which the menus and
+// the command line choose: the devices' part of the program's settings
+// (Settings in shell/notebook.h), handed to every call that reads them.
+struct OutputSettings {
+    std::int16_t current_port = PORT_SCREEN;
+    std::array<std::int16_t, PORT_COUNT> port_driver_map = initial_port_drivers();
+    // What every run asks of its output beyond its driver's language: the
+    // notebook's title and the paper the user chose (empty: none).
+    std::string report_title;
+    std::string report_paper;
+    WebNotebook report_notebook;  // what a page for a browser shows
+    // The fields of a fillable PDF's page (empty: a PDF that is only printed).
+    std::vector<FormField> report_form;
+    std::vector<std::string> report_form_marks;  // what its MARKS fields offer
+    std::optional<HandForm> report_hand;         // a fillable PDF laid out for a hand
+};
 // The request of a run on `port` with the port's driver.
-PrintRequest port_request(std::int16_t port);
+PrintRequest port_request(const OutputSettings& settings, std::int16_t port);
 
 // The drivers as init_drivers fills the table: what never changes of them
 // (names, words, behaviour) may be read before it runs.
@@ -173,15 +180,15 @@ inline constexpr int FILE_NAME_LENGTH = 63;
 PortStatus port_status(std::int16_t port);
 // The port's stream, or none and why (the device's words where it says more
 // than an error, as a PDF that cannot be made).
-OpenResult open_port_stream(std::int16_t port, const char* file_name);
+OpenResult open_port_stream(const OutputSettings& settings, std::int16_t port, const char* file_name);
 std::int16_t check_printer_ready(std::int16_t port);
 // open_port_stream after the file-name window and the readiness dialogues,
 // then start_report_stream; none (no reason) when the user gave up.
-OpenResult open_report_device(std::int16_t port);
+OpenResult open_report_device(OutputSettings& settings, std::int16_t port);
 // The last steps of open_report_device, for a stream opened without its
 // dialogues: records port, driver and stream and resets the printer.  The
 // stream, or none with the open's reason.
-OpenResult start_report_stream(std::int16_t port, OpenResult opened);
+OpenResult start_report_stream(OutputSettings& settings, std::int16_t port, OpenResult opened);
 // Within one job the printer behind a port is asked once: while one of these
 // lives, its last look serves the readiness check and the open after it
 // (each key in a readiness dialogue asks again).
@@ -202,6 +209,7 @@ std::string port_status_words(std::int16_t port);
 const char* port_status_text(PortStatus status);
 
 // ---- Printer setup menu --------------------------------------------------
-std::int16_t printer_setup(std::int16_t port);
+// Changes the settings' drivers; the port chosen, from `port` on.
+std::int16_t printer_setup(OutputSettings& settings, std::int16_t port);
 
 }  // namespace casepad

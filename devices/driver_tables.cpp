@@ -99,45 +99,34 @@ std::int16_t driver_of_word(std::string_view word) {
 }
 
 // Set at load, not by init_drivers.
-std::array<std::int16_t, PORT_COUNT> port_driver_map = initial_port_drivers();
 std::array<PrinterDriver, DRIVER_COUNT> driver_table{};
-std::int16_t current_port = PORT_SCREEN;
 PrinterDriver* current_driver = &driver_table[DRIVER_SCREEN];
 ReportStream* report_stream = nullptr;
-std::string report_title;
-std::string report_paper;
-std::vector<FormField> report_form;
-std::vector<std::string> report_form_marks;
-std::optional<HandForm> report_hand;
 
-PrintRequest port_request(std::int16_t port) {
-    PrintRequest request{
-        .language = PrinterLanguage::PLAIN_TEXT, .title = report_title, .paper = report_paper, .form = report_form,
-                         .form_marks = report_form_marks, .hand = report_hand};
+PrintRequest port_request(const OutputSettings& settings, std::int16_t port) {
+    PrintRequest request{.language = PrinterLanguage::PLAIN_TEXT,
+                         .title = settings.report_title,
+                         .paper = settings.report_paper,
+                         .form = settings.report_form,
+                         .form_marks = settings.report_form_marks,
+                         .hand = settings.report_hand};
     if (port_record(port) != nullptr) {
         request.language =
-            driver_table[static_cast<std::size_t>(port_driver_map[static_cast<std::size_t>(port)])].language;
+            driver_table[static_cast<std::size_t>(settings.port_driver_map[static_cast<std::size_t>(port)])].language;
     }
+    request.notebook = settings.report_notebook;
     return request;
 }
 
 void init_drivers() {
-    current_port = PORT_SCREEN;
     current_driver = &driver_table[DRIVER_SCREEN];
     driver_table = drivers;
 }
 
 void reset_devices() {
-    port_driver_map = initial_port_drivers();
     driver_table = {};
-    current_port = PORT_SCREEN;
     current_driver = &driver_table[DRIVER_SCREEN];
     report_stream = nullptr;
-    report_title.clear();
-    report_paper.clear();
-    report_form.clear();
-    report_form_marks.clear();
-    report_hand.reset();
 }
 
 }  // namespace casepad

@@ -248,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A script's pieces come whole from the terminal: no wait runs out inside one.
     keys.overdue_each_read = (header & 0x10) != 0 && (header & 0x80) == 0;
     install_machine({.keys = &keys});
-    insert_mode = field_kind == 3 ? 1 : 0;
+    set_insert_mode(field_kind == 3 ? 1 : 0);
 
     std::array<char, FIELD_WIDTH + 1> text{};
     move_cursor(5, 9);

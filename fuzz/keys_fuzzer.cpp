@@ -35,8 +35,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +67,8 @@ constexpr std::uint8_t FAULT_NO_OPEN = 15;
 std::string temp_dir;
 std::string notebook_dir;
 unsigned key_number = 0;
+// The settings the program runs on, which the checks read between keys.
+Settings settings;
 constexpr int NOTEBOOK_GAMES = 22;
 
 std::string text_at(int row, int col, int length) {
@@ -78,8 +80,8 @@ std::string text_at(int row, int col, int length) {
 [[noreturn]] void finding(const char* what) {
     std::fprintf(stderr, "\n*** keys_fuzzer: %s (at key request %u)\n", what, key_number);
     std::fprintf(stderr, "window stack top %p bottom %p, insert_mode %d, port %d\n",
-                 static_cast<void*>(window_stack_top), static_cast<void*>(window_stack_bottom), int{insert_mode},
-                 int{current_port});
+                 static_cast<const void*>(window_stack_top()), static_cast<const void*>(window_stack_bottom()),
+                 int{insert_mode()}, int{settings.current_port});
     for (int r = 0; r < SCREEN_ROWS; ++r) std::fprintf(stderr, "|%s|\n", text_at(r, 0, SCREEN_COLS).c_str());
     std::abort();
 }
@@ -116,7 +118,7 @@ bool is_menu_window(const SavedWindow* w) {
 }
 
 bool in_page_count_field() {
-    return window_stack_top == nullptr && screen_model().cursor_row == 22 &&
+    return window_stack_top() == nullptr && screen_model().cursor_row == 22 &&
            text_at(22, 2, 25) == "How many pages to print? ";
 }
 
@@ -166,11 +168,11 @@ struct Observer {
     std::size_t file_bytes = 0;       // written to disk files by earlier runs
 
     void check_windows() const {
-        if ((window_stack_top == nullptr) != (window_stack_bottom == nullptr)) finding("stack ends disagree");
+        if ((window_stack_top() == nullptr) != (window_stack_bottom() == nullptr)) finding("stack ends disagree");
         Viewport expected{0, SCREEN_ROWS - 1, 0, SCREEN_COLS - 1};
         int depth = 0;
         const SavedWindow* older = nullptr;
-        for (const SavedWindow* w = window_stack_bottom; w != nullptr; w = w->newer) {
+        for (const SavedWindow* w = window_stack_bottom(); w != nullptr; w = w->newer) {
             if (++depth > 8) finding("window chain does not end");
             if (w->older != older) finding("window chain links disagree");
             if (w->top < 0 || w->left < 0 || w->bottom >= SCREEN_ROWS || w->right >= SCREEN_COLS ||
@@ -186,7 +188,7 @@ struct Observer {
                                 static_cast<std::uint16_t>(w->left + 1), static_cast<std::uint16_t>(w->right - 1)};
             older = w;
         }
-        if (older != window_stack_top) finding("newest window is not the stack top");
+        if (older != window_stack_top()) finding("newest window is not the stack top");
         // No dialogue of the program opens inside another: one left open is a leak.
         if (depth > 1) finding("a window is still open under the current one");
         Viewport now{};
@@ -198,25 +200,22 @@ struct Observer {
     }
 
     static void check_settings() {
-        if (notebook_type < 1 || static_cast<std::size_t>(notebook_type) > games().size())
+        if (settings.notebook_type < 1 || static_cast<std::size_t>(settings.notebook_type) > games().size())
             finding("notebook_type out of range");
-        if (page_count < 0 || page_count > 9999) finding("page_count out of range");
-        if (current_port < 0 || current_port >= PORT_COUNT) finding("current_port out of range");
-        for (const std::int16_t d : port_driver_map) {
+        if (settings.page_count < 0 || settings.page_count > 9999) finding("page_count out of range");
+        if (settings.current_port < 0 || settings.current_port >= PORT_COUNT) finding("current_port out of range");
+        for (const std::int16_t d : settings.port_driver_map) {
             if (d < 0 || d >= DRIVER_COUNT) finding("port_driver_map entry out of range");
         }
         if (current_driver < driver_table.data() || current_driver >= driver_table.data() + DRIVER_COUNT) {
             finding("current_driver outside the driver table");
         }
-        if (std::memchr(status_message.data(), '\0', status_message.size()) == nullptr) {
-            finding("status_message not terminated");
-        }
-        if (insert_mode != 0 && insert_mode != 1) finding("insert_mode neither 0 nor 1");
+        if (insert_mode() != 0 && insert_mode() != 1) finding("insert_mode neither 0 nor 1");
     }
 
     // A run that ended: nothing of it may still be open, and a failure shows.
     void check_main_menu() {
-        const SavedWindow* w = window_stack_top;
+        const SavedWindow* w = window_stack_top();
         if (w->older != nullptr || w->prev_top != 0 || w->prev_left != 0 || w->prev_bottom != SCREEN_ROWS - 1 ||
             w->prev_right != SCREEN_COLS - 1) {
             finding("main menu drawn with a window open or a narrowed viewport");
@@ -237,9 +236,9 @@ struct Observer {
         }
         // Every file is closed now.
         file_bytes += empty_temp_dir();
-        if (current_port == PORT_SCREEN && port_driver_map[PORT_SCREEN] != DRIVER_SCREEN &&
-            page_count > SCREEN_RUN_PAGES) {
-            page_count = SCREEN_RUN_PAGES;
+        if (settings.current_port == PORT_SCREEN && settings.port_driver_map[PORT_SCREEN] != DRIVER_SCREEN &&
+            settings.page_count > SCREEN_RUN_PAGES) {
+            settings.page_count = SCREEN_RUN_PAGES;
         }
     }
 
@@ -252,10 +251,10 @@ struct Observer {
         ++key_number;
         check_windows();
         check_settings();
-        if (is_main_menu_window(window_stack_top)) check_main_menu();
+        if (is_main_menu_window(window_stack_top())) check_main_menu();
 
-        const bool menu = is_menu_window(window_stack_top);
-        if (!menu && insert_mode != insert_outside) finding("insert_mode changed by a menu");
+        const bool menu = is_menu_window(window_stack_top());
+        if (!menu && insert_mode() != insert_outside) finding("insert_mode changed by a menu");
 
         const bool file_name = in_file_name_field();
         if (file_name && kb::character(key) == '/') key = kb::for_char('_');
@@ -269,7 +268,7 @@ struct Observer {
 
 void check_end(int status) {
     if (status != 0) finding("program ended with a status other than 0");
-    if (window_stack_top != nullptr || window_stack_bottom != nullptr) finding("window open at the end");
+    if (window_stack_top() != nullptr || window_stack_bottom() != nullptr) finding("window open at the end");
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         for (int c = 0; c < SCREEN_COLS; ++c) {
             const Cell& cell = cell_at(r, c);
@@ -335,6 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     key_number = 0;
 
     reset_program_state();
+    settings = Settings{};
     // Reading the files is the slowest part of a short run: only some runs do.
     if (data[9] >= 128) use_notebook_folders({notebook_dir});
     set_up_printer(printers[0], data, data[8] & 0x0F);
@@ -344,7 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     int status = 0;
     try {
-        status = casepad_main();
+        status = casepad_main(settings);
     } catch (const ProgramExit& e) {
         status = e.status;
     } catch (const ScriptOverrun&) {

@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/pdf_rendition.h"
+#include "platform/text.h"
 #include "pdf/hand_layout.h"
 #include "pdf/page_placement.h"
 #include "pdf/pdf_library.h"
@@ -93,21 +94,12 @@ const PdfFont* load_font(const PdfLibrary& lib) {
         if (lib.cairo_scaled_font_status(font.scaled) != CAIRO_STATUS_SUCCESS) return false;
         for (int byte = 0; byte < 256; ++byte) {
             const char32_t cp = cp437_to_unicode(static_cast<std::uint8_t>(byte));
-            char utf8[5] = {};
-            if (cp < 0x80) {
-                utf8[0] = static_cast<char>(cp);
-            } else if (cp < 0x800) {
-                utf8[0] = static_cast<char>(0xC0 | (cp >> 6));
-                utf8[1] = static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                utf8[0] = static_cast<char>(0xE0 | (cp >> 12));
-                utf8[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                utf8[2] = static_cast<char>(0x80 | (cp & 0x3F));
-            }
+            std::string utf8;
+            append_utf8(utf8, cp);
             cairo_glyph_t* glyphs = nullptr;
             int count = 0;
-            if (lib.cairo_scaled_font_text_to_glyphs(font.scaled, 0, 0, utf8, -1, &glyphs, &count, nullptr, nullptr,
-                                                     nullptr) == CAIRO_STATUS_SUCCESS &&
+            if (lib.cairo_scaled_font_text_to_glyphs(font.scaled, 0, 0, utf8.c_str(), -1, &glyphs, &count, nullptr,
+                                                     nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
                 count == 1) {
                 font.glyphs[cp] = glyphs[0].index;
             }
@@ -191,7 +183,7 @@ struct PdfSink final : StreamSink {
         page_start = printer;
     }
 
-    bool write(const std::uint8_t* data, std::size_t n) override {
+    Check write(const std::uint8_t* data, std::size_t n) override {
         while (n > 0) {
             end_pages_due();
             const std::size_t room =
@@ -211,7 +203,7 @@ struct PdfSink final : StreamSink {
         end_pages_due();
     }
 
-    bool close() override {
+    Check close() override {
         stop_repeating();
         // A page end past the bytes that arrived: the page ends with them.
         if (!page_ends.empty()) printer_end_page(printer);
@@ -219,8 +211,9 @@ struct PdfSink final : StreamSink {
         printer_finish(printer);
         take_pages();
         const bool written = write_document();
-        const bool closed = out->close();
-        return written && closed;
+        const Check closed = out->close();
+        if (!written) return {false, std::move(delivery_failure)};
+        return closed;
     }
 
     // The document's receiver decides what a failure leaves (a cancelled
@@ -402,7 +395,10 @@ private:
     bool deliver(std::string_view bytes) {
         while (!bytes.empty()) {
             const std::size_t n = std::min(bytes.size(), OUTPUT_BLOCK);
-            if (!out->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), n)) return false;
+            if (Check sent = out->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), n); !sent) {
+                delivery_failure = std::move(sent.why);
+                return false;
+            }
             bytes.remove_prefix(n);
         }
         return true;
@@ -507,6 +503,7 @@ private:
     }
 
     std::unique_ptr<StreamSink> out;
+    Reason delivery_failure;  // why the document's receiver took no more
     const PdfLibrary& lib;
     const PdfFont& font;
     const std::string title;

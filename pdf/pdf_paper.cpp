@@ -31,14 +31,6 @@ constexpr std::array<KnownSize, 7> COMMON_SIZES{{{"a3", 841.89, 1190.55},
                                                  {"executive", 522, 756},
                                                  {"tabloid", 792, 1224}}};
 
-constexpr std::string_view BLANKS = " \t\r\n";
-
-std::string_view trimmed(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(BLANKS);
-    if (start == std::string_view::npos) return {};
-    return text.substr(start, text.find_last_not_of(BLANKS) - start + 1);
-}
-
 // libpaper's own file: its first word that is not in a comment.
 std::string paper_file_name(const std::string& path) {
     const std::string text = regular_file_start(path, PAPER_FILE_LIMIT);
@@ -48,7 +40,7 @@ std::string paper_file_name(const std::string& path) {
         const std::string_view word = trimmed(rest.substr(0, end));
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         if (word.empty() || word.front() == '#') continue;
-        return std::string(word.substr(0, word.find_first_of(BLANKS)));
+        return std::string(word.substr(0, word.find_first_of(ASCII_BLANKS)));
     }
     return {};
 }
@@ -186,8 +178,8 @@ std::string paper_display_name(const Paper& paper) {
         std::snprintf(size, sizeof size, "%.1f x %.1f in", paper.width / 72.0, paper.height / 72.0);
         return size;
     }
-    const bool series = name.size() >= 2 && (ascii_lower(name[0]) >= 'a' && ascii_lower(name[0]) <= 'c') &&
-                        name[1] >= '0' && name[1] <= '9';
+    const bool series =
+        name.size() >= 2 && (ascii_lower(name[0]) >= 'a' && ascii_lower(name[0]) <= 'c') && ascii_digit(name[1]);
     if (series) {
         for (char& c : name) c = ascii_upper(c);
     } else {

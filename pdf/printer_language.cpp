@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace casepad {
 
@@ -257,9 +258,9 @@ std::size_t pcl_parse(PrinterState& s, const std::uint8_t* p, std::size_t n, boo
         bool negative = false;
         std::int32_t value = 0;
         if (i < n && (p[i] == '+' || p[i] == '-')) negative = p[i++] == '-';
-        while (i < n && ((p[i] >= '0' && p[i] <= '9') || p[i] == '.')) {
+        while (i < n && (ascii_digit(static_cast<char>(p[i])) || p[i] == '.')) {
             if (p[i] == '.') {
-                while (++i < n && p[i] >= '0' && p[i] <= '9') {
+                while (++i < n && ascii_digit(static_cast<char>(p[i]))) {
                 }
                 break;
             }

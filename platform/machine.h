@@ -23,6 +23,7 @@ struct Machine {
     CleanupHook exit_cleanup = nullptr;    // last thing at exit: the terminal given back
     ExitHandler exit_handler = nullptr;    // tests: ends a run without ending the process
     DiskFileOpener disk_files = nullptr;   // the Disk File's opening; none: the bytes as they are
+    DiskFileOpener web_pages = nullptr;   // the Disk File's opening of a name ending in .html or .htm; none: as any
     PdfRendition pdf{};                    // the PDF rendition; none: no PDF can be made
 };
 

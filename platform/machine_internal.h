@@ -22,6 +22,7 @@ void set_printer_ports(std::span<PrinterPort* const> ports);
 void set_exit_handler(ExitHandler handler);
 void set_exit_cleanup(CleanupHook hook);
 void set_disk_file_opener(DiskFileOpener opener);  // nullptr: stream_open_file
+void set_web_page_opener(DiskFileOpener opener);   // nullptr: the Disk File's opener
 void set_pdf_rendition(const PdfRendition& rendition);
 
 }  // namespace casepad

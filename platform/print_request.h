@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/web_notebook.h"
+
 namespace casepad {
 
 // What a printer makes of the bytes.  The Screen driver's bytes are plain
@@ -74,6 +76,7 @@ struct HandForm {
 struct PrintRequest {
     PrinterLanguage language = PrinterLanguage::PLAIN_TEXT;
     std::string title;            // what names the notebook (a PDF's Title); empty: none
+    WebNotebook notebook{};       // what a page for a browser shows (a Disk File named *.html)
     std::string paper;            // a paper name the user chose; empty: the destination's, else the system's
     std::vector<FormField> form;  // not empty: a PDF made of the bytes is a form with these fields on every page
     std::vector<std::string> form_marks;  // a MARKS field's choices in order (UTF-8), the first its empty one

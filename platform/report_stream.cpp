@@ -1,9 +1,9 @@
 #include "platform/report_stream.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/program_exit.h"
@@ -19,8 +19,8 @@ std::vector<std::unique_ptr<ReportStream>>& open_streams() {
     return streams;
 }
 
-void note_failure(ReportStream* stream) {
-    if (!stream->error) stream->error_number = errno;
+void note_failure(ReportStream* stream, Reason why) {
+    if (!stream->error) stream->failure = std::move(why);
     stream->error = true;
 }
 
@@ -28,16 +28,15 @@ void note_failure(ReportStream* stream) {
 // call that delivered acts on a signal once all is back (acted_on).
 bool deliver(ReportStream* stream) {
     if (stream->used == 0) return true;
-    errno = 0;
-    const bool ok = stream->sink->write(stream->buffer.data(), stream->used);
-    if (ok) {
+    Check sent = stream->sink->write(stream->buffer.data(), stream->used);
+    if (sent) {
         stream->delivered += stream->used;
     } else {
-        note_failure(stream);
+        note_failure(stream, std::move(sent.why));
     }
     stream->used = 0;
     stream->sink_wrote = true;
-    return ok;
+    return sent.value;
 }
 
 // A signal that came during a delivery ends the program here, with the
@@ -58,9 +57,8 @@ void mark_whole_pages(ReportStream* stream) {
 
 bool put_raw(ReportStream* stream, std::uint8_t byte) {
     if (stream->unbuffered) {
-        errno = 0;
-        if (!stream->sink->write(&byte, 1)) {
-            note_failure(stream);
+        if (Check sent = stream->sink->write(&byte, 1); !sent) {
+            note_failure(stream, std::move(sent.why));
             return false;
         }
         ++stream->delivered;
@@ -143,9 +141,8 @@ int stream_put_repeated_slow(ReportStream* stream, std::uint8_t ch, std::size_t 
 
 int stream_write(ReportStream* stream, const std::uint8_t* data, std::size_t n) {
     if (stream->unbuffered) {
-        errno = 0;
-        if (!stream->sink->write(data, n)) {
-            note_failure(stream);
+        if (Check sent = stream->sink->write(data, n); !sent) {
+            note_failure(stream, std::move(sent.why));
             return STREAM_EOF;
         }
         stream->delivered += n;
@@ -190,17 +187,20 @@ int close_stream(ReportStream* stream, OutputKept* kept, bool cut) {
     const bool failed_before = stream->error;
     if (cut) cut_at_whole_pages(stream);
     const bool flushed = deliver(stream);
-    const bool closed = stream->sink->close();
-    const int close_error = closed ? 0 : errno;
+    const Check closed = stream->sink->close();
     if (kept != nullptr) {
         *kept = stream->sink->kept(stream->delivered);
-        if (kept->why.error == 0) kept->why.error = stream->error_number != 0 ? stream->error_number : close_error;
+        // The first failure's own number, else the close's.
+        if (kept->why.error == 0)
+            kept->why.error = stream->failure.error != 0 ? stream->failure.error : closed.why.error;
+        if (kept->why.text.empty())
+            kept->why.text = !stream->failure.text.empty() ? stream->failure.text : closed.why.text;
     }
     auto& streams = open_streams();
     const auto it = std::find_if(streams.begin(), streams.end(), [stream](const auto& s) { return s.get() == stream; });
     if (it != streams.end()) streams.erase(it);
     // Bytes lost to an earlier failed write make the whole output incomplete.
-    return flushed && closed && !failed_before ? 0 : STREAM_EOF;
+    return flushed && closed.value && !failed_before ? 0 : STREAM_EOF;
 }
 
 }  // namespace

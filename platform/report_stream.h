@@ -34,13 +34,15 @@ struct OutputKept {
 };
 
 // Where a stream's bytes go: a file descriptor, the console, a print job
-// (platform/stream_sinks.h has the first two).
+// (platform/stream_sinks.h has the first two).  A sink that fails says why
+// as it fails (its own errno, or its words), not through errno afterwards:
+// a sink may make many calls between the failure and its return.
 struct StreamSink {
     virtual ~StreamSink() = default;
-    // Delivers all n bytes or reports failure.
-    virtual bool write(const std::uint8_t* data, std::size_t n) = 0;
-    // Ends the output; false when what was written did not all arrive.
-    virtual bool close() { return true; }
+    // Delivers all n bytes, or false and why not.
+    virtual Check write(const std::uint8_t* data, std::size_t n) = 0;
+    // Ends the output; false, and why, when what was written did not all arrive.
+    virtual Check close() { return true; }
     // A page ends after the first `after` bytes this sink has been given,
     // where no byte of its own ends it (the Screen driver's pages).  A sink
     // that lays out sheets (a PDF) starts a new one there; bytes ignore it.
@@ -69,7 +71,7 @@ struct ReportStream {
     bool console = false;
     bool holds_flushes = false;         // a disk file: a flush waits for a full buffer or the close
     std::uint64_t delivered = 0;        // bytes the sink has taken
-    int error_number = 0;               // errno of the first failed delivery, when the sink set one
+    Reason failure;                     // why the first failed delivery failed, as its sink said
     bool sink_wrote = false;            // a delivery since the last look for a signal
     bool pages_marked = false;          // whole_pages_end is set
     std::uint64_t whole_pages_end = 0;  // bytes up to the last flush or page end told

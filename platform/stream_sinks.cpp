@@ -17,6 +17,7 @@
 #include "platform/program_exit.h"
 #include "platform/screen_model.h"
 #include "platform/signals.h"
+#include "platform/text.h"
 
 namespace casepad {
 
@@ -24,7 +25,7 @@ namespace {
 
 // The console: bytes go straight onto the screen model.
 struct ConsoleSink final : StreamSink {
-    bool write(const std::uint8_t* data, std::size_t n) override {
+    Check write(const std::uint8_t* data, std::size_t n) override {
         for (std::size_t i = 0; i < n; ++i) video_teletype(data[i]);
         return true;
     }
@@ -66,14 +67,20 @@ struct FdSink final : StreamSink {
     FdSink(const FdSink&) = delete;
     FdSink& operator=(const FdSink&) = delete;
 
-    bool write(const std::uint8_t* data, std::size_t n) override { return send_held() && send(data, n); }
-    bool close() override {
+    Check write(const std::uint8_t* data, std::size_t n) override {
+        Check sent = send_held();
+        return sent ? send(data, n) : sent;
+    }
+    Check close() override {
         // The end: nothing is kept back any more.
-        const bool sent = send_held();
+        const Check sent = send_held();
         if (cut_at && written > *cut_at && ::ftruncate(fd, static_cast<off_t>(*cut_at)) == 0) written = *cut_at;
         const int result = ::close(fd);
+        const Reason why = result == 0 || errno == EINTR ? Reason{} : Reason::from_errno();
         fd = -1;
-        return sent && (result == 0 || errno == EINTR);
+        if (!sent) return sent;
+        if (why.error != 0) return {false, why};
+        return true;
     }
     // Only a regular file can take back what it has; a device or a pipe
     // gets all it was given.
@@ -89,7 +96,7 @@ struct FdSink final : StreamSink {
 private:
     // The rest of the write that a signal cut short, now that the program
     // ends (or, if it went on, before anything after it); none past a cut.
-    bool send_held() {
+    Check send_held() {
         if (held.empty()) return true;
         std::vector<std::uint8_t> rest;
         rest.swap(held);
@@ -106,7 +113,7 @@ private:
     // A device's rest is then kept for the exit; the exit's own flush and
     // the PDF's file (written as the program may be ending) go on within
     // the exit's limits.
-    bool send(const std::uint8_t* data, std::size_t n) {
+    Check send(const std::uint8_t* data, std::size_t n) {
         while (n > 0) {
             if (ending()) {
                 if (policy == FdPolicy::rendition || program_exiting()) return send_bounded(data, n);
@@ -120,7 +127,7 @@ private:
             if (!wait_writable(fd, WAIT_SLICE_MS)) continue;
             const ssize_t done = ::write(fd, data, n);
             if (done < 0) {
-                if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+                if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return {false, Reason::from_errno()};
                 continue;
             }
             data += done;
@@ -132,8 +139,9 @@ private:
 
     // The exit's write: it gives up on an output that takes nothing for
     // STALL_LIMIT, on a device that has not taken all by the exit's
-    // deadline, and, once the program ends, at a further signal.
-    bool send_bounded(const std::uint8_t* data, std::size_t n) {
+    // deadline, and, once the program ends, at a further signal.  Giving
+    // up has no error number: the output took no more.
+    Check send_bounded(const std::uint8_t* data, std::size_t n) {
         if (policy == FdPolicy::device) {
             if (exit_flush_deadline == Clock::time_point{}) exit_flush_deadline = Clock::now() + EXIT_FLUSH_LIMIT;
             // From here no write may block.
@@ -151,7 +159,7 @@ private:
             if (!ready) continue;
             const ssize_t done = ::write(fd, data, n);
             if (done < 0) {
-                if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+                if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return {false, Reason::from_errno()};
                 if (errno != EINTR) {
                     // Some devices say they are ready and then are not: no spinning.
                     const timespec pause{0, 10'000'000};
@@ -179,22 +187,26 @@ struct DiskFileSink final : StreamSink {
     DiskFileSink(std::unique_ptr<StreamSink> into, ReplacedFile opened, FileContent what)
         : output(std::move(into)), file(std::move(opened)), content(what) {}
 
-    bool write(const std::uint8_t* data, std::size_t n) override {
-        if (output->write(data, n)) return true;
-        failed = true;
-        return false;
+    Check write(const std::uint8_t* data, std::size_t n) override {
+        Check sent = output->write(data, n);
+        if (!sent) failed = true;
+        return sent;
     }
     void end_page(std::uint64_t after) override { output->end_page(after); }
     // A file of bytes ends at its last whole page; a document finishes as it stands.
     bool cut(std::uint64_t at) override { return content == FileContent::bytes && output->cut(at); }
-    bool close() override {
-        const bool closed = output->close() && !failed;
+    Check close() override {
+        const Check output_closed = output->close();
+        const bool closed = output_closed.value && !failed;
         const bool document = content == FileContent::document;
         // A document without a byte (a run without pages) is no file, and no
         // failure: what the name had stays, also in place.
         const bool nothing = document && closed && file.size() == 0;
         end = file.finish(closed && !nothing, document && !nothing);
-        return nothing || (closed && end == FileEnd::named);
+        if (nothing || (closed && end == FileEnd::named)) return true;
+        // The file that could not take its name says why.
+        if (closed) return {false, Reason::from_errno()};
+        return {false, output_closed.why};
     }
     OutputKept kept(std::uint64_t taken) const override {
         switch (end) {
@@ -281,11 +293,14 @@ OpenResult stream_open_file(const char* path) {
 
 namespace {
 DiskFileOpener disk_file_opener = nullptr;
+DiskFileOpener web_page_opener = nullptr;
 }  // namespace
 
 void set_disk_file_opener(DiskFileOpener opener) { disk_file_opener = opener; }
+void set_web_page_opener(DiskFileOpener opener) { web_page_opener = opener; }
 
 OpenResult disk_file_open(const char* path, const PrintRequest& request) {
+    if (web_page_opener != nullptr && path != nullptr && is_web_page_name(path)) return web_page_opener(path, request);
     if (disk_file_opener != nullptr) return disk_file_opener(path, request);
     return stream_open_file(path);
 }

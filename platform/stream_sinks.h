@@ -61,7 +61,9 @@ std::unique_ptr<StreamSink> make_disk_file_sink(std::unique_ptr<StreamSink> outp
 
 // How the machine opens the Disk File for the run that `request` describes:
 // by default stream_open_file; the program's opener (pdf/pdf_disk_file.h,
-// installed by app/) makes a PDF of a name ending in ".pdf".  A refusal
+// installed by app/) makes a PDF of a name ending in ".pdf", and the web
+// page's opener (web/web_page_file.h) the notebook page for a browser of a
+// name ending in ".html" or ".htm".  A refusal
 // gives its reason: a short text for the user, or the system's error.
 using DiskFileOpener = OpenResult (*)(const char* path, const PrintRequest& request);
 OpenResult disk_file_open(const char* path, const PrintRequest& request);

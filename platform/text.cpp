@@ -21,6 +21,37 @@ bool ends_with_ascii_word(std::string_view text, std::string_view suffix) {
 }
 
 bool is_pdf_name(std::string_view name) { return ends_with_ascii_word(name, ".pdf"); }
+bool is_web_page_name(std::string_view name) {
+    return ends_with_ascii_word(name, ".html") || ends_with_ascii_word(name, ".htm");
+}
+
+std::string_view trimmed(std::string_view text, std::string_view blanks) {
+    const std::size_t start = text.find_first_not_of(blanks);
+    if (start == std::string_view::npos) return {};
+    return text.substr(start, text.find_last_not_of(blanks) - start + 1);
+}
+
+bool unicode_space(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view unicode_trimmed(std::string_view text) {
+    // Most names have no space at the ends, or only ASCII ones.
+    text = trimmed(text, " \t");
+    while (!text.empty()) {
+        const Utf8Step step = utf8_step(text);
+        if (step.status != Utf8Status::CHARACTER || !unicode_space(step.code)) break;
+        text.remove_prefix(step.length);
+    }
+    while (!text.empty()) {
+        const std::size_t last = utf8_last_start(text);
+        const Utf8Step step = utf8_step(text.substr(last));
+        if (step.status != Utf8Status::CHARACTER || !unicode_space(step.code)) break;
+        text.remove_suffix(text.size() - last);
+    }
+    return text;
+}
 
 Utf8Step utf8_step(std::string_view bytes) {
     if (bytes.empty()) return {Utf8Status::INCOMPLETE, 0, 0};
@@ -66,6 +97,18 @@ void append_utf8(std::string& out, char32_t code) {
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
+}
+
+std::size_t utf8_length(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !utf8_continuation(c); }));
+}
+
+std::size_t utf8_last_start(std::string_view text) {
+    if (text.empty()) return 0;
+    std::size_t last = text.size() - 1;
+    while (last > 0 && utf8_continuation(text[last])) --last;
+    return last;
 }
 
 std::string format_text_v(const char* format, std::va_list args) {

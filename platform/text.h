@@ -1,6 +1,6 @@
-// Small text helpers that every layer needs: ASCII case-insensitive
-// comparison, one step of UTF-8 decoding and its encoding, the ".pdf" name
-// test and printf-style formatting into a string.
+// Small text helpers that every layer needs: ASCII classes and case,
+// trimming, UTF-8 decoding, encoding and counting, the ".pdf" name test and
+// printf-style formatting into a string.  Nothing here depends on the locale.
 #pragma once
 
 #include <cstdarg>
@@ -10,7 +10,10 @@
 
 namespace casepad {
 
-// ---- ASCII case ------------------------------------------------------------
+// ---- ASCII classes and case --------------------------------------------------
+constexpr bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool ascii_alphanumeric(char c) { return ascii_letter(c) || ascii_digit(c); }
 // Only A-Z and a-z change case; every other byte (UTF-8's included) is itself.
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -21,6 +24,19 @@ bool same_ascii_word(std::string_view a, std::string_view b);
 bool ends_with_ascii_word(std::string_view text, std::string_view suffix);
 // A name that asks for a PDF: it ends in ".pdf", in any case.
 bool is_pdf_name(std::string_view name);
+// A name that asks for the notebook page for a browser: ".html" or ".htm", in any case.
+bool is_web_page_name(std::string_view name);
+
+// ---- Trimming --------------------------------------------------------------
+inline constexpr std::string_view ASCII_BLANKS = " \t\r\n";
+// text without the bytes of `blanks` at either end.
+std::string_view trimmed(std::string_view text, std::string_view blanks = ASCII_BLANKS);
+// A Unicode space: the ASCII space and tab, no-break, Ogham, the typographic
+// spaces U+2000-U+200A, the line and paragraph separators, the narrow and
+// medium mathematical spaces and the ideographic space.
+bool unicode_space(char32_t code);
+// UTF-8 text without the Unicode spaces at either end.
+std::string_view unicode_trimmed(std::string_view text);
 
 // ---- UTF-8 -----------------------------------------------------------------
 enum class Utf8Status : unsigned char {
@@ -39,6 +55,12 @@ struct Utf8Step {
 Utf8Step utf8_step(std::string_view bytes);
 // The code as UTF-8 at the end of out.
 void append_utf8(std::string& out, char32_t code);
+// A byte that continues a character begun before it.
+constexpr bool utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+// The characters of UTF-8 text: the bytes that are no continuation.
+std::size_t utf8_length(std::string_view text);
+// Where the last character of text begins (0 for empty text).
+std::size_t utf8_last_start(std::string_view text);
 
 // ---- Formatting ------------------------------------------------------------
 // printf's formatting into a string of whatever length it takes.

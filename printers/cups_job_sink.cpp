@@ -106,7 +106,7 @@ public:
         if (job_id_ != 0 && !handed_over_) cancel();
     }
 
-    bool write(const std::uint8_t* data, std::size_t n) override {
+    Check write(const std::uint8_t* data, std::size_t n) override {
         if (failed_) return false;
         if (n == 0) return true;
         // The exit closes the stream of a run it cut short: that job goes.
@@ -135,7 +135,7 @@ public:
         return true;
     }
 
-    bool close() override {
+    Check close() override {
         if (failed_) return false;
         if (job_id_ == 0 || handed_over_) return true;  // nothing was written, so there is no job
         if (program_exiting()) return fail();

@@ -18,14 +18,6 @@ const std::array<PaperSize, 6> paper_sizes{{
 }};
 // clang-format on
 
-PageLayout page_layout{};
-
-std::int16_t page_number = 0;
-std::int16_t page_line = 0;
-std::int16_t lines_per_page = 0;
-std::int16_t body_lines = 0;
-std::int16_t print_column = 0;
-
 std::int16_t truncate_to_int16(double value) {
     if (!std::isfinite(value)) return 0;
     // The low 16 bits of the integer part, read from the double's own bits,
@@ -50,7 +42,8 @@ std::int16_t unsigned_quotient(std::uint16_t length, std::uint16_t unit) {
 
 }  // namespace
 
-void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const PortPitch& pitch, const PaperSize& paper) {
+void compute_page_geometry(PrinterDriver& driver, ReportState& report, const PortPitch& pitch, const PaperSize& paper) {
+    PageLayout& layout = report.page_layout;
     const auto line_pitch = static_cast<std::uint16_t>(pitch.char_height + pitch.leading);
     const std::uint16_t column_width = pitch.char_width;
 
@@ -80,30 +73,21 @@ void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const Port
 
     std::int16_t length = truncate_to_int16(paper.paper_length * 720.0);
     if (length < 1) length = 7920;  // 11 inches
-    lines_per_page = static_cast<std::int16_t>(static_cast<int>(length) / static_cast<int>(line_pitch));
-    if (driver.fixed_page_lines > 0) lines_per_page = driver.fixed_page_lines;
+    report.lines_per_page = static_cast<std::int16_t>(static_cast<int>(length) / static_cast<int>(line_pitch));
+    if (driver.fixed_page_lines > 0) report.lines_per_page = driver.fixed_page_lines;
 
-    layout.length_lines = lines_per_page;
-    body_lines = static_cast<std::int16_t>(lines_per_page - layout.margin_bottom_lines - 2);
+    layout.length_lines = report.lines_per_page;
+    report.body_lines = static_cast<std::int16_t>(report.lines_per_page - layout.margin_bottom_lines - 2);
 
-    page_number = 0;
-    page_line = driver.top_margin_lines;
+    report.page_number = 0;
+    report.page_line = driver.top_margin_lines;
 
     driver.left_margin_columns = unsigned_quotient(driver.left_margin, column_width);
     driver.right_margin_columns = unsigned_quotient(driver.right_margin, column_width);
     driver.left_unprintable_columns = unsigned_quotient(driver.left_unprintable, column_width);
     driver.right_unprintable_columns = unsigned_quotient(driver.right_unprintable, column_width);
 
-    print_column = driver.left_margin_columns;
-}
-
-void reset_report() {
-    page_layout = PageLayout{};
-    page_number = 0;
-    page_line = 0;
-    lines_per_page = 0;
-    body_lines = 0;
-    print_column = 0;
+    report.print_column = driver.left_margin_columns;
 }
 
 }  // namespace casepad

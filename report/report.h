@@ -19,24 +19,29 @@ struct PaperSize {
 extern const std::array<PaperSize, 6> paper_sizes;
 
 struct PageLayout {
-    ReportStream* output_stream;
     std::uint16_t margin_top;     // decipoints
     std::uint16_t margin_bottom;  // decipoints
     std::int16_t length_lines;
     std::int16_t margin_top_lines;
     std::int16_t margin_bottom_lines;
 };
-extern PageLayout page_layout;
 
-extern std::int16_t page_number;
-extern std::int16_t page_line;
-extern std::int16_t lines_per_page;
-extern std::int16_t body_lines;
-extern std::int16_t print_column;
+// Where a run's report stands: its sheets' layout, the page and the line on
+// it, the lines a page takes, and the column the next byte lands in.  The
+// run holds it; the page engine and the page writer are handed it.
+struct ReportState {
+    PageLayout page_layout{};
+    std::int16_t page_number = 0;
+    std::int16_t page_line = 0;
+    std::int16_t lines_per_page = 0;
+    std::int16_t body_lines = 0;
+    std::int16_t print_column = 0;
+};
 
-// Derives the driver's margins in lines and columns, the layout and the page
-// counters for a run; no result.
-void compute_page_geometry(PrinterDriver& driver, PageLayout& layout, const PortPitch& pitch, const PaperSize& paper);
+// Derives the driver's margins in lines and columns, the layout (from its
+// margins in decipoints, as the report holds them) and the page counters
+// for a run; no result.
+void compute_page_geometry(PrinterDriver& driver, ReportState& report, const PortPitch& pitch, const PaperSize& paper);
 // A floating-point length truncated toward zero and wrapped to 16 bits, as a
 // 16-bit integer conversion keeps it; NaN and infinities give 0.
 std::int16_t truncate_to_int16(double value);
@@ -54,20 +59,18 @@ std::int16_t send_page_setup(ReportStream* stream, const PrinterDriver& driver, 
 std::int16_t send_tab_stops(ReportStream* stream, const PrinterDriver& driver, const std::int16_t* stops);
 
 // Spaces, or Epson tabs to the stops, up to column target; no result.
-void pad_to_column(ReportStream* stream, std::int16_t target, const std::int16_t* stops, const PrinterDriver& driver);
+void pad_to_column(ReportStream* stream, ReportState& report, std::int16_t target, const std::int16_t* stops,
+                   const PrinterDriver& driver);
 // A line end of the page: one line-feed byte, and one more line on the page.
-inline void write_line_end(ReportStream* stream) {
+inline void write_line_end(ReportStream* stream, ReportState& report) {
     stream_putc(stream, '\n');
-    ++page_line;
+    ++report.page_line;
 }
 // A form feed, or blank lines to the page's end, and the counters back to
 // the top of a page; no result.
-void eject_page(ReportStream* stream, const PrinterDriver& driver);
+void eject_page(ReportStream* stream, ReportState& report, const PrinterDriver& driver);
 // Ends a page: the Screen's prompt, or the eject, flush and pause menu of a
 // printer.  0 when the user asked to stop, otherwise 1.
-std::int16_t end_of_page(ReportStream* stream, const PrinterDriver& driver);
-
-// Program start state: layout and counters zero.
-void reset_report();
+std::int16_t end_of_page(ReportStream* stream, ReportState& report, const PrinterDriver& driver);
 
 }  // namespace casepad

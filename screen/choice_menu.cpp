@@ -8,6 +8,7 @@
 
 #include "platform/keys.h"
 #include "platform/screen_model.h"
+#include "platform/text.h"
 #include "screen/screen.h"
 
 namespace casepad {
@@ -30,7 +31,7 @@ std::int16_t digits_of(std::int16_t count) {
 // The field holds digits only; an empty text reads as 0.
 long entry_value(const char* text) {
     long n = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) n = n * 10 + (*text - '0');
+    for (; ascii_digit(*text); ++text) n = n * 10 + (*text - '0');
     return n;
 }
 
@@ -139,8 +140,8 @@ std::int16_t move_bar(std::uint8_t scan, std::int16_t current, ItemView& view, s
 std::int16_t choose_from_list(std::int16_t count, std::int16_t default_choice, std::int16_t top, std::int16_t left,
                               std::int16_t bottom, std::int16_t right, std::span<const char* const> items) {
     if (open_window(top, left, bottom, right, double_box) == nullptr) return MENU_NO_WINDOW;
-    const std::int16_t saved_insert_mode = insert_mode;
-    insert_mode = 0;
+    const std::int16_t saved_insert_mode = insert_mode();
+    set_insert_mode(0);
     write_title(items[0], top, left, right);
     ItemView view = view_for(count, default_choice, top, bottom);
     show_first_items(items, view, top, right);
@@ -165,7 +166,7 @@ std::int16_t choose_from_list(std::int16_t count, std::int16_t default_choice, s
     }
 
     close_window();
-    insert_mode = saved_insert_mode;
+    set_insert_mode(saved_insert_mode);
     return current;
 }
 

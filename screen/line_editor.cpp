@@ -5,11 +5,14 @@
 
 #include "platform/keys.h"
 #include "platform/screen_model.h"
+#include "platform/text.h"
 #include "screen/screen.h"
+#include "screen/screen_internal.h"
 
 namespace casepad {
 
-std::int16_t insert_mode = 0;
+std::int16_t insert_mode() { return screen_state().insert_mode; }
+void set_insert_mode(std::int16_t mode) { screen_state().insert_mode = mode; }
 
 namespace {
 
@@ -63,7 +66,7 @@ void remove_at(Field& f, std::int16_t at) {
 
 // The complaint for a character the input type refuses, or nullptr.
 const char* refusal(const Field& f, std::uint8_t c, std::int16_t input_type) {
-    if (c >= '0' && c <= '9') return nullptr;
+    if (ascii_digit(static_cast<char>(c))) return nullptr;
     if (input_type == INPUT_WHOLE_NUMBER) return MSG_WHOLE;
     if (input_type == INPUT_DECIMAL) {
         if (c != '.') return MSG_DECIMAL;
@@ -73,11 +76,11 @@ const char* refusal(const Field& f, std::uint8_t c, std::int16_t input_type) {
 }
 
 void enter_char(Field& f, std::uint8_t c) {
-    if (f.length >= f.width && (insert_mode != 0 || f.pos == f.length)) {
+    if (f.length >= f.width && (insert_mode() != 0 || f.pos == f.length)) {
         beep(1);  // overtyping inside a full field is the only way in
         return;
     }
-    if (insert_mode == 1 && f.pos < f.length) {
+    if (insert_mode() == 1 && f.pos < f.length) {
         std::memmove(f.text + f.pos + 1, f.text + f.pos, static_cast<std::size_t>(f.length - f.pos + 1));
         ++f.length;
         f.text[f.pos] = static_cast<char>(c);
@@ -158,7 +161,7 @@ void apply_extended_key(Field& f, std::uint8_t scan, const InitialText& initial)
             f.pos = f.length;
             cursor_to(f, f.length);
             break;
-        case kb::scan_code(kb::INSERT): insert_mode = insert_mode == 1 ? 0 : 1; break;
+        case kb::scan_code(kb::INSERT): set_insert_mode(insert_mode() == 1 ? 0 : 1); break;
         case kb::scan_code(kb::DELETE):
             if (f.pos < f.length) {
                 remove_at(f, f.pos);
@@ -183,7 +186,7 @@ EditEnd run_edit(char* text, std::int16_t width, std::int16_t input_type, const 
     std::uint16_t key = 0;
     std::uint8_t code = 0;
     do {
-        video_set_cursor_shape(insert_mode == 1 ? CURSOR_BLOCK : CURSOR_UNDERLINE);
+        video_set_cursor_shape(insert_mode() == 1 ? CURSOR_BLOCK : CURSOR_UNDERLINE);
         key = read_key();
         code = kb::character(key);
 

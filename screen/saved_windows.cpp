@@ -7,11 +7,17 @@
 #include "platform/heap.h"
 #include "platform/screen_model.h"
 #include "screen/screen.h"
+#include "screen/screen_internal.h"
 
 namespace casepad {
 
-SavedWindow* window_stack_top = nullptr;
-SavedWindow* window_stack_bottom = nullptr;
+ScreenState& screen_state() {
+    static ScreenState state;
+    return state;
+}
+
+const SavedWindow* window_stack_top() { return screen_state().window_stack_top; }
+const SavedWindow* window_stack_bottom() { return screen_state().window_stack_bottom; }
 
 namespace {
 
@@ -49,14 +55,15 @@ SavedWindow* open_window(std::int16_t top, std::int16_t left, std::int16_t botto
     }
     SavedWindow* w = std::construct_at(static_cast<SavedWindow*>(record));
 
-    if (window_stack_bottom == nullptr) {
-        window_stack_bottom = w;
+    ScreenState& state = screen_state();
+    if (state.window_stack_bottom == nullptr) {
+        state.window_stack_bottom = w;
     } else {
-        window_stack_top->newer = w;
+        state.window_stack_top->newer = w;
     }
-    w->older = window_stack_top;
+    w->older = state.window_stack_top;
     w->newer = nullptr;
-    window_stack_top = w;
+    state.window_stack_top = w;
 
     w->saved_row = cursor_row();
     w->saved_col = cursor_col();
@@ -80,16 +87,17 @@ SavedWindow* open_window(std::int16_t top, std::int16_t left, std::int16_t botto
 }
 
 void close_window() {
-    if (window_stack_bottom == nullptr) return;
-    SavedWindow* w = window_stack_top;
+    ScreenState& state = screen_state();
+    if (state.window_stack_bottom == nullptr) return;
+    SavedWindow* w = state.window_stack_top;
     restore_region(w->top, w->left, w->bottom, w->right, w->cells);
     set_viewport(w->prev_top, w->prev_left, w->prev_bottom, w->prev_right);
     move_cursor(w->saved_row, w->saved_col);
-    window_stack_top = w->older;
-    if (window_stack_top != nullptr) {
-        window_stack_top->newer = nullptr;
+    state.window_stack_top = w->older;
+    if (state.window_stack_top != nullptr) {
+        state.window_stack_top->newer = nullptr;
     } else {
-        window_stack_bottom = nullptr;
+        state.window_stack_bottom = nullptr;
     }
     free_window(w);
 }
@@ -149,14 +157,15 @@ void restore_region(std::int16_t top, std::int16_t left, std::int16_t bottom, st
 void reset_screen_toolkit() {
     // Drops the windows without putting their cells back: the caller starts
     // from a fresh screen anyway.
-    while (window_stack_top != nullptr) {
-        SavedWindow* w = window_stack_top;
-        window_stack_top = w->older;
+    ScreenState& state = screen_state();
+    while (state.window_stack_top != nullptr) {
+        SavedWindow* w = state.window_stack_top;
+        state.window_stack_top = w->older;
         free_window(w);
     }
-    window_stack_bottom = nullptr;
+    state.window_stack_bottom = nullptr;
     viewport = WHOLE_SCREEN;
-    insert_mode = 0;
+    state.insert_mode = 0;
 }
 
 }  // namespace casepad

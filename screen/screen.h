@@ -55,8 +55,9 @@ inline constexpr std::int16_t INPUT_ANY = 0;
 inline constexpr std::int16_t INPUT_WHOLE_NUMBER = 1;
 inline constexpr std::int16_t INPUT_DECIMAL = 2;
 
-// 0 overtype, 1 insert; shared by every edit.
-extern std::int16_t insert_mode;
+// 0 overtype, 1 insert; shared by every edit, switched by Insert.
+std::int16_t insert_mode();
+void set_insert_mode(std::int16_t mode);
 
 // text: zero-terminated, room for width + 1 bytes.  Length, or -1 on Escape.
 std::int16_t edit_number(char* text, std::int16_t width, std::int16_t input_type);
@@ -82,8 +83,9 @@ struct SavedWindow {
     std::uint16_t prev_top, prev_left, prev_bottom, prev_right;
 };
 
-extern SavedWindow* window_stack_top;
-extern SavedWindow* window_stack_bottom;
+// The newest and the oldest open window; nullptr when none is open.
+const SavedWindow* window_stack_top();
+const SavedWindow* window_stack_bottom();
 
 // Saves what is under the rectangle, frames it and narrows the viewport to
 // its interior: the new top of the stack, or nullptr (nothing changed) when

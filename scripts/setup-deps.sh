@@ -7,7 +7,9 @@
 #                                 printer and its filters, poppler, qpdf,
 #                                 pypdf, MuPDF's tools and poppler for Python,
 #                                 Xvfb, xterm, a VTE terminal (sakura),
-#                                 ImageMagick, xdotool and Python 3
+#                                 ImageMagick, xdotool and Python 3, and the
+#                                 browsers the web page is tested in
+#                                 (Chromium, Firefox ESR)
 # Further arguments are more packages to install.  Runs apt-get through sudo
 # when not root; does nothing (and needs no network) when all is installed.
 set -eu
@@ -17,7 +19,8 @@ set_name=${1:-build}
 
 build="cmake g++ make pkg-config libncurses-dev libcups2-dev libcairo2-dev libpaper-dev fonts-dejavu-core"
 test="libgtest-dev libgmock-dev libbenchmark-dev tmux cups cups-ipp-utils cups-filters dbus-daemon poppler-utils qpdf
-    python3-pypdf mupdf-tools gir1.2-poppler-0.18 python3-gi xvfb xterm sakura imagemagick x11-utils xdotool python3"
+    python3-pypdf mupdf-tools gir1.2-poppler-0.18 python3-gi xvfb xterm sakura imagemagick x11-utils xdotool python3
+    chromium firefox-esr"
 case "$set_name" in
     build) wanted="$build" ;;
     test) wanted="$build $test" ;;

@@ -260,10 +260,19 @@ bool read_fillable(std::string_view value, std::string_view word, CommandLine& l
     return false;
 }
 
+std::string not_with_web_page(std::string_view option) {
+    return std::string(option) + " does not go with a web page (an --output name ending in .html or .htm)";
+}
+
 // A --output or --printer name; true when refused.
 bool read_destination(OptionId id, std::string_view value, CommandLine& line) {
     if (value.empty()) {
         line = refuse(id == OptionId::output ? "--output needs a file name" : "--printer needs a printer name");
+        return true;
+    }
+    // Elsewhere the last of the two wins; a web page is never a printer's.
+    if (id == OptionId::output ? is_web_page_name(value) && !line.printer.empty() : is_web_page_name(line.output)) {
+        line = refuse(not_with_web_page("--printer"), false);
         return true;
     }
     (id == OptionId::output ? line.output : line.printer) = value;
@@ -304,12 +313,25 @@ bool read_option(const OptionSpec& spec, std::string_view value, std::string_vie
     return false;
 }
 
+// What a web page (an --output name ending in .html or .htm) cannot take:
+// it has no driver, paper, copies or form of its own.  Empty when it takes the line.
+std::string web_page_refusal(const CommandLine& line) {
+    if (!is_web_page_name(line.output)) return {};
+    const char* option = line.fillable != FillableLayout::none ? "--fillable"
+                         : line.driver >= 0                    ? "--driver"
+                         : !line.paper.empty()                 ? "--paper"
+                         : line.pages != 1                     ? "--pages other than 1"
+                                                               : nullptr;
+    return option != nullptr ? not_with_web_page(option) : std::string();
+}
+
 // The words read: a print where they say where the pages go.
 CommandLine print_or_refuse(CommandLine line, bool print_option) {
     if (line.output.empty() && line.printer.empty()) {
         if (print_option) return refuse("where should the pages go? Give --output FILE or --printer PRINTER");
         return refuse("nothing to do");
     }
+    if (std::string why = web_page_refusal(line); !why.empty()) return refuse(std::move(why), false);
     if (line.fillable != FillableLayout::none && !is_pdf_name(line.output)) {
         return refuse("--fillable needs a PDF: an --output name ending in .pdf");
     }
@@ -321,7 +343,8 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
                       "go with --fillable=paper",
                       false);
     }
-    if (line.players > 0) {
+    // A web page scrolls: only paper has a last line.
+    if (line.players > 0 && !is_web_page_name(line.output)) {
         const Game& game = games()[static_cast<std::size_t>(line.game - 1)];
         if (const int lines = page_lines(game, line.players); lines > PAGE_LINES) {
             // A file's game, not the words: no usage hint.

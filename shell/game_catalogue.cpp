@@ -89,15 +89,14 @@ std::int16_t number_of(std::size_t index) { return static_cast<std::int16_t>(ind
 
 std::span<const Game> games() { return catalogue().games; }
 
-const Game& current_game() {
+const Game& current_game(const Settings& settings) {
     const std::vector<Game>& all = catalogue().games;
-    if (notebook_type >= 1 && static_cast<std::size_t>(notebook_type) <= all.size()) {
-        return all[static_cast<std::size_t>(notebook_type - 1)];
-    }
+    const std::int16_t number = settings.notebook_type;
+    if (number >= 1 && static_cast<std::size_t>(number) <= all.size()) return all[static_cast<std::size_t>(number - 1)];
     return all[NOTEBOOK_MASTER_CLUE - 1];
 }
 
-std::string current_game_name() { return utf8_from_cp437(current_game().name); }
+std::string current_game_name(const Settings& settings) { return utf8_from_cp437(current_game(settings).name); }
 
 // The file's name and what its text put in the reason are shown escaped
 // where they hold control characters.

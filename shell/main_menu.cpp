@@ -7,15 +7,11 @@
 
 #include "devices/devices.h"
 #include "platform/screen_model.h"
+#include "platform/text.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
 
 namespace casepad {
-
-std::int16_t notebook_type = NOTEBOOK_MASTER_CLUE;
-std::int16_t page_count = 1;
-std::int16_t player_count = 0;
-std::array<char, STATUS_MESSAGE_SIZE> status_message{};
 
 const std::array<const char*, 5> main_menu_items{"PRINT CASEPAD", "Print Notebook", "Pick Notebook Type",
                                                  "Set Number of Pages", "Printer Setup"};
@@ -57,7 +53,7 @@ MenuBox type_menu_box(std::size_t count, std::size_t longest) {
     return box;
 }
 
-void pick_notebook_type() {
+void pick_notebook_type(Settings& settings) {
     const std::span<const Game> all = games();
     std::vector<std::string> labels;
     labels.reserve(all.size());
@@ -70,14 +66,15 @@ void pick_notebook_type() {
     }
     const auto count = static_cast<std::int16_t>(all.size());
     const MenuBox box = type_menu_box(all.size(), longest);
-    const std::int16_t choice = choose_from_list(count, notebook_type, box.top, box.left, box.bottom, box.right, items);
-    if (choice > 0) notebook_type = choice;
+    const std::int16_t choice =
+        choose_from_list(count, settings.notebook_type, box.top, box.left, box.bottom, box.right, items);
+    if (choice > 0) settings.notebook_type = choice;
 }
 
 // The editor admits digits only, so the field is a plain decimal number.
 std::int16_t digits_value(const char* text) {
     std::int16_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
+    for (; ascii_digit(*text); ++text) {
         value = static_cast<std::int16_t>(value * 10 + (*text - '0'));
     }
     return value;
@@ -85,46 +82,41 @@ std::int16_t digits_value(const char* text) {
 
 }  // namespace
 
-std::int16_t ask_page_count() {
+std::int16_t ask_page_count(Settings& settings) {
     std::array<char, 10> work{};
-    std::snprintf(work.data(), work.size(), "%d", page_count);
+    std::snprintf(work.data(), work.size(), "%d", settings.page_count);
     move_cursor(22, 2);
     console_write("How many pages to print? ");
     const std::int16_t result = edit_number(work.data(), PAGE_COUNT_WIDTH, INPUT_WHOLE_NUMBER);
-    if (result > 0) page_count = digits_value(work.data());
+    if (result > 0) settings.page_count = digits_value(work.data());
     return result;
 }
 
-void run_main_menu() {
+void run_main_menu(Settings& settings, std::string message) {
     std::int16_t choice = 0;
     do {
         clear_screen();
-        show_message_line(0, status_message.data(), ATTR_REVERSE, ATTR_REVERSE);
+        message.resize(std::min(message.size(), std::size_t{STATUS_MESSAGE_SIZE - 1}));
+        show_message_line(0, message.c_str(), ATTR_REVERSE, ATTR_REVERSE);
         // A message is shown on one screen only.
-        status_message.fill('\0');
+        message.clear();
         move_cursor(23, 1);
-        const std::string name = game_label(current_game(), STATUS_NAME_COLUMNS);
-        console_printf("Notebook: %s     Copies: %d", name.c_str(), page_count);
+        const std::string name = game_label(current_game(settings), STATUS_NAME_COLUMNS);
+        console_printf("Notebook: %s     Copies: %d", name.c_str(), settings.page_count);
         move_cursor(5, 28);
         console_write("Print Detective Notebook\n");
         const auto items = static_cast<std::int16_t>(main_menu_items.size() - 1);
         choice = choose_from_list(items, 1, 10, 26, 20, 54, main_menu_items);
         switch (choice) {
-            case CHOICE_PRINT: print_notebooks(); break;
-            case CHOICE_TYPE: pick_notebook_type(); break;
-            case CHOICE_PAGES: ask_page_count(); break;
-            case CHOICE_SETUP: current_port = printer_setup(current_port); break;
+            case CHOICE_PRINT: message = print_notebooks(settings); break;
+            case CHOICE_TYPE: pick_notebook_type(settings); break;
+            case CHOICE_PAGES: ask_page_count(settings); break;
+            case CHOICE_SETUP: settings.current_port = printer_setup(settings, settings.current_port); break;
             default: break;
         }
     } while (choice > 0);
 }
 
-void reset_notebook() {
-    reset_games();
-    notebook_type = NOTEBOOK_MASTER_CLUE;
-    page_count = 1;
-    player_count = 0;
-    status_message.fill('\0');
-}
+void reset_notebook() { reset_games(); }
 
 }  // namespace casepad

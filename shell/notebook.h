@@ -11,23 +11,30 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/devices.h"
 #include "platform/print_request.h"
 #include "platform/report_stream.h"
+#include "report/report.h"
 
 namespace casepad {
 
 inline constexpr std::int16_t NOTEBOOK_CLUE = 1;
 inline constexpr std::int16_t NOTEBOOK_MASTER_CLUE = 2;
 
-extern std::int16_t notebook_type;
-extern std::int16_t page_count;
-// 0: each name's one box per game; MIN_PLAYERS to MAX_PLAYERS: a cell per
-// player on each name's line, under the players' initials.
-extern std::int16_t player_count;
+// What a run prints, where and how: the menus change it, the command line
+// sets it, and each run takes it.  Every start begins with these.
+struct Settings : OutputSettings {
+    std::int16_t notebook_type = NOTEBOOK_MASTER_CLUE;  // the game: a number of games()
+    std::int16_t page_count = 1;
+    // 0: each name's one box per game; MIN_PLAYERS to MAX_PLAYERS: a cell per
+    // player on each name's line, under the players' initials.
+    std::int16_t player_count = 0;
+};
 inline constexpr std::int16_t MIN_PLAYERS = 2;
 inline constexpr std::int16_t MAX_PLAYERS = 6;
+// The status line's message, row 0 of the main menu: at most
+// STATUS_MESSAGE_SIZE - 1 bytes of it show.
 inline constexpr int STATUS_MESSAGE_SIZE = 81;
-extern std::array<char, STATUS_MESSAGE_SIZE> status_message;
 
 inline constexpr const char* PRINTER_NOT_READY = "Printer not ready";
 inline constexpr const char* OUTPUT_ERROR = "Output error: report incomplete";
@@ -85,12 +92,12 @@ std::span<const Game> built_in_games();
 // those found in the notebook folders (once looked for) in name order, then
 // any read from a path the command line gave.  notebook_type is a number of it.
 std::span<const Game> games();
-// The game of notebook_type.
-const Game& current_game();
+// The game of the settings' notebook_type.
+const Game& current_game(const Settings& settings);
 // Its name as UTF-8 text ("Master Clue"), for titles outside the screen.
-std::string current_game_name();
+std::string current_game_name(const Settings& settings);
 // What names a print run of it: "Master Clue detective notebook".
-std::string notebook_title();
+std::string notebook_title(const Settings& settings);
 
 // A file or folder left out, and why.
 struct NotebookProblem {
@@ -132,21 +139,26 @@ inline constexpr std::int16_t PLAYER_CELL_COLUMNS = PLAYER_CELL_INSIDE + 1;
 // (the left game) or 1.
 std::int16_t player_cell_column(int side, int player);
 
-std::int16_t print_notebook_page(ReportStream* stream);
+// The page of the settings' game and players.
+std::int16_t print_notebook_page(ReportStream* stream, ReportState& report, const Settings& settings);
 // Whether the game's page prints a byte outside ASCII.
 bool page_leaves_ascii(const Game& game);
-void print_page_heading(ReportStream* stream);
-void print_section_heading(ReportStream* stream, const char* title);
-void print_name_row(ReportStream* stream, const char* name);
+void print_page_heading(ReportStream* stream, ReportState& report, const Settings& settings);
+void print_section_heading(ReportStream* stream, ReportState& report, const char* title);
+void print_name_row(ReportStream* stream, ReportState& report, const Settings& settings, const char* name);
 void print_rule(ReportStream* stream, std::int16_t count);
 
 // ---- Program ---------------------------------------------------------------
-// The entry routine; returns the exit status.
-int casepad_main();
+// The entry routine over the settings a start begins with; returns the
+// exit status.
+int casepad_main(Settings& settings);
 void show_title_screen();
-void run_main_menu();
-std::int16_t ask_page_count();
-void print_notebooks();
+// The main menu until Escape; `message` shows on its first screen.
+void run_main_menu(Settings& settings, std::string message);
+std::int16_t ask_page_count(Settings& settings);
+// A print run from the menus.  What the status line is to say of it: why
+// it failed, the output's notice, or nothing.
+std::string print_notebooks(Settings& settings);
 
 // What a print run came to.
 struct PrintOutcome {
@@ -161,11 +173,11 @@ struct PrintOutcome {
 // Called before each page is written.
 using PageProgress = void (*)(int page, int count);
 // The print run after the opening: set-up, pages and close, on report_stream,
-// current_port and current_driver as the opening left them.
-PrintOutcome write_notebooks(PageProgress progress);
+// the settings' port and current_driver as the opening left them.
+PrintOutcome write_notebooks(const Settings& settings, PageProgress progress);
 
-// Program start state of the settings and of the games: none found yet,
-// the folders the environment names.
+// Program start state of the games: none found yet, the folders the
+// environment names.
 void reset_notebook();
 void reset_games();
 

@@ -33,38 +33,6 @@ std::string code_point_name(char32_t cp) {
     return buffer.data();
 }
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
-
-// Any Unicode space: a name is what stands between them.
-bool unicode_space(char32_t c) {
-    return c == ' ' || c == '\t' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string_view ascii_trimmed(std::string_view text) {
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-// Without the spaces at either end; text is UTF-8.
-std::string_view trimmed(std::string_view text) {
-    text = ascii_trimmed(text);
-    while (!text.empty()) {
-        const Utf8Step step = utf8_step(text);
-        if (step.status != Utf8Status::CHARACTER || !unicode_space(step.code)) break;
-        text.remove_prefix(step.length);
-    }
-    while (!text.empty()) {
-        std::size_t last = text.size() - 1;
-        while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
-        const Utf8Step step = utf8_step(text.substr(last));
-        if (step.status != Utf8Status::CHARACTER || !unicode_space(step.code)) break;
-        text.remove_suffix(text.size() - last);
-    }
-    return text;
-}
-
 // Characters that a terminal does not show as themselves (separators,
 // direction marks, format characters): a refusal names them by number only.
 bool invisible(char32_t cp) {
@@ -191,7 +159,7 @@ NotebookRefusal whole_file_fault(std::string_view bytes) {
 // A "[Suspects]" line, trimmed: the list that the names after it join.
 NotebookRefusal read_heading(Reading& r, std::string_view line) {
     if (!line.ends_with(']')) return at(r, "a heading ends with ']'");
-    const std::string_view heading = trimmed(line.substr(1, line.size() - 2));
+    const std::string_view heading = unicode_trimmed(line.substr(1, line.size() - 2));
     if (Converted shown = to_cp437(heading); !shown.refusal.empty()) return at(r, std::move(shown.refusal));
     r.section = nullptr;
     for (std::size_t i = 0; i < SECTIONS.size(); ++i) {
@@ -244,9 +212,9 @@ NotebookRefusal read_line(Reading& r, std::string_view raw) {
     if (!ascii) {
         if (std::string fault = utf8_fault(raw); !fault.empty()) return at(r, std::move(fault));
     }
-    const std::string_view line = trimmed(raw);
+    const std::string_view line = unicode_trimmed(raw);
     // Spaces that are not ASCII ones look like a name and print as nothing.
-    if (line.empty() && !ascii_trimmed(raw).empty()) return at(r, "a name of nothing but spaces");
+    if (line.empty() && !trimmed(raw, " \t").empty()) return at(r, "a name of nothing but spaces");
     if (line.empty() || line.front() == '#') return {};
     if (line.front() == '[') return read_heading(r, line);
     return read_name(r, line, ascii);

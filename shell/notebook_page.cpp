@@ -17,68 +17,68 @@ namespace {
 constexpr const char* NOTEBOOK_HEADING = "DETECTIVE NOTEBOOK";
 constexpr std::string_view PLAYERS_TITLE = "PLAYERS";
 
-void pad(ReportStream* stream, std::int16_t target) {
-    pad_to_column(stream, target, column_stops.data(), *current_driver);
+void pad(ReportStream* stream, ReportState& report, std::int16_t target) {
+    pad_to_column(stream, report, target, column_stops.data(), *current_driver);
 }
 
 std::int16_t text_length(std::string_view text) { return static_cast<std::int16_t>(text.size()); }
 
-void write_check_box(ReportStream* stream) {
+void write_check_box(ReportStream* stream, ReportState& report) {
     stream_putc(stream, current_driver->rule_char);
     stream_putc(stream, current_driver->box_char);
     stream_putc(stream, current_driver->rule_char);
-    print_column = static_cast<std::int16_t>(print_column + 3);
+    report.print_column = static_cast<std::int16_t>(report.print_column + 3);
 }
 
 // A cell per player, each a rule and its inside, and the rule closing them.
-void write_player_cells(ReportStream* stream, std::uint8_t inside) {
-    for (std::int16_t player = 0; player < player_count; ++player) {
+void write_player_cells(ReportStream* stream, ReportState& report, std::int16_t players, std::uint8_t inside) {
+    for (std::int16_t player = 0; player < players; ++player) {
         stream_putc(stream, current_driver->rule_char);
         for (std::int16_t i = 0; i < PLAYER_CELL_INSIDE; ++i) stream_putc(stream, inside);
     }
     stream_putc(stream, current_driver->rule_char);
-    print_column = static_cast<std::int16_t>(print_column + PLAYER_CELL_COLUMNS * player_count + 1);
+    report.print_column = static_cast<std::int16_t>(report.print_column + PLAYER_CELL_COLUMNS * players + 1);
 }
 
-void write_boxes(ReportStream* stream) {
-    if (player_count > 0) {
-        write_player_cells(stream, current_driver->box_char);
+void write_boxes(ReportStream* stream, ReportState& report, std::int16_t players) {
+    if (players > 0) {
+        write_player_cells(stream, report, players, current_driver->box_char);
     } else {
-        write_check_box(stream);
+        write_check_box(stream, report);
     }
 }
 
 // The game's name over the notebook, centred on the rule: a name of
 // GAME_NAME_COLUMNS still fits the line.
-std::string game_heading() {
+std::string game_heading(const Game& game) {
     std::string heading;
-    for (const char c : current_game().name) heading += ascii_upper(c);
+    for (const char c : game.name) heading += ascii_upper(c);
     return heading + " " + NOTEBOOK_HEADING;
 }
 
 // The rule between a row's two halves, and the second half's title after it.
-void put_rule_then(ReportStream* stream, std::string_view title) {
+void put_rule_then(ReportStream* stream, ReportState& report, std::string_view title) {
     stream_putc(stream, current_driver->rule_char);
     stream_puts(stream, title);
-    print_column = static_cast<std::int16_t>(print_column + 1 + text_length(title));
+    report.print_column = static_cast<std::int16_t>(report.print_column + 1 + text_length(title));
 }
 
 // Under the heading: the players' initials go over their cells.
-void print_players_row(ReportStream* stream) {
+void print_players_row(ReportStream* stream, ReportState& report, std::int16_t players) {
     print_rule(stream, RULE_LENGTH);
-    write_line_end(stream);
+    write_line_end(stream, report);
     stream_puts(stream, PLAYERS_TITLE);
-    print_column = text_length(PLAYERS_TITLE);
-    pad(stream, column_stops[1]);
-    write_player_cells(stream, ' ');
-    pad(stream, column_stops[2]);
-    put_rule_then(stream, PLAYERS_TITLE);
-    pad(stream, column_stops[3]);
-    write_player_cells(stream, ' ');
-    pad(stream, column_stops[4]);
+    report.print_column = text_length(PLAYERS_TITLE);
+    pad(stream, report, column_stops[1]);
+    write_player_cells(stream, report, players, ' ');
+    pad(stream, report, column_stops[2]);
+    put_rule_then(stream, report, PLAYERS_TITLE);
+    pad(stream, report, column_stops[3]);
+    write_player_cells(stream, report, players, ' ');
+    pad(stream, report, column_stops[4]);
     stream_putc(stream, current_driver->rule_char);
-    write_line_end(stream);
-    print_column = 0;
+    write_line_end(stream, report);
+    report.print_column = 0;
 }
 
 }  // namespace
@@ -87,60 +87,60 @@ void print_rule(ReportStream* stream, std::int16_t count) {
     if (count > 0) stream_put_repeated(stream, '-', static_cast<std::size_t>(count));
 }
 
-void print_page_heading(ReportStream* stream) {
-    for (int i = 0; i < 3; ++i) write_line_end(stream);
-    print_column = 0;
+void print_page_heading(ReportStream* stream, ReportState& report, const Settings& settings) {
+    for (int i = 0; i < 3; ++i) write_line_end(stream, report);
+    report.print_column = 0;
     print_rule(stream, RULE_LENGTH);
-    write_line_end(stream);
-    print_column = 0;
-    if (player_count > 0) {
-        const std::string heading = game_heading();
-        pad(stream, static_cast<std::int16_t>((RULE_LENGTH - text_length(heading)) / 2));
+    write_line_end(stream, report);
+    report.print_column = 0;
+    if (settings.player_count > 0) {
+        const std::string heading = game_heading(current_game(settings));
+        pad(stream, report, static_cast<std::int16_t>((RULE_LENGTH - text_length(heading)) / 2));
         stream_puts(stream, heading);
-        write_line_end(stream);
-        print_column = 0;
-        print_players_row(stream);
+        write_line_end(stream, report);
+        report.print_column = 0;
+        print_players_row(stream, report, settings.player_count);
         return;
     }
-    pad(stream, HEADING_COLUMN);
+    pad(stream, report, HEADING_COLUMN);
     stream_puts(stream, NOTEBOOK_HEADING);
-    write_line_end(stream);
-    print_column = 0;
+    write_line_end(stream, report);
+    report.print_column = 0;
 }
 
-void print_section_heading(ReportStream* stream, const char* title_text) {
+void print_section_heading(ReportStream* stream, ReportState& report, const char* title_text) {
     const std::string_view title(title_text);
     print_rule(stream, RULE_LENGTH);
-    write_line_end(stream);
+    write_line_end(stream, report);
     stream_puts(stream, title);
-    print_column = text_length(title);
-    pad(stream, column_stops[2]);
-    put_rule_then(stream, title);
-    pad(stream, column_stops[4]);
+    report.print_column = text_length(title);
+    pad(stream, report, column_stops[2]);
+    put_rule_then(stream, report, title);
+    pad(stream, report, column_stops[4]);
     stream_putc(stream, current_driver->rule_char);
-    write_line_end(stream);
+    write_line_end(stream, report);
     print_rule(stream, RULE_LENGTH);
-    write_line_end(stream);
-    print_column = 0;
+    write_line_end(stream, report);
+    report.print_column = 0;
 }
 
-void print_name_row(ReportStream* stream, const char* name_text) {
+void print_name_row(ReportStream* stream, ReportState& report, const Settings& settings, const char* name_text) {
     const std::string_view name(name_text);
     stream_puts(stream, name);
-    print_column = text_length(name);
-    pad(stream, column_stops[1]);
-    write_boxes(stream);
-    pad(stream, column_stops[2]);
+    report.print_column = text_length(name);
+    pad(stream, report, column_stops[1]);
+    write_boxes(stream, report, settings.player_count);
+    pad(stream, report, column_stops[2]);
     stream_putc(stream, current_driver->rule_char);
-    print_column = static_cast<std::int16_t>(print_column + 1);
+    report.print_column = static_cast<std::int16_t>(report.print_column + 1);
     stream_puts(stream, name);
-    print_column = static_cast<std::int16_t>(print_column + text_length(name));
-    pad(stream, column_stops[3]);
-    write_boxes(stream);
-    pad(stream, column_stops[4]);
+    report.print_column = static_cast<std::int16_t>(report.print_column + text_length(name));
+    pad(stream, report, column_stops[3]);
+    write_boxes(stream, report, settings.player_count);
+    pad(stream, report, column_stops[4]);
     stream_putc(stream, current_driver->rule_char);
-    write_line_end(stream);
-    print_column = 0;
+    write_line_end(stream, report);
+    report.print_column = 0;
 }
 
 bool page_leaves_ascii(const Game& game) {
@@ -152,19 +152,19 @@ bool page_leaves_ascii(const Game& game) {
            std::any_of(game.weapons.begin(), game.weapons.end(), high);
 }
 
-std::int16_t print_notebook_page(ReportStream* stream) {
-    const Game& game = current_game();
-    print_page_heading(stream);
-    print_section_heading(stream, "SUSPECTS");
-    for (const std::string& name : game.suspects) print_name_row(stream, name.c_str());
-    print_section_heading(stream, "ROOMS");
-    for (const std::string& name : game.rooms) print_name_row(stream, name.c_str());
-    print_section_heading(stream, "WEAPONS");
-    for (const std::string& name : game.weapons) print_name_row(stream, name.c_str());
+std::int16_t print_notebook_page(ReportStream* stream, ReportState& report, const Settings& settings) {
+    const Game& game = current_game(settings);
+    print_page_heading(stream, report, settings);
+    print_section_heading(stream, report, "SUSPECTS");
+    for (const std::string& name : game.suspects) print_name_row(stream, report, settings, name.c_str());
+    print_section_heading(stream, report, "ROOMS");
+    for (const std::string& name : game.rooms) print_name_row(stream, report, settings, name.c_str());
+    print_section_heading(stream, report, "WEAPONS");
+    for (const std::string& name : game.weapons) print_name_row(stream, report, settings, name.c_str());
     print_rule(stream, RULE_LENGTH);
-    write_line_end(stream);
+    write_line_end(stream, report);
     // The page end goes to the stream the page went to.
-    return end_of_page(stream, *current_driver);
+    return end_of_page(stream, report, *current_driver);
 }
 
 }  // namespace casepad

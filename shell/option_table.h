@@ -67,7 +67,9 @@ inline constexpr std::array<OptionSpec, 12> option_table{{
      "{drivers} (default: the port's,\n"
      "plain for a file, hp for a printer)"},
     {OptionId::output, "output", 'o', OptionValue::required, "FILE", OptionWords::file, 0, 0, {}, "", false,
-     "write the pages to FILE; '-' is standard output"},
+     "write the pages to FILE; '-' is standard output;\n"
+     "a .pdf FILE is a PDF; a .html or .htm FILE is one\n"
+     "page for a phone's browser, to tap, keep and print"},
     {OptionId::printer, "printer", 'P', OptionValue::required, "PRINTER", OptionWords::printer, 0, 0, {}, "", false,
      "print on {ports} or the CUPS destination PRINTER"},
     {OptionId::paper, "paper", 0, OptionValue::required, "NAME", OptionWords::paper, 0, 0, {}, "", true,

@@ -21,6 +21,7 @@
 #include "shell/command_line.h"
 #include "shell/notebook.h"
 #include "shell/notebook_form.h"
+#include "shell/notebook_web.h"
 #include "shell/quoted_names.h"
 
 namespace casepad {
@@ -65,8 +66,8 @@ void show_progress(int page, int count) {
 
 // "-" is standard output: a copy of it, so that closing the report's stream
 // leaves the program's own descriptor open.
-OpenResult open_output(std::int16_t port, const CommandLine& command, int output_fd) {
-    if (command.output != "-") return open_port_stream(port, command.output.c_str());
+OpenResult open_output(const Settings& settings, std::int16_t port, const CommandLine& command, int output_fd) {
+    if (command.output != "-") return open_port_stream(settings, port, command.output.c_str());
     const int copy = ::fcntl(output_fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return {nullptr, Reason::from_errno()};
     return stream_open_fd(copy);
@@ -119,19 +120,21 @@ struct Destination {
 };
 
 // The menus' settings, as the options give them.
-void take_settings(const CommandLine& command) {
+Settings settings_of(const CommandLine& command) {
     init_drivers();
-    notebook_type = command.game;
-    page_count = command.pages;
-    player_count = command.players;
-    report_title = notebook_title();
-    report_paper = command.paper;
-    const bool paper_form = command.fillable == FillableLayout::paper;
-    report_form = paper_form ? notebook_form(current_game(), player_count) : std::vector<FormField>{};
-    report_hand.reset();
-    if (command.fillable == FillableLayout::hand) report_hand = notebook_hand_form(current_game(), player_count);
-    report_form_marks =
-        command.fillable != FillableLayout::none ? notebook_form_marks() : std::vector<std::string>{};
+    Settings settings;
+    settings.notebook_type = command.game;
+    settings.page_count = command.pages;
+    settings.player_count = command.players;
+    settings.report_title = notebook_title(settings);
+    settings.report_paper = command.paper;
+    settings.report_notebook = web_notebook(current_game(settings), settings.player_count);
+    const Game& game = current_game(settings);
+    if (command.fillable == FillableLayout::paper) settings.report_form = notebook_form(game, settings.player_count);
+    if (command.fillable == FillableLayout::hand)
+        settings.report_hand = notebook_hand_form(game, settings.player_count);
+    if (command.fillable != FillableLayout::none) settings.report_form_marks = notebook_form_marks();
+    return settings;
 }
 
 // A PDF file on the system's paper: a paper name it does not know is a bad
@@ -173,7 +176,7 @@ Destination destination_of(const CommandLine& command, std::FILE* err) {
 
 // The port's stream as the menus open it, once the printer is ready; false
 // once it is said why there is none.
-bool open_destination(const Destination& to, const CommandLine& command, const CommandIo& io) {
+bool open_destination(Settings& settings, const Destination& to, const CommandLine& command, const CommandIo& io) {
     const PortStatusKept one_look(to.port);
     const PortStatus status = port_status(to.port);
     if (status != PORT_READY) {
@@ -183,7 +186,8 @@ bool open_destination(const Destination& to, const CommandLine& command, const C
                      words.empty() ? port_status_text(status) : printable_name(words).c_str());
         return false;
     }
-    const OpenResult opened = start_report_stream(to.port, open_output(to.port, command, io.output_fd));
+    const OpenResult opened =
+        start_report_stream(settings, to.port, open_output(settings, to.port, command, io.output_fd));
     if (opened.value != nullptr) return true;
     // A server's or a library's reason may hold anything.
     std::fprintf(io.err, "casepad: %s: cannot open: %s\n", to.where.c_str(),
@@ -193,9 +197,9 @@ bool open_destination(const Destination& to, const CommandLine& command, const C
 
 // The pages, with the progress line; the exit status, and a line for what
 // went wrong or for the output's notice.
-int write_pages(const Destination& to, const CommandIo& io) {
+int write_pages(const Settings& settings, const Destination& to, const CommandIo& io) {
     progress = Progress{io.err, std::chrono::steady_clock::now(), {}, false};
-    const PrintOutcome outcome = write_notebooks(io.progress ? show_progress : nullptr);
+    const PrintOutcome outcome = write_notebooks(settings, io.progress ? show_progress : nullptr);
     end_progress_line();
     // A signal that an output which took nothing cut short ends the program
     // now, as the screen program's next key wait would.
@@ -204,7 +208,7 @@ int write_pages(const Destination& to, const CommandIo& io) {
     if (!outcome.complete) {
         std::fprintf(io.err, "casepad: %s: output error: %s; %d of %d pages written%s\n", to.where.c_str(),
                      !outcome.failure.empty() ? printable_name(outcome.failure).c_str() : cause(outcome.error_number),
-                     outcome.pages_written, static_cast<int>(page_count), left_words(outcome.left));
+                     outcome.pages_written, static_cast<int>(settings.page_count), left_words(outcome.left));
         return EXIT_FAILED;
     }
     if (!outcome.notice.empty()) std::fprintf(io.err, "casepad: %s: %s\n", to.where.c_str(), outcome.notice.c_str());
@@ -214,14 +218,14 @@ int write_pages(const Destination& to, const CommandIo& io) {
 }  // namespace
 
 int run_print_command(const CommandLine& command, const CommandIo& io) {
-    take_settings(command);
+    Settings settings = settings_of(command);
     if (!system_paper_fits(command, io.err) || !paper_has_a_pdf(command, io.err)) return EXIT_USAGE;
     const Destination to = destination_of(command, io.err);
     if (to.port < 0) return EXIT_FAILED;
-    if (command.driver >= 0) port_driver_map[static_cast<std::size_t>(to.port)] = command.driver;
-    current_port = to.port;
-    if (!open_destination(to, command, io)) return EXIT_FAILED;
-    return write_pages(to, io);
+    if (command.driver >= 0) settings.port_driver_map[static_cast<std::size_t>(to.port)] = command.driver;
+    settings.current_port = to.port;
+    if (!open_destination(settings, to, command, io)) return EXIT_FAILED;
+    return write_pages(settings, to, io);
 }
 
 }  // namespace casepad

@@ -1,8 +1,8 @@
 // The print run: open the port, set up the printer, write the pages, close.
-#include <cstring>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,42 +15,30 @@
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
+#include "shell/notebook_web.h"
 
 namespace casepad {
 
-namespace {
+std::string notebook_title(const Settings& settings) { return current_game_name(settings) + " detective notebook"; }
 
-void set_status(const char* text) {
-    status_message.fill('\0');
-    std::strncpy(status_message.data(), text, status_message.size() - 1);
-}
-
-}  // namespace
-
-std::string notebook_title() { return current_game_name() + " detective notebook"; }
-
-void print_notebooks() {
-    // Stays on the next main-menu screen unless the printer takes the set-up.
-    set_status(PRINTER_NOT_READY);
-    report_title = notebook_title();
-    const OpenResult opened = open_report_device(current_port);
+std::string print_notebooks(Settings& settings) {
+    settings.report_title = notebook_title(settings);
+    settings.report_notebook = web_notebook(current_game(settings), settings.player_count);
+    const OpenResult opened = open_report_device(settings, settings.current_port);
     report_stream = opened.value;
     if (report_stream == nullptr) {
         // The device's own words; an error number alone keeps "Printer not ready".
-        if (!opened.why.text.empty()) set_status(opened.why.text.c_str());
-        return;
+        return !opened.why.text.empty() ? opened.why.text : PRINTER_NOT_READY;
     }
-    const PrintOutcome outcome = write_notebooks(nullptr);
+    const PrintOutcome outcome = write_notebooks(settings, nullptr);
     // A file or device may be the terminal itself (/dev/tty, /dev/stdout, the
     // pty by its name): its pages would stay over the screen.
-    if (!port_is_console(current_port)) display_repaint();
-    // A run that never got to print keeps its "Printer not ready".
-    if (outcome.got_to_print && !outcome.complete) set_status(OUTPUT_ERROR);
-    if (outcome.complete && !outcome.notice.empty()) {
-        std::string notice = outcome.notice;
-        notice[0] = ascii_upper(notice[0]);
-        set_status(notice.c_str());
-    }
+    if (!port_is_console(settings.current_port)) display_repaint();
+    if (!outcome.got_to_print) return PRINTER_NOT_READY;
+    if (!outcome.complete) return OUTPUT_ERROR;
+    std::string notice = outcome.notice;
+    if (!notice.empty()) notice[0] = ascii_upper(notice[0]);
+    return notice;
 }
 
 namespace {
@@ -68,9 +56,9 @@ struct PageBody {
     std::int16_t column_after = 0;
     std::vector<std::uint8_t> bytes;
 
-    bool fits_now() const {
-        return driver == current_driver && game == &current_game() && line_before == page_line &&
-               column_before == print_column;
+    bool fits_now(const ReportState& report, const Settings& settings) const {
+        return driver == current_driver && game == &current_game(settings) && line_before == report.page_line &&
+               column_before == report.print_column;
     }
 };
 
@@ -78,7 +66,7 @@ constexpr std::size_t PAGE_CAPTURE_SIZE = 16 * 1024;
 
 struct CaptureSink final : StreamSink {
     explicit CaptureSink(std::vector<std::uint8_t>& into) : bytes(into) {}
-    bool write(const std::uint8_t* data, std::size_t n) override {
+    Check write(const std::uint8_t* data, std::size_t n) override {
         bytes.insert(bytes.end(), data, data + n);
         return true;
     }
@@ -86,11 +74,11 @@ struct CaptureSink final : StreamSink {
 };
 
 // Formats the page's body into `body`, from the state as it is.
-void capture_page_body(PageBody& body) {
+void capture_page_body(ReportState& report, const Settings& settings, PageBody& body) {
     body.driver = current_driver;
-    body.game = &current_game();
-    body.line_before = page_line;
-    body.column_before = print_column;
+    body.game = &current_game(settings);
+    body.line_before = report.page_line;
+    body.column_before = report.print_column;
     body.bytes.clear();
     // Room for any page, so that the capture hands nothing on (and acts on
     // no signal) before the page is in the output.
@@ -98,23 +86,23 @@ void capture_page_body(PageBody& body) {
     capture.buffer.resize(PAGE_CAPTURE_SIZE);
     capture.sink = std::make_unique<CaptureSink>(body.bytes);
     // Before the first page no page end is made: the body alone.
-    const std::int16_t number = std::exchange(page_number, 0);
-    print_notebook_page(&capture);
-    page_number = number;
+    const std::int16_t number = std::exchange(report.page_number, 0);
+    print_notebook_page(&capture, report, settings);
+    report.page_number = number;
     body.bytes.insert(body.bytes.end(), capture.buffer.begin(),
                       capture.buffer.begin() + static_cast<std::ptrdiff_t>(capture.used));
-    body.line_after = page_line;
-    body.column_after = print_column;
+    body.line_after = report.page_line;
+    body.column_after = report.print_column;
 }
 
 // One page: its body, then its page end (flush, key prompt, pause menu).
 // 0 when the run is to stop there.
-std::int16_t write_page(ReportStream* stream, PageBody& body) {
-    if (!body.fits_now()) capture_page_body(body);
+std::int16_t write_page(ReportStream* stream, ReportState& report, const Settings& settings, PageBody& body) {
+    if (!body.fits_now(report, settings)) capture_page_body(report, settings, body);
     stream_write(stream, body.bytes.data(), body.bytes.size());
-    page_line = body.line_after;
-    print_column = body.column_after;
-    return end_of_page(stream, *current_driver);
+    report.page_line = body.line_after;
+    report.print_column = body.column_after;
+    return end_of_page(stream, report, *current_driver);
 }
 
 // Where the pages that the output has not yet taken whole end in the
@@ -136,14 +124,13 @@ struct TakenPages {
 
 // The pages, until all are written, the output fails or the run is
 // cancelled at a page end.  True when the output failed.
-bool write_pages(PageProgress progress, TakenPages& pages) {
-    status_message.fill('\0');
+bool write_pages(ReportState& report, const Settings& settings, PageProgress progress, TakenPages& pages) {
     clear_line(22, 2, ATTR_NORMAL);
-    console_printf("Printing... %d pages\n", page_count);
+    console_printf("Printing... %d pages\n", settings.page_count);
     PageBody body;
-    for (page_number = 1; page_number <= page_count; ++page_number) {
-        if (progress != nullptr) progress(page_number, page_count);
-        const std::int16_t go_on = write_page(report_stream, body);
+    for (report.page_number = 1; report.page_number <= settings.page_count; ++report.page_number) {
+        if (progress != nullptr) progress(report.page_number, settings.page_count);
+        const std::int16_t go_on = write_page(report_stream, report, settings, body);
         // The page end has flushed the page: a full disk or an unplugged
         // printer shows here, and the pages after it would be lost too.
         if (stream_error(report_stream)) return true;
@@ -156,10 +143,10 @@ bool write_pages(PageProgress progress, TakenPages& pages) {
 
 // Closes the run's output (the console, the Screen port's, stays open) and
 // counts what it holds.  True when the close failed.
-bool close_output(PrintOutcome& outcome, TakenPages& pages, bool output_failed) {
+bool close_output(const Settings& settings, PrintOutcome& outcome, TakenPages& pages, bool output_failed) {
     std::uint64_t delivered = report_stream->delivered;
     bool close_failed = false;
-    if (!port_is_console(current_port)) {
+    if (!port_is_console(settings.current_port)) {
         OutputKept kept;
         const int closed = stream_close(report_stream, &kept);
         outcome.notice = std::move(kept.notice);
@@ -178,7 +165,6 @@ bool close_output(PrintOutcome& outcome, TakenPages& pages, bool output_failed) 
         }
         // The stream is gone; leave nothing pointing at it.
         report_stream = nullptr;
-        page_layout.output_stream = nullptr;
     }
     pages.taken_up_to(delivered);
     return close_failed;
@@ -186,23 +172,23 @@ bool close_output(PrintOutcome& outcome, TakenPages& pages, bool output_failed) 
 
 }  // namespace
 
-PrintOutcome write_notebooks(PageProgress progress) {
+PrintOutcome write_notebooks(const Settings& settings, PageProgress progress) {
     PrintOutcome outcome;
     set_pdf_notice({});
-    page_layout.output_stream = report_stream;
-    compute_page_geometry(*current_driver, page_layout, port_table[static_cast<std::size_t>(current_port)].pitch,
+    ReportState report;
+    compute_page_geometry(*current_driver, report, port_table[static_cast<std::size_t>(settings.current_port)].pitch,
                           paper_sizes[0]);
-    send_page_setup(report_stream, *current_driver, page_layout, paper_sizes[0],
-                    page_leaves_ascii(current_game()) ? PageCharacters::CODE_PAGE_437 : PageCharacters::ASCII);
+    send_page_setup(report_stream, *current_driver, report.page_layout, paper_sizes[0],
+                    page_leaves_ascii(current_game(settings)) ? PageCharacters::CODE_PAGE_437 : PageCharacters::ASCII);
 
     bool output_failed = false;
     TakenPages pages;
     if (send_tab_stops(report_stream, *current_driver, column_stops.data()) != 0) {
         outcome.got_to_print = true;
-        output_failed = write_pages(progress, pages);
+        output_failed = write_pages(report, settings, progress, pages);
     }
-    outcome.error_number = report_stream->error_number;
-    if (close_output(outcome, pages, output_failed)) output_failed = true;
+    outcome.error_number = report_stream->failure.error;
+    if (close_output(settings, outcome, pages, output_failed)) output_failed = true;
     outcome.complete = outcome.got_to_print && !output_failed;
     // The PDF's word on its pages, then the receiver's on the job.
     const std::string& of_pdf = pdf_notice();

@@ -50,8 +50,8 @@ namespace {
 
 // The first file left out, on the main menu's message line: its name, line
 // and reason, and how many more there are.
-void report_left_out(const std::vector<NotebookProblem>& problems) {
-    if (problems.empty()) return;
+std::string left_out_message(const std::vector<NotebookProblem>& problems) {
+    if (problems.empty()) return {};
     NotebookProblem first = problems.front();
     // A file by its name: the folders are long, and --list-games names them.
     if (first.path.ends_with(".notebook")) first.path.erase(0, first.path.rfind('/') + 1);
@@ -68,20 +68,17 @@ void report_left_out(const std::vector<NotebookProblem>& problems) {
         const std::size_t space = text.rfind(' ', room);
         text.resize(space != std::string::npos && space > 0 ? space : room);
     }
-    text += more;
-    status_message.fill('\0');
-    text.copy(status_message.data(), text.size());
+    return text + more;
 }
 
 }  // namespace
 
-int casepad_main() {
+int casepad_main(Settings& settings) {
     init_drivers();
     show_title_screen();
     // Only now, while the title screen's key is being answered: the first
     // screen does not wait for the folders.
-    report_left_out(find_notebooks());
-    run_main_menu();
+    run_main_menu(settings, left_out_message(find_notebooks()));
     clear_screen();
     return 0;
 }

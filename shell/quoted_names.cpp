@@ -68,10 +68,7 @@ bool needs_escapes(std::string_view word) {
 }
 
 // Columns of quoted text: every character one, as the escapes are ASCII.
-std::size_t columns(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
+std::size_t columns(std::string_view text) { return utf8_length(text); }
 
 std::string quoted_whole(std::string_view word, std::size_t& taken, std::size_t room) {
     std::string out;

@@ -66,7 +66,7 @@ struct KeysWithAction final : KeySource {
 struct InterruptedPort final : PrinterPort {
     struct Sink final : StreamSink {
         Sink(InterruptedPort& p, std::unique_ptr<StreamSink> s) : port(p), inner(std::move(s)) {}
-        bool write(const std::uint8_t* data, std::size_t n) override {
+        Check write(const std::uint8_t* data, std::size_t n) override {
             if (!port.done && port.after_bytes >= 0 && sent + n > static_cast<std::size_t>(port.after_bytes)) {
                 port.done = true;
                 port.action();
@@ -74,7 +74,7 @@ struct InterruptedPort final : PrinterPort {
             sent += n;
             return inner->write(data, n);
         }
-        bool close() override { return inner->close(); }
+        Check close() override { return inner->close(); }
         InterruptedPort& port;
         std::unique_ptr<StreamSink> inner;
         std::size_t sent = 0;

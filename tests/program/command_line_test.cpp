@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
@@ -258,6 +260,48 @@ TEST_P(CommandLineCases, StatusWordsAndBytes) {
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineCases, ::testing::ValuesIn(CASES),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A web page has no driver, printer, paper, copies or form of its own: one
+// line, exit 2, nothing opened.
+struct WebPageRefusal {
+    const char* name;
+    std::vector<std::string> args;  // "@" stands for the page's file
+    const char* option;             // what the line names
+};
+void PrintTo(const WebPageRefusal& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const WebPageRefusal WEB_PAGE_REFUSALS[] = {
+    {"fillable", {"--fillable", "-o", "@"}, "--fillable"},
+    {"fillable_paper_layout", {"-o", "@", "--fillable=paper", "--players", "3"}, "--fillable"},
+    {"driver", {"-d", "plain", "-o", "@"}, "--driver"},
+    {"printer_before", {"-P", "lpt1", "-o", "@"}, "--printer"},
+    {"printer_after", {"-o", "@", "-P", "office"}, "--printer"},
+    {"paper", {"--paper", "a4", "-o", "@"}, "--paper"},
+    {"two_pages", {"-n", "2", "-o", "@"}, "--pages other than 1"},
+    {"no_pages", {"--pages=0", "-o", "@"}, "--pages other than 1"},
+};
+// clang-format on
+
+class WebPageRefusals : public CommandLineRun, public ::testing::WithParamInterface<WebPageRefusal> {};
+
+TEST_P(WebPageRefusals, OneLineNothingOpened) {
+    for (const char* name : {"/notebook.html", "/NOTEBOOK.HTM"}) {
+        const std::string file = dir.path + name;
+        const Result r = command(GetParam().args, file);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"casepad: " + std::string(GetParam().option) +
+                                                            " does not go with a web page (an --output name ending in "
+                                                            ".html or .htm)"});
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(printer1.status_queries + printer2.status_queries, 0u);
+        EXPECT_EQ(printer1.opens + printer2.opens, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WebPageRefusals, ::testing::ValuesIn(WEB_PAGE_REFUSALS),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
 // A printer that is not ready: one line with the dialogue's text, exit 1,
 // and nothing opened.
 struct NotReadyCase {
@@ -340,6 +384,32 @@ TEST_F(CommandLineRun, PrinterFailingMidRunCountsTheWholePagesItTook) {
               std::vector<std::string>{"casepad: lpt1: output error: the device took no more; 2 of 5 pages written"});
     EXPECT_EQ(printer1.received.substr(0, HP_START.size() + 2 * page.size()), HP_START + repeated(page, 2));
     EXPECT_EQ(printer1.closes, 1u);
+}
+
+TEST_F(CommandLineRun, APrinterFailureNamesItsOwnCauseWhateverErrnoHoldsAfterIt) {
+    const std::string page = golden_page("hp", "master_clue");
+    struct Failure {
+        bool at_close;
+        int error;
+        std::string want;
+    };
+    // The fake printer leaves errno at EBADF after every failure.
+    const std::array<Failure, 4> cases{{
+        {false, EIO, "casepad: lpt1: output error: Input/output error; 2 of 5 pages written"},
+        {false, 0, "casepad: lpt1: output error: the device took no more; 2 of 5 pages written"},
+        {true, EPIPE, "casepad: lpt1: output error: Broken pipe; 5 of 5 pages written"},
+        {true, 0, "casepad: lpt1: output error: the device took no more; 5 of 5 pages written"},
+    }};
+    for (const Failure& c : cases) {
+        printer1.received.clear();
+        printer1.bytes_received = 0;
+        printer1.fail_error = c.error;
+        printer1.fail_close = c.at_close;
+        printer1.fail_after_bytes = c.at_close ? -1 : static_cast<long>(HP_START.size() + 2 * page.size() + 500);
+        const Result r = command({"-P", "lpt1", "-n", "5"});
+        EXPECT_EQ(r.status, 1) << c.want;
+        EXPECT_EQ(lines_of(r.err), std::vector<std::string>{c.want});
+    }
 }
 
 TEST_F(CommandLineRun, PrinterThatTakesNoJob) {

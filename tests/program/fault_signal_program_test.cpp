@@ -60,7 +60,7 @@ protected:
                 // The real exit, in the child.
                 machine.exit_handler = nullptr;
                 use_keys(source);
-                casepad_main();
+                casepad_main(settings);
             },
             ::testing::ExitedWithCode(status), "");
     }

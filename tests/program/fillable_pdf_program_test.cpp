@@ -646,19 +646,19 @@ protected:
         EXPECT_NE(sink, nullptr);
         if (sink == nullptr) return out;
         sink->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        closed_well = sink->close();
+        closed_well = sink->close().value;
         return out;
     }
     struct KeptSink final : StreamSink {
         std::string& out;
         int& writes_left;
         KeptSink(std::string& bytes, int& left) : out(bytes), writes_left(left) {}
-        bool write(const std::uint8_t* data, std::size_t n) override {
+        Check write(const std::uint8_t* data, std::size_t n) override {
             if (writes_left-- == 0) return false;
             out.append(reinterpret_cast<const char*>(data), n);
             return true;
         }
-        bool close() override { return true; }
+        Check close() override { return true; }
     };
     std::string saved(const std::string& pdf) {
         const std::string path = dir.path + "/sink.pdf";

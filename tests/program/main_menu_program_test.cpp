@@ -99,7 +99,7 @@ TEST_F(MainMenu, PickingClueShowsItAndTheTypeMenuThenOpensOnClue) {
 
     // Escape in the type menu kept Clue.
     EXPECT_EQ(row_text(screen_at(8), 23), status_line("Clue", 1));
-    EXPECT_EQ(notebook_type, NOTEBOOK_CLUE);
+    EXPECT_EQ(settings.notebook_type, NOTEBOOK_CLUE);
 }
 
 TEST_F(MainMenu, PageCountPromptShowsTheCurrentCountInAFourCellField) {
@@ -124,7 +124,7 @@ TEST_P(PageCount, EntryStoresTheDigitsOrLeavesTheCount) {
     const ScreenModel& next_pass = screen_at(3 + c.in.size());
     EXPECT_EQ(row_text(next_pass, 23), status_line("Master Clue", c.want.first));
     EXPECT_EQ(row_text(next_pass, 5, 28, 24), "Print Detective Notebook");
-    EXPECT_EQ(page_count, c.want.first);
+    EXPECT_EQ(settings.page_count, c.want.first);
     EXPECT_EQ(next_pass.bells, c.want.second);
 }
 
@@ -154,7 +154,7 @@ TEST_F(MainMenu, NonDigitInThePageCountComplainsOnRowZeroWithABeep) {
         EXPECT_EQ(row_text(s, 22, 28, 1), "1");
     }
     EXPECT_EQ(row_text(screen_at(4 + refused.size()), 23), status_line("Master Clue", 1));
-    EXPECT_EQ(page_count, 1);
+    EXPECT_EQ(settings.page_count, 1);
 }
 
 }  // namespace

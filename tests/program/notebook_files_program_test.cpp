@@ -209,8 +209,8 @@ TEST_F(NotebookFiles, MoreGamesThanFitScrollAndAllAreReachable) {
     EXPECT_EQ(row_text(screen_at(28), 23), status_line("Game 18", 1));
 
     // A number typed reaches a game that is not shown.
-    EXPECT_EQ(notebook_type, 25);
-    EXPECT_EQ(current_game().name, "Game 23");
+    EXPECT_EQ(settings.notebook_type, 25);
+    EXPECT_EQ(current_game(settings).name, "Game 23");
 }
 
 TEST_F(NotebookFiles, TheStatusLineCutsALongNameToItsField) {

@@ -56,7 +56,6 @@ TEST_P(PrintToFile, FileHoldsTheSetUpAndEveryPage) {
     EXPECT_EQ(row_text(after, 23), status_line(game.clue ? "Clue" : "Master Clue", count));
     // The stream is closed and nothing points at it any more.
     EXPECT_EQ(report_stream, nullptr);
-    EXPECT_EQ(page_layout.output_stream, nullptr);
 }
 
 std::string case_name(const ::testing::TestParamInfo<PrintToFile::ParamType>& info) {

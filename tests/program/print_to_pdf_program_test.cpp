@@ -382,7 +382,7 @@ TEST_F(PdfRun, ASignalDuringTheRunGivesAValidPdfOfThePagesSoFar) {
                 pending_signal = 0;
                 use_process_exit();
                 use_keys(source);
-                casepad_main();
+                casepad_main(settings);
             },
             ::testing::ExitedWithCode(sig == SIGINT ? EXIT_BREAK : 128 + sig), "");
         ASSERT_TRUE(qpdf_check(path));

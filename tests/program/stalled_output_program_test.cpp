@@ -128,8 +128,8 @@ TEST_P(StalledOutput, FirstSignalEndsTheProgramWithinASecond) {
                           set_pages(100),
                           choose(MENU_PRINT),
                           file_name(fifo)});
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
+    int timing[2];
+    ASSERT_EQ(::pipe(timing), 0);
     pipe_reader = reader;
     EXPECT_EXIT(
         {
@@ -138,17 +138,17 @@ TEST_P(StalledOutput, FirstSignalEndsTheProgramWithinASecond) {
             use_printer(0, printer);
             script.keys = presses;
             use_keys(this->script);
-            report_fd = report[1];
+            report_fd = timing[1];
             std::atexit(report_exit_time);
             signal_when_stalled(c.signal);
             watch_for_a_hang();
-            casepad_main();
+            casepad_main(settings);
         },
         ::testing::ExitedWithCode(c.status), "");
-    ::close(report[1]);
+    ::close(timing[1]);
     char figure[32] = {};
-    const ssize_t reported = ::read(report[0], figure, sizeof figure - 1);
-    ::close(report[0]);
+    const ssize_t reported = ::read(timing[0], figure, sizeof figure - 1);
+    ::close(timing[0]);
     ASSERT_GT(reported, 0) << "the child did not report its exit";
     EXPECT_LT(std::atol(figure), 1000) << "milliseconds from the signal to the exit";
 

@@ -1,6 +1,7 @@
 #include "support/fakes.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "devices/devices.h"
 #include "platform/keys.h"
@@ -10,6 +11,7 @@
 #include "report/report.h"
 #include "screen/screen.h"
 #include "shell/notebook.h"
+#include "web/web_page_file.h"
 
 namespace casepad::test {
 
@@ -19,23 +21,29 @@ constexpr unsigned MAX_EXTRA_ESCAPES = 200;
 
 struct FakeSink final : StreamSink {
     explicit FakeSink(FakePrinter& p) : printer(p) {}
-    bool write(const std::uint8_t* data, std::size_t n) override {
+    Check write(const std::uint8_t* data, std::size_t n) override {
         ++printer.writes;
         for (std::size_t i = 0; i < n; ++i) {
             if (printer.fail_after_bytes >= 0 &&
                 printer.bytes_received >= static_cast<std::size_t>(printer.fail_after_bytes)) {
                 printer.failed = true;
-                return false;
+                return failure();
             }
             if (printer.keep_bytes) printer.received.push_back(static_cast<char>(data[i]));
             ++printer.bytes_received;
         }
         return true;
     }
-    bool close() override {
+    Check close() override {
         ++printer.closes;
-        if (printer.fail_close) printer.failed = true;
-        return !printer.fail_close;
+        if (!printer.fail_close) return true;
+        printer.failed = true;
+        return failure();
+    }
+    Check failure() const {
+        // What a driver's calls after the failure would leave: never the reason.
+        errno = EBADF;
+        return {false, Reason{.text = {}, .error = printer.fail_error}};
     }
     FakePrinter& printer;
 };
@@ -86,6 +94,7 @@ Machine fake_machine(ScriptedKeys& keys, FakePrinter& printer1, FakePrinter& pri
     machine.printers = {&printer1, &printer2};
     machine.exit_handler = throw_program_exit;
     machine.disk_files = open_disk_file;  // disk files are real files
+    machine.web_pages = open_web_page_file;
     machine.pdf = pdf_rendition();
     return machine;
 }
@@ -94,7 +103,6 @@ void reset_program_state() {
     streams_close_all();
     reset_screen_toolkit();
     reset_devices();
-    reset_report();
     reset_notebook();
     // No notebook folders of the machine's: a test gives its own.
     use_notebook_folders({});

@@ -58,6 +58,9 @@ struct FakePrinter final : PrinterPort {
     bool fail_close = false;
     // Fail every write once this many bytes have arrived (negative: never).
     long fail_after_bytes = -1;
+    // The error number a failed write or close gives as its own (0: none);
+    // errno is then left at another's, as a library's later calls would.
+    int fail_error = 0;
     // Keep the bytes in received, or only count them.
     bool keep_bytes = true;
     std::string received;

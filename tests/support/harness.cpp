@@ -46,7 +46,7 @@ int ProgramTest::run(std::vector<std::uint16_t> keys_to_press) {
     script.keys = std::move(keys_to_press);
     script.next = 0;
     try {
-        return casepad_main();
+        return casepad_main(settings);
     } catch (const ProgramExit& e) {
         return e.status;
     }

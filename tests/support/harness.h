@@ -31,6 +31,10 @@ protected:
     // The program's own exit, which ends the process (death tests).
     void use_process_exit();
     ScriptedKeys script;
+    // What the entry routine runs on: a start's settings, which the menus change.
+    Settings settings;
+    // The report state that the tests' own page calls use (a run makes its own).
+    ReportState report;
     FakePrinter printer1;
     FakePrinter printer2;
     Machine machine;

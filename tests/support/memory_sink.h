@@ -10,7 +10,7 @@ namespace casepad::test {
 
 struct MemorySink final : StreamSink {
     explicit MemorySink(std::string& out) : bytes(out) {}
-    bool write(const std::uint8_t* data, std::size_t n) override {
+    Check write(const std::uint8_t* data, std::size_t n) override {
         bytes.append(reinterpret_cast<const char*>(data), n);
         return true;
     }

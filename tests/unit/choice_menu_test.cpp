@@ -215,43 +215,43 @@ TEST_F(ChoiceMenu, EscapeRestoresTheScreenUnderTheWindow) {
     EXPECT_EQ(l, 0);
     EXPECT_EQ(b, 24);
     EXPECT_EQ(r, 79);
-    EXPECT_EQ(window_stack_top, nullptr);
+    EXPECT_EQ(window_stack_top(), nullptr);
 }
 
 TEST_F(ChoiceMenu, CallersInsertModeComesBack) {
     const std::vector<std::string> texts = item_texts(12);
     std::vector<const char*> items;
     for (const auto& t : texts) items.push_back(t.c_str());
-    insert_mode = 1;
+    set_insert_mode(1);
     script.keys = keys({typed("12"), {kb::ENTER}});
     // Overtype inside the menu: 1 then 2 over the shown 1 is 12, not 11.
     EXPECT_EQ(choose_from_list(12, 1, 3, 20, 21, 60, items), 12);
-    EXPECT_EQ(insert_mode, 1);
+    EXPECT_EQ(insert_mode(), 1);
 
     EXPECT_EQ(choose({kb::ESCAPE}), MENU_ESCAPE);
-    EXPECT_EQ(insert_mode, 1);
+    EXPECT_EQ(insert_mode(), 1);
 
-    insert_mode = 0;
+    set_insert_mode(0);
     EXPECT_EQ(choose({kb::INSERT, kb::ENTER}), 1);
-    EXPECT_EQ(insert_mode, 0);
+    EXPECT_EQ(insert_mode(), 0);
 }
 
 TEST_F(ChoiceMenu, NoWindowGivesMinusTwoAndShowsNothing) {
     fill_screen_pattern();
     const ScreenModel before = screen_model();
     move_cursor(4, 4);
-    insert_mode = 1;
+    set_insert_mode(1);
     script.keys = {kb::ENTER};
     EXPECT_EQ(choose_from_list(4, 1, 10, 26, 25, 54, FOUR), MENU_NO_WINDOW);
     heap_fail_after(0);
     EXPECT_EQ(choose_from_list(4, 1, TOP, LEFT, BOTTOM, RIGHT, FOUR), MENU_NO_WINDOW);
     heap_fail_after(-1);
     EXPECT_TRUE(script.screens.empty());
-    EXPECT_EQ(insert_mode, 1);
+    EXPECT_EQ(insert_mode(), 1);
     EXPECT_EQ(cursor_row(), 4);
     EXPECT_EQ(cursor_col(), 4);
     for (int r = 0; r < SCREEN_ROWS; ++r) EXPECT_EQ(row_text(r), row_text(before, r));
-    EXPECT_EQ(window_stack_top, nullptr);
+    EXPECT_EQ(window_stack_top(), nullptr);
 }
 
 TEST_F(ChoiceMenu, TitleOffsets) {

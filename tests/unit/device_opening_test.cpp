@@ -79,22 +79,22 @@ protected:
     // Runs open_report_device and keeps the stream for closing.
     ReportStream* open(std::int16_t port, std::vector<std::uint16_t> k = {}) {
         press(std::move(k));
-        opened = open_report_device(port).value;
+        opened = open_report_device(settings, port).value;
         return opened;
     }
     // Puts the selection where no successful open would leave it.
     void mark_selection() {
-        current_port = PORT_LPT2;
+        settings.current_port = PORT_LPT2;
         current_driver = &driver_table[DRIVER_EPSON];
         report_stream = nullptr;
     }
     void expect_selection_unchanged() {
-        EXPECT_EQ(current_port, PORT_LPT2);
+        EXPECT_EQ(settings.current_port, PORT_LPT2);
         EXPECT_EQ(current_driver, &driver_table[DRIVER_EPSON]);
         EXPECT_EQ(report_stream, nullptr);
     }
     void expect_selection(std::int16_t port, std::int16_t driver, ReportStream* stream) {
-        EXPECT_EQ(current_port, port);
+        EXPECT_EQ(settings.current_port, port);
         EXPECT_EQ(current_driver, &driver_table[static_cast<std::size_t>(driver)]);
         EXPECT_EQ(report_stream, stream);
     }
@@ -176,7 +176,7 @@ TEST_F(DeviceOpening, NodeThatIsNoPrinterDoesNotExistAsADevice) {
     use_printer(1, other);
     EXPECT_EQ(port_status(PORT_LPT2), PORT_NO_DEVICE);
     EXPECT_EQ(other.status_queries, 0u);
-    EXPECT_EQ(open_port_stream(PORT_LPT2, "").value, nullptr);
+    EXPECT_EQ(open_port_stream(settings, PORT_LPT2, "").value, nullptr);
     EXPECT_EQ(other.opens, 0u);
 }
 
@@ -275,32 +275,32 @@ TEST_F(DeviceOpening, ScreenAndDiskFileNeedNoDialogue) {
 // ---- open_port_stream ---------------------------------------------------------------
 
 TEST_F(DeviceOpening, ScreenPortStreamIsTheConsole) {
-    EXPECT_EQ(open_port_stream(PORT_SCREEN, "").value, console_stream());
+    EXPECT_EQ(open_port_stream(settings, PORT_SCREEN, "").value, console_stream());
     EXPECT_EQ(printer1.status_queries + printer2.status_queries, 0u);
 }
 
 TEST_F(DeviceOpening, UnknownPortHasNoStream) {
-    EXPECT_EQ(open_port_stream(4, "x").value, nullptr);
-    EXPECT_EQ(open_port_stream(-1, "x").value, nullptr);
+    EXPECT_EQ(open_port_stream(settings, 4, "x").value, nullptr);
+    EXPECT_EQ(open_port_stream(settings, -1, "x").value, nullptr);
 }
 
 TEST_F(DeviceOpening, ParallelPortOpensOnlyWhenReady) {
     printer2.statuses = {0x10};
-    EXPECT_EQ(open_port_stream(PORT_LPT2, "").value, nullptr);
+    EXPECT_EQ(open_port_stream(settings, PORT_LPT2, "").value, nullptr);
     EXPECT_EQ(printer2.opens, 0u);
     printer2.statuses = {0x90};
-    opened = open_port_stream(PORT_LPT2, "").value;
+    opened = open_port_stream(settings, PORT_LPT2, "").value;
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(printer2.opens, 1u);
     EXPECT_EQ(printer1.opens, 0u);
     printer1.refuse_open = true;
-    EXPECT_EQ(open_port_stream(PORT_LPT1, "").value, nullptr);
+    EXPECT_EQ(open_port_stream(settings, PORT_LPT1, "").value, nullptr);
 }
 
 // ---- open_report_device: Screen and parallel printers ------------------------------
 
 TEST_F(DeviceOpening, ScreenPortWithEpsonWritesTheResetToTheConsole) {
-    port_driver_map[PORT_SCREEN] = DRIVER_EPSON;
+    settings.port_driver_map[PORT_SCREEN] = DRIVER_EPSON;
     current_driver = &driver_table[DRIVER_PLAIN];
     move_cursor(12, 40);
     ReportStream* s = open(PORT_SCREEN);
@@ -336,7 +336,7 @@ TEST_F(DeviceOpening, LaserjetOnPrinterOneGetsEscEFirstAndAtOnce) {
 }
 
 TEST_F(DeviceOpening, EpsonOnPrinterTwoGetsEscAt) {
-    port_driver_map[PORT_LPT2] = DRIVER_EPSON;
+    settings.port_driver_map[PORT_LPT2] = DRIVER_EPSON;
     ReportStream* s = open(PORT_LPT2);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(printer2.received, std::string("\x1b@"));
@@ -345,7 +345,7 @@ TEST_F(DeviceOpening, EpsonOnPrinterTwoGetsEscAt) {
 }
 
 TEST_F(DeviceOpening, EpsonResetStartsWithTheDriversEscapeCharacter) {
-    port_driver_map[PORT_LPT1] = DRIVER_EPSON;
+    settings.port_driver_map[PORT_LPT1] = DRIVER_EPSON;
     driver_table[DRIVER_EPSON].escape_char = 0x1C;
     ASSERT_NE(open(PORT_LPT1), nullptr);
     EXPECT_EQ(printer1.received, std::string("\x1c@"));
@@ -358,11 +358,11 @@ TEST_F(DeviceOpening, PrinterIsOpenedForItsDriversLanguage) {
                                                          {DRIVER_EPSON, PrinterLanguage::ESC_P, "epson"},
                                                          {DRIVER_HP_LASERJET, PrinterLanguage::PCL, "hp"},
                                                          {DRIVER_PLAIN, PrinterLanguage::PLAIN_TEXT, "plain"}};
-    report_title = "Clue detective notebook";
-    report_paper = "a4";
+    settings.report_title = "Clue detective notebook";
+    settings.report_paper = "a4";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        port_driver_map[PORT_LPT2] = c.in;
+        settings.port_driver_map[PORT_LPT2] = c.in;
         ReportStream* s = open(PORT_LPT2);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(printer2.last_request.language, c.want);
@@ -375,7 +375,7 @@ TEST_F(DeviceOpening, PrinterIsOpenedForItsDriversLanguage) {
 
 TEST_F(DeviceOpening, PlainAndScreenDriversOnAPrinterSendNoReset) {
     for (const std::int16_t driver : {DRIVER_PLAIN, DRIVER_SCREEN}) {
-        port_driver_map[PORT_LPT1] = driver;
+        settings.port_driver_map[PORT_LPT1] = driver;
         printer1.received.clear();
         ReportStream* s = open(PORT_LPT1);
         ASSERT_NE(s, nullptr);
@@ -516,7 +516,7 @@ TEST_F(DeviceOpening, ExistingFileIsReplacedWhenTheNewOneIsClosed) {
 }
 
 TEST_F(DeviceOpening, EpsonResetOnTheDiskFile) {
-    port_driver_map[PORT_DISK_FILE] = DRIVER_EPSON;
+    settings.port_driver_map[PORT_DISK_FILE] = DRIVER_EPSON;
     const std::string path = dir.path + "/epson.prn";
     ReportStream* s = open(PORT_DISK_FILE, name_keys(path));
     ASSERT_NE(s, nullptr);
@@ -527,7 +527,7 @@ TEST_F(DeviceOpening, EpsonResetOnTheDiskFile) {
 }
 
 TEST_F(DeviceOpening, LaserjetResetOnTheDiskFile) {
-    port_driver_map[PORT_DISK_FILE] = DRIVER_HP_LASERJET;
+    settings.port_driver_map[PORT_DISK_FILE] = DRIVER_HP_LASERJET;
     const std::string path = dir.path + "/hp.prn";
     ReportStream* s = open(PORT_DISK_FILE, name_keys(path));
     ASSERT_NE(s, nullptr);

@@ -35,6 +35,7 @@ protected:
         for (const NotebookProblem& p : find_notebooks()) out.push_back(problem_line(p));
         return out;
     }
+    Settings settings;
     TempDir dir;
     std::string user = dir.path + "/config/casepad/notebooks";
     std::string system = dir.path + "/share/casepad/notebooks";
@@ -45,8 +46,8 @@ TEST_F(GameCatalogue, WithoutFilesThereAreTheTwoBuiltIn) {
     ASSERT_EQ(games().size(), 2u);
     EXPECT_EQ(games()[0].name, "Clue");
     EXPECT_EQ(games()[1].name, "Master Clue");
-    EXPECT_EQ(current_game().word, "master-clue");
-    EXPECT_EQ(current_game_name(), "Master Clue");
+    EXPECT_EQ(current_game(settings).word, "master-clue");
+    EXPECT_EQ(current_game_name(settings), "Master Clue");
 }
 
 TEST_F(GameCatalogue, FoldersGiveGamesInNameOrderTheUsersFileWinning) {
@@ -81,10 +82,10 @@ TEST_F(GameCatalogue, FoldersGiveGamesInNameOrderTheUsersFileWinning) {
     EXPECT_EQ(find_notebooks().size(), 2u);
     EXPECT_EQ(games().size(), 5u);
 
-    notebook_type = 5;
-    EXPECT_EQ(current_game_name(), "Zoo Caf\xc3\xa9");
-    notebook_type = 9;  // no such game: the default's
-    EXPECT_EQ(current_game().word, "master-clue");
+    settings.notebook_type = 5;
+    EXPECT_EQ(current_game_name(settings), "Zoo Caf\xc3\xa9");
+    settings.notebook_type = 9;  // no such game: the default's
+    EXPECT_EQ(current_game(settings).word, "master-clue");
 }
 
 TEST_F(GameCatalogue, FilesThatCannotBeReadAreLeftOutWithTheirReason) {

@@ -48,7 +48,7 @@ TEST_P(EditNumber, KeysGiveTextLengthPositionAndResult) {
     const EditCase& c = GetParam();
     fill_screen_pattern();
     show_message_line(0, STATUS, 112, 112);
-    insert_mode = c.insert_before;
+    set_insert_mode(c.insert_before);
     script.keys = c.keys;
     std::vector<char> buffer(128, '\0');
     std::strcpy(buffer.data(), c.initial);
@@ -64,7 +64,7 @@ TEST_P(EditNumber, KeysGiveTextLengthPositionAndResult) {
     EXPECT_EQ(last.cursor_row, FIELD_ROW);
     EXPECT_EQ(last.cursor_col, FIELD_COL + c.pos);
     EXPECT_EQ(screen_model().bells, c.bells);
-    EXPECT_EQ(insert_mode, c.insert_after);
+    EXPECT_EQ(insert_mode(), c.insert_after);
 
     const std::string expected_row0 = c.message != nullptr ? " " + *c.message : std::string(" ") + STATUS;
     EXPECT_EQ(row_text(last, 0, 0, static_cast<int>(expected_row0.size())), expected_row0);
@@ -205,7 +205,7 @@ TEST_F(LineEditor, ComplaintLeavesTheCursorInTheField) {
 TEST_F(LineEditor, InsertModeOutlivesTheEdit) {
     char text[8] = "";
     edit(text, 4, 0, {kb::INSERT, kb::ENTER});
-    EXPECT_EQ(insert_mode, 1);
+    EXPECT_EQ(insert_mode(), 1);
     char again[8] = "ac";
     edit(again, 4, 0, keys({{kb::RIGHT}, typed("b"), {kb::ENTER}}));
     EXPECT_STREQ(again, "abc");

@@ -45,11 +45,11 @@ protected:
         std::string delivered;
         ReportStream* stream = stream_open(std::make_unique<MemorySink>(delivered));
         current_driver = &driver_table[static_cast<std::size_t>(c.driver)];
-        notebook_type = c.game;
-        player_count = c.players;
-        compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
-        page_number = 0;
-        print_notebook_page(stream);
+        settings.notebook_type = c.game;
+        settings.player_count = c.players;
+        compute_page_geometry(*current_driver, report, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
+        report.page_number = 0;
+        print_notebook_page(stream, report, settings);
         stream_close(stream, nullptr);  // before delivered goes
         const std::string& text = delivered;
         std::vector<std::string> lines;
@@ -64,7 +64,7 @@ TEST_F(NotebookForm, EveryFieldLiesOnItsCellOfThePage) {
     for (const FormCase& c : form_cases) {
         SCOPED_TRACE(testing::Message() << "driver " << c.driver << " game " << c.game << " players " << c.players);
         const std::vector<std::string> lines = page(c);
-        const Game& game = current_game();
+        const Game& game = current_game(settings);
         const std::vector<FormField> form = notebook_form(game, c.players);
         const char rule = static_cast<char>(current_driver->rule_char);
         const char box = static_cast<char>(current_driver->box_char);

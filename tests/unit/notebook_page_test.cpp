@@ -57,9 +57,9 @@ protected:
     // The state of a run on this driver and game, at its first page.
     void start_run(std::int16_t driver, std::int16_t game) {
         current_driver = &driver_table[static_cast<std::size_t>(driver)];
-        notebook_type = game;
-        compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
-        page_number = 1;
+        settings.notebook_type = game;
+        compute_page_geometry(*current_driver, report, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
+        report.page_number = 1;
     }
     // Everything the page wrote, delivered or still in the buffer.
     std::string written() const { return delivered + buffered(stream); }
@@ -75,7 +75,7 @@ TEST_F(NotebookPage, WholePagesMatchTheGoldenPages) {
         script.keys = {kb::for_char(' ')};  // the Screen's prompt
         script.next = 0;
         start_run(c.driver, c.game);
-        EXPECT_EQ(print_notebook_page(stream), 1);
+        EXPECT_EQ(print_notebook_page(stream, report, settings), 1);
         const std::string page = written();
         EXPECT_EQ(page, fixture(c.fixture));
 
@@ -90,13 +90,13 @@ TEST_F(NotebookPage, WholePagesMatchTheGoldenPages) {
         if (c.driver == DRIVER_SCREEN) {
             // Nothing ejected: the page ends with a key prompt and the lines are counted.
             EXPECT_EQ(script.next, 1u);
-            EXPECT_EQ(page_line, c.game == NOTEBOOK_CLUE ? 36 : 45);
+            EXPECT_EQ(report.page_line, c.game == NOTEBOOK_CLUE ? 36 : 45);
         } else {
             // Printed pages go out whole and leave the counters at the top of the next sheet.
             EXPECT_EQ(stream->used, 0u);
             EXPECT_EQ(script.next, 0u);
-            EXPECT_EQ(page_line, 0);
-            EXPECT_EQ(print_column, 0);
+            EXPECT_EQ(report.page_line, 0);
+            EXPECT_EQ(report.print_column, 0);
         }
     }
 }
@@ -117,13 +117,13 @@ TEST_F(NotebookPage, PlayersPagesMatchTheGoldenPages) {
                 script.keys = {kb::for_char(' ')};
                 script.next = 0;
                 start_run(driver, game);
-                player_count = players;
-                EXPECT_EQ(print_notebook_page(stream), 1);
+                settings.player_count = players;
+                EXPECT_EQ(print_notebook_page(stream, report, settings), 1);
                 const std::string page = written();
                 EXPECT_EQ(page, fixture(name));
                 // The sheet holds it: no line past the rule, none past the sheet's end.
                 const auto lines = std::count(page.begin(), page.end(), '\n');
-                EXPECT_EQ(lines, driver == DRIVER_PLAIN ? PAGE_LINES : page_lines(current_game(), players));
+                EXPECT_EQ(lines, driver == DRIVER_PLAIN ? PAGE_LINES : page_lines(current_game(settings), players));
                 if (driver != DRIVER_EPSON) {
                     for (std::size_t at = 0, end; (end = page.find("\r\n", at)) != std::string::npos; at = end + 2) {
                         EXPECT_LE(end - at, std::size_t{RULE_LENGTH});
@@ -140,8 +140,8 @@ TEST_F(NotebookPage, ScreenPagesNeverUseTabs) {
         stream->used = 0;
         delivered.clear();
         start_run(d, NOTEBOOK_MASTER_CLUE);
-        page_number = 0;  // no page end
-        print_notebook_page(stream);
+        report.page_number = 0;  // no page end
+        print_notebook_page(stream, report, settings);
         EXPECT_EQ(written().find('\t'), std::string::npos) << d;
     }
 }
@@ -149,7 +149,7 @@ TEST_F(NotebookPage, ScreenPagesNeverUseTabs) {
 TEST_F(NotebookPage, EscapeAtTheScreenPromptStopsTheRun) {
     script.keys = {kb::ESCAPE};
     start_run(DRIVER_SCREEN, NOTEBOOK_CLUE);
-    EXPECT_EQ(print_notebook_page(stream), 0);
+    EXPECT_EQ(print_notebook_page(stream, report, settings), 0);
     EXPECT_EQ(written(), fixture("page_screen_clue.bin"));
 }
 
@@ -160,8 +160,8 @@ TEST_F(NotebookPage, EveryPlainPageFillsItsOwnSheet) {
         const std::string one = fixture(game == NOTEBOOK_CLUE ? "page_plain_clue.bin" : "page_plain_master_clue.bin");
         std::string expected;
         for (std::int16_t page = 1; page <= 3; ++page) {
-            page_number = page;
-            EXPECT_EQ(print_notebook_page(stream), 1);
+            report.page_number = page;
+            EXPECT_EQ(print_notebook_page(stream, report, settings), 1);
             expected += one;
         }
         EXPECT_EQ(delivered, expected);
@@ -173,7 +173,7 @@ TEST_F(NotebookPage, ThePageEndGoesToThePagesStream) {
     std::string other;
     report_stream = stream_open(std::make_unique<MemorySink>(other));
     start_run(DRIVER_HP_LASERJET, NOTEBOOK_CLUE);
-    EXPECT_EQ(print_notebook_page(stream), 1);
+    EXPECT_EQ(print_notebook_page(stream, report, settings), 1);
     EXPECT_EQ(delivered, fixture("page_hp_clue.bin"));
     EXPECT_EQ(other, "");
     EXPECT_EQ(report_stream->used, 0u);
@@ -181,39 +181,39 @@ TEST_F(NotebookPage, ThePageEndGoesToThePagesStream) {
 
 TEST_F(NotebookPage, LineGroupsByColumn) {
     start_run(DRIVER_PLAIN, NOTEBOOK_CLUE);
-    print_column = 11;
+    report.print_column = 11;
     print_rule(stream, 5);
     EXPECT_EQ(buffered(stream), "-----");
-    EXPECT_EQ(print_column, 11);  // a rule does not move the print column
+    EXPECT_EQ(report.print_column, 11);  // a rule does not move the print column
 
     stream->used = 0;
-    page_line = 0;
-    print_name_row(stream, "Hall");
+    report.page_line = 0;
+    print_name_row(stream, report, settings, "Hall");
     EXPECT_EQ(buffered(stream), "Hall" + std::string(12, ' ') + "|_|" + std::string(20, ' ') + "|Hall" +
                                     std::string(12, ' ') + "|_|" + std::string(19, ' ') + "|\r\n");
-    EXPECT_EQ(print_column, 0);
-    EXPECT_EQ(page_line, 1);
+    EXPECT_EQ(report.print_column, 0);
+    EXPECT_EQ(report.page_line, 1);
 
     stream->used = 0;
-    print_section_heading(stream, "ROOMS");
+    print_section_heading(stream, report, "ROOMS");
     const std::string rule(79, '-');
     EXPECT_EQ(buffered(stream),
               rule + "\r\nROOMS" + std::string(34, ' ') + "|ROOMS" + std::string(33, ' ') + "|\r\n" + rule + "\r\n");
-    EXPECT_EQ(print_column, 0);
-    EXPECT_EQ(page_line, 4);
+    EXPECT_EQ(report.print_column, 0);
+    EXPECT_EQ(report.page_line, 4);
 
     stream->used = 0;
-    print_page_heading(stream);
+    print_page_heading(stream, report, settings);
     EXPECT_EQ(buffered(stream), "\r\n\r\n\r\n" + rule + "\r\n" + std::string(31, ' ') + "DETECTIVE NOTEBOOK\r\n");
-    EXPECT_EQ(print_column, 0);
-    EXPECT_EQ(page_line, 9);
+    EXPECT_EQ(report.print_column, 0);
+    EXPECT_EQ(report.page_line, 9);
 }
 
 TEST_F(NotebookPage, EpsonLineGroupsUseTheTabStops) {
     start_run(DRIVER_EPSON, NOTEBOOK_MASTER_CLUE);
-    print_name_row(stream, "Carriage House");
-    print_section_heading(stream, "WEAPONS");
-    print_page_heading(stream);
+    print_name_row(stream, report, settings, "Carriage House");
+    print_section_heading(stream, report, "WEAPONS");
+    print_page_heading(stream, report, settings);
     const std::string rule(79, '-');
     EXPECT_EQ(buffered(stream), "Carriage House\t|_|\t|Carriage House\t|_|\t|\r\n" + rule +
                                     "\r\nWEAPONS\t\t|WEAPONS\t\t|\r\n" + rule + "\r\n" + "\r\n\r\n\r\n" + rule +
@@ -224,7 +224,7 @@ TEST_F(NotebookPage, ScreenPagesScrollUpTheConsole) {
     script.keys = {kb::for_char('x')};
     start_run(DRIVER_SCREEN, NOTEBOOK_MASTER_CLUE);
     move_cursor(23, 0);
-    EXPECT_EQ(print_notebook_page(console_stream()), 1);
+    EXPECT_EQ(print_notebook_page(console_stream(), report, settings), 1);
     ASSERT_EQ(script.screens.size(), 1u);
     const ScreenModel& shown = script.screens[0];
     // The last name row stands above the prompt, which covers the closing rule.

@@ -38,7 +38,7 @@ protected:
     }
     void geometry_for(std::int16_t driver) {
         current_driver = &driver_table[static_cast<std::size_t>(driver)];
-        compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
+        compute_page_geometry(*current_driver, report, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
     }
     std::string delivered;
     ReportStream* stream = nullptr;
@@ -87,27 +87,27 @@ TEST_F(PageEnd, PadToColumn) {
     // clang-format on
     for (const Case& c : cases) {
         stream->used = 0;
-        print_column = c.from;
-        pad_to_column(stream, c.target, c.stops.data(), driver_table[static_cast<std::size_t>(c.driver)]);
+        report.print_column = c.from;
+        pad_to_column(stream, report, c.target, c.stops.data(), driver_table[static_cast<std::size_t>(c.driver)]);
         EXPECT_EQ(buffered(stream), c.bytes) << "driver " << c.driver << " from " << c.from << " to " << c.target;
-        EXPECT_EQ(print_column, c.column) << "driver " << c.driver << " from " << c.from << " to " << c.target;
+        EXPECT_EQ(report.print_column, c.column) << "driver " << c.driver << " from " << c.from << " to " << c.target;
     }
 }
 
 TEST_F(PageEnd, PadToColumnUsesTheDriversTabCharacter) {
     PrinterDriver driver = driver_table[DRIVER_EPSON];
     driver.tab_char = '>';
-    print_column = 0;
-    pad_to_column(stream, 40, column_stops.data(), driver);
+    report.print_column = 0;
+    pad_to_column(stream, report, 40, column_stops.data(), driver);
     EXPECT_EQ(buffered(stream), ">> ");
-    EXPECT_EQ(print_column, 40);
+    EXPECT_EQ(report.print_column, 40);
 }
 
 TEST_F(PageEnd, LineEndIsCrLfAndOneMoreLine) {
-    page_line = 7;
-    write_line_end(stream);
+    report.page_line = 7;
+    write_line_end(stream, report);
     EXPECT_EQ(buffered(stream), "\r\n");
-    EXPECT_EQ(page_line, 8);
+    EXPECT_EQ(report.page_line, 8);
 }
 
 TEST_F(PageEnd, EjectWithFormFeedPutsTheCountersBackFromTheDriver) {
@@ -116,13 +116,13 @@ TEST_F(PageEnd, EjectWithFormFeedPutsTheCountersBackFromTheDriver) {
         PrinterDriver driver = driver_table[static_cast<std::size_t>(d)];
         driver.left_margin_columns = 4;
         driver.top_margin_lines = 2;
-        lines_per_page = 66;
-        page_line = 45;
-        print_column = 30;
-        eject_page(stream, driver);
+        report.lines_per_page = 66;
+        report.page_line = 45;
+        report.print_column = 30;
+        eject_page(stream, report, driver);
         EXPECT_EQ(buffered(stream), "\x0c") << d;
-        EXPECT_EQ(page_line, 2);
-        EXPECT_EQ(print_column, 4);
+        EXPECT_EQ(report.page_line, 2);
+        EXPECT_EQ(report.print_column, 4);
     }
 }
 
@@ -131,15 +131,15 @@ TEST_F(PageEnd, EjectWithoutFormFeedFillsTheSheet) {
     for (const Case c :
          {Case{45, 21}, Case{36, 30}, Case{0, 66}, Case{65, 1}, Case{66, 0}, Case{70, 0}, Case{-2, 68}}) {
         stream->used = 0;
-        lines_per_page = 66;
-        page_line = c.in;
-        print_column = 9;
-        eject_page(stream, driver_table[DRIVER_PLAIN]);
+        report.lines_per_page = 66;
+        report.page_line = c.in;
+        report.print_column = 9;
+        eject_page(stream, report, driver_table[DRIVER_PLAIN]);
         std::string expected;
         for (std::size_t i = 0; i < c.want; ++i) expected += "\r\n";
         EXPECT_EQ(buffered(stream), expected) << c;
-        EXPECT_EQ(page_line, 0);
-        EXPECT_EQ(print_column, 0);
+        EXPECT_EQ(report.page_line, 0);
+        EXPECT_EQ(report.print_column, 0);
     }
 }
 
@@ -147,28 +147,28 @@ TEST_F(PageEnd, PrinterPagesEndWithFormFeedAndFlush) {
     for (const std::int16_t d : {DRIVER_EPSON, DRIVER_HP_LASERJET}) {
         delivered.clear();
         geometry_for(d);
-        page_number = 1;
+        report.page_number = 1;
         stream_puts(stream, "page");
-        page_line = 45;
-        EXPECT_EQ(end_of_page(stream, *current_driver), 1) << d;
+        report.page_line = 45;
+        EXPECT_EQ(end_of_page(stream, report, *current_driver), 1) << d;
         EXPECT_EQ(delivered, "page\x0c") << d;
         EXPECT_EQ(stream->used, 0u);
-        EXPECT_EQ(page_line, 0);
-        EXPECT_EQ(print_column, 0);
+        EXPECT_EQ(report.page_line, 0);
+        EXPECT_EQ(report.print_column, 0);
     }
     EXPECT_TRUE(script.screens.empty());
 }
 
 TEST_F(PageEnd, PlainPagesAreFilledTo66LinesAndFlushed) {
     geometry_for(DRIVER_PLAIN);
-    page_number = 3;
-    for (int i = 0; i < 45; ++i) write_line_end(stream);
-    EXPECT_EQ(end_of_page(stream, *current_driver), 1);
+    report.page_number = 3;
+    for (int i = 0; i < 45; ++i) write_line_end(stream, report);
+    EXPECT_EQ(end_of_page(stream, report, *current_driver), 1);
     std::string expected;
     for (int i = 0; i < 66; ++i) expected += "\r\n";
     EXPECT_EQ(delivered, expected);
     EXPECT_EQ(stream->used, 0u);
-    EXPECT_EQ(page_line, 0);
+    EXPECT_EQ(report.page_line, 0);
     EXPECT_TRUE(script.screens.empty());
 }
 
@@ -179,11 +179,11 @@ TEST_F(PageEnd, ScreenPromptOnRow23) {
         script.next = 0;
         script.screens.clear();
         geometry_for(DRIVER_SCREEN);
-        page_number = 1;
-        page_line = 45;
-        print_column = 5;
+        report.page_number = 1;
+        report.page_line = 45;
+        report.print_column = 5;
         stream_putc(stream, 'p');
-        EXPECT_EQ(end_of_page(stream, *current_driver), c.want) << c;
+        EXPECT_EQ(end_of_page(stream, report, *current_driver), c.want) << c;
         ASSERT_EQ(script.screens.size(), 1u);
         const ScreenModel& shown = script.screens[0];
         EXPECT_EQ(row_text(shown, 23),
@@ -192,15 +192,15 @@ TEST_F(PageEnd, ScreenPromptOnRow23) {
         // Nothing ejected or flushed, the counters left alone.
         EXPECT_EQ(buffered(stream), "p");
         EXPECT_EQ(delivered, "");
-        EXPECT_EQ(page_line, 45);
-        EXPECT_EQ(print_column, 5);
+        EXPECT_EQ(report.page_line, 45);
+        EXPECT_EQ(report.print_column, 5);
         stream->used = 0;
     }
 }
 
 // Records where it is told that pages end.
 struct PageEndSink final : StreamSink {
-    bool write(const std::uint8_t*, std::size_t n) override {
+    Check write(const std::uint8_t*, std::size_t n) override {
         taken += n;
         return true;
     }
@@ -216,17 +216,17 @@ TEST_F(PageEnd, ScreenPageEndTellsTheSinkWhereThePageEnds) {
     PageEndSink* sink = owned.get();
     ReportStream* screen_file = stream_open(std::move(owned));
     geometry_for(DRIVER_SCREEN);
-    page_number = 1;
+    report.page_number = 1;
     script.keys = {kb::ENTER, kb::ENTER, kb::ENTER};
     stream_puts(screen_file, "one\n");
-    EXPECT_EQ(end_of_page(screen_file, *current_driver), 1);
+    EXPECT_EQ(end_of_page(screen_file, report, *current_driver), 1);
     stream_puts(screen_file, std::string(5000, 'x'));
-    EXPECT_EQ(end_of_page(screen_file, *current_driver), 1);
+    EXPECT_EQ(end_of_page(screen_file, report, *current_driver), 1);
     EXPECT_EQ(sink->ends, (std::vector<std::uint64_t>{5, 5005}));
     EXPECT_LT(sink->taken, 5005u) << "the page end delivers nothing";
     // Printer drivers end their pages with bytes: the sink is told nothing.
     geometry_for(DRIVER_EPSON);
-    EXPECT_EQ(end_of_page(screen_file, *current_driver), 1);
+    EXPECT_EQ(end_of_page(screen_file, report, *current_driver), 1);
     EXPECT_EQ(sink->ends.size(), 2u);
     stream_close(screen_file);
 }
@@ -241,16 +241,16 @@ TEST_F(PageEnd, BeforeTheFirstPageNothingHappens) {
                                                               &driver_table[DRIVER_PLAIN], &pausing};
     for (const PrinterDriver* driver : drivers) {
         current_driver = &driver_table[static_cast<std::size_t>(driver->driver_type)];
-        compute_page_geometry(*current_driver, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
-        ASSERT_EQ(page_number, 0);
+        compute_page_geometry(*current_driver, report, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
+        ASSERT_EQ(report.page_number, 0);
         stream_putc(stream, 'p');
-        page_line = 10;
-        print_column = 7;
-        EXPECT_EQ(end_of_page(stream, *driver), 1) << driver->driver_type;
+        report.page_line = 10;
+        report.print_column = 7;
+        EXPECT_EQ(end_of_page(stream, report, *driver), 1) << driver->driver_type;
         EXPECT_EQ(buffered(stream), "p");
         EXPECT_EQ(delivered, "");
-        EXPECT_EQ(page_line, 10);
-        EXPECT_EQ(print_column, 7);
+        EXPECT_EQ(report.page_line, 10);
+        EXPECT_EQ(report.print_column, 7);
         stream->used = 0;
     }
     EXPECT_TRUE(script.screens.empty());
@@ -263,13 +263,13 @@ protected:
     std::int16_t page_end_with(std::vector<std::uint16_t> keys_to_press) {
         PrinterDriver pausing = driver_table[DRIVER_EPSON];
         pausing.pause_each_page = 1;
-        compute_page_geometry(pausing, page_layout, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
-        page_number = 2;
+        compute_page_geometry(pausing, report, port_table[PORT_SCREEN].pitch, paper_sizes[0]);
+        report.page_number = 2;
         stream_puts(stream, "page");
         script.keys = std::move(keys_to_press);
         script.next = 0;
         use_keys(watching);
-        return end_of_page(stream, pausing);
+        return end_of_page(stream, report, pausing);
     }
     WatchingKeys watching{script, delivered};
 };
@@ -311,8 +311,8 @@ TEST_F(PauseMenu, OnlyAPauseFlagOfOneAsks) {
     PrinterDriver driver = driver_table[DRIVER_HP_LASERJET];
     for (const std::int16_t flag : {0, 2, -1}) {
         driver.pause_each_page = flag;
-        page_number = 1;
-        EXPECT_EQ(end_of_page(stream, driver), 1) << flag;
+        report.page_number = 1;
+        EXPECT_EQ(end_of_page(stream, report, driver), 1) << flag;
     }
     EXPECT_TRUE(script.screens.empty());
     EXPECT_EQ(delivered, "\x0c\x0c\x0c");

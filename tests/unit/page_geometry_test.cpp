@@ -18,8 +18,8 @@ protected:
     }
     // One run's geometry for a driver of the table, on the Screen port's pitch.
     void run_for(std::int16_t driver, const PaperSize& paper) {
-        compute_page_geometry(driver_table[static_cast<std::size_t>(driver)], page_layout,
-                              port_table[PORT_SCREEN].pitch, paper);
+        compute_page_geometry(driver_table[static_cast<std::size_t>(driver)], report, port_table[PORT_SCREEN].pitch,
+                              paper);
     }
 };
 
@@ -41,32 +41,32 @@ constexpr Expected letter_results[] = {
 };
 // clang-format on
 
-void expect_results(const Expected& e) {
+void expect_results(const ReportState& report, const Expected& e) {
     SCOPED_TRACE(testing::Message() << "driver " << e.driver);
     const PrinterDriver& d = driver_table[static_cast<std::size_t>(e.driver)];
     EXPECT_EQ(d.top_margin_lines, e.top_margin_lines);
     EXPECT_EQ(d.bottom_margin_lines, e.bottom_margin_lines);
-    EXPECT_EQ(page_layout.margin_top_lines, e.margin_top_lines);
-    EXPECT_EQ(page_layout.margin_bottom_lines, e.margin_bottom_lines);
-    EXPECT_EQ(lines_per_page, e.lines_per_page);
-    EXPECT_EQ(page_layout.length_lines, e.lines_per_page);
-    EXPECT_EQ(body_lines, e.body_lines);
-    EXPECT_EQ(page_line, e.page_line);
-    EXPECT_EQ(print_column, e.print_column);
+    EXPECT_EQ(report.page_layout.margin_top_lines, e.margin_top_lines);
+    EXPECT_EQ(report.page_layout.margin_bottom_lines, e.margin_bottom_lines);
+    EXPECT_EQ(report.lines_per_page, e.lines_per_page);
+    EXPECT_EQ(report.page_layout.length_lines, e.lines_per_page);
+    EXPECT_EQ(report.body_lines, e.body_lines);
+    EXPECT_EQ(report.page_line, e.page_line);
+    EXPECT_EQ(report.print_column, e.print_column);
     EXPECT_EQ(d.left_unprintable_columns, e.left_unprintable_columns);
     EXPECT_EQ(d.right_unprintable_columns, e.right_unprintable_columns);
     EXPECT_EQ(d.left_margin_columns, 0);
     EXPECT_EQ(d.right_margin_columns, 0);
-    EXPECT_EQ(page_number, 0);
+    EXPECT_EQ(report.page_number, 0);
 }
 
 TEST_F(PageGeometry, LetterResultsForEveryDriver) {
     for (const Expected& e : letter_results) {
-        page_number = 9;
-        page_line = 40;
-        print_column = 12;
+        report.page_number = 9;
+        report.page_line = 40;
+        report.print_column = 12;
         run_for(e.driver, paper_sizes[0]);
-        expect_results(e);
+        expect_results(report, e);
     }
 }
 
@@ -79,7 +79,7 @@ TEST_F(PageGeometry, TwoRunsInARowGiveTheSameResults) {
         SCOPED_TRACE(testing::Message() << "run " << run + 1);
         for (const Expected& e : letter_results) {
             run_for(e.driver, paper_sizes[0]);
-            expect_results(e);
+            expect_results(report, e);
         }
     }
 }
@@ -88,21 +88,21 @@ TEST_F(PageGeometry, PaperLengthZeroIsElevenInches) {
     const PaperSize none{8.5, 0.0, 1};
     for (const Expected& e : letter_results) {
         run_for(e.driver, none);
-        expect_results(e);
+        expect_results(report, e);
     }
 }
 
 TEST_F(PageGeometry, FourteenInchesGive84LinesExceptOnTheScreen) {
     for (const std::int16_t d : {DRIVER_EPSON, DRIVER_HP_LASERJET, DRIVER_PLAIN}) {
         run_for(d, paper_sizes[1]);
-        EXPECT_EQ(lines_per_page, 84) << d;
-        EXPECT_EQ(page_layout.length_lines, 84) << d;
-        EXPECT_EQ(body_lines, 82) << d;
+        EXPECT_EQ(report.lines_per_page, 84) << d;
+        EXPECT_EQ(report.page_layout.length_lines, 84) << d;
+        EXPECT_EQ(report.body_lines, 82) << d;
     }
     for (const PaperSize& paper : paper_sizes) {
         run_for(DRIVER_SCREEN, paper);
-        EXPECT_EQ(lines_per_page, 25);
-        EXPECT_EQ(body_lines, 20);
+        EXPECT_EQ(report.lines_per_page, 25);
+        EXPECT_EQ(report.body_lines, 20);
     }
 }
 
@@ -127,8 +127,8 @@ TEST_F(PageGeometry, PageLengthIsTruncatedAndWrappedToSixteenBits) {
     // clang-format on
     for (const Case& c : cases) {
         run_for(DRIVER_PLAIN, PaperSize{8.5, c.in, 1});
-        EXPECT_EQ(lines_per_page, c.want) << c;
-        EXPECT_EQ(body_lines, c.want - 2) << c;
+        EXPECT_EQ(report.lines_per_page, c.want) << c;
+        EXPECT_EQ(report.body_lines, c.want - 2) << c;
     }
 }
 
@@ -157,33 +157,33 @@ TEST_F(PageGeometry, LayoutMarginsAndTheLargerOfTheTwo) {
         PrinterDriver& driver = driver_table[static_cast<std::size_t>(d)];
         driver.top_unprintable = 120;
         driver.bottom_unprintable = 240;
-        page_layout.margin_top = 360;
-        page_layout.margin_bottom = 0;
+        report.page_layout.margin_top = 360;
+        report.page_layout.margin_bottom = 0;
         run_for(d, paper_sizes[0]);
-        EXPECT_EQ(page_layout.margin_top_lines, 3);
-        EXPECT_EQ(page_layout.margin_bottom_lines, 2);
-        EXPECT_EQ(body_lines, 62);
+        EXPECT_EQ(report.page_layout.margin_top_lines, 3);
+        EXPECT_EQ(report.page_layout.margin_bottom_lines, 2);
+        EXPECT_EQ(report.body_lines, 62);
         // Only the HP takes the layout's margins as its own.
         const bool hp = d == DRIVER_HP_LASERJET;
         EXPECT_EQ(driver.top_margin_lines, hp ? 3 : 1);
         EXPECT_EQ(driver.bottom_margin_lines, 2);
-        EXPECT_EQ(page_line, hp ? 3 : 1);
+        EXPECT_EQ(report.page_line, hp ? 3 : 1);
     }
 }
 
 TEST_F(PageGeometry, TheScreenIgnoresTheLayoutMargins) {
-    page_layout.margin_top = 600;
-    page_layout.margin_bottom = 0;
+    report.page_layout.margin_top = 600;
+    report.page_layout.margin_bottom = 0;
     run_for(DRIVER_SCREEN, paper_sizes[0]);
-    EXPECT_EQ(page_layout.margin_top_lines, 0);
-    EXPECT_EQ(page_layout.margin_bottom_lines, 3);
-    EXPECT_EQ(body_lines, 20);
+    EXPECT_EQ(report.page_layout.margin_top_lines, 0);
+    EXPECT_EQ(report.page_layout.margin_bottom_lines, 3);
+    EXPECT_EQ(report.body_lines, 20);
 
     // Its own bottom margin wins when it is the larger.
     driver_table[DRIVER_SCREEN].bottom_unprintable = 600;
     run_for(DRIVER_SCREEN, paper_sizes[0]);
-    EXPECT_EQ(page_layout.margin_bottom_lines, 5);
-    EXPECT_EQ(body_lines, 18);
+    EXPECT_EQ(report.page_layout.margin_bottom_lines, 5);
+    EXPECT_EQ(report.body_lines, 18);
 }
 
 TEST_F(PageGeometry, LengthsAreDividedUnsigned) {
@@ -194,52 +194,32 @@ TEST_F(PageGeometry, LengthsAreDividedUnsigned) {
     driver.right_margin = 144;
     driver.left_unprintable = 40000;  // 555
     driver.right_unprintable = 71;    // under one column
-    page_layout.margin_top = 65535;
+    report.page_layout.margin_top = 65535;
     run_for(DRIVER_PLAIN, paper_sizes[0]);
     EXPECT_EQ(driver.top_margin_lines, 546);
     EXPECT_EQ(driver.bottom_margin_lines, 500);
-    EXPECT_EQ(page_layout.margin_top_lines, 546);
-    EXPECT_EQ(page_layout.margin_bottom_lines, 500);
-    EXPECT_EQ(body_lines, 66 - 500 - 2);
-    EXPECT_EQ(page_line, 546);
+    EXPECT_EQ(report.page_layout.margin_top_lines, 546);
+    EXPECT_EQ(report.page_layout.margin_bottom_lines, 500);
+    EXPECT_EQ(report.body_lines, 66 - 500 - 2);
+    EXPECT_EQ(report.page_line, 546);
     EXPECT_EQ(driver.left_margin_columns, 902);
     EXPECT_EQ(driver.right_margin_columns, 2);
     EXPECT_EQ(driver.left_unprintable_columns, 555);
     EXPECT_EQ(driver.right_unprintable_columns, 0);
-    EXPECT_EQ(print_column, 902);
+    EXPECT_EQ(report.print_column, 902);
 }
 
 TEST_F(PageGeometry, OtherPitches) {
     // 3 lines and 5 columns to the inch.
     const PortPitch coarse{200, 40, 144};
-    compute_page_geometry(driver_table[DRIVER_EPSON], page_layout, coarse, paper_sizes[0]);
-    EXPECT_EQ(lines_per_page, 33);
+    compute_page_geometry(driver_table[DRIVER_EPSON], report, coarse, paper_sizes[0]);
+    EXPECT_EQ(report.lines_per_page, 33);
     EXPECT_EQ(driver_table[DRIVER_EPSON].left_unprintable_columns, 1);
     EXPECT_EQ(driver_table[DRIVER_EPSON].right_unprintable_columns, 1);
     // The line pitch is a 16-bit sum: 65535 + 121 comes out as 120.
     const PortPitch wrapped{65535, 121, 72};
-    compute_page_geometry(driver_table[DRIVER_EPSON], page_layout, wrapped, paper_sizes[0]);
-    EXPECT_EQ(lines_per_page, 66);
-}
-
-TEST_F(PageGeometry, ResetPutsLayoutAndCountersToZero) {
-    ReportStream* const stream = console_stream();
-    page_layout.output_stream = stream;
-    page_layout.margin_top = 5;
-    page_layout.margin_bottom = 6;
-    run_for(DRIVER_SCREEN, paper_sizes[0]);
-    page_number = 4;
-    print_column = 3;
-    reset_report();
-    EXPECT_EQ(page_layout.output_stream, nullptr);
-    EXPECT_EQ(page_layout.margin_top, 0);
-    EXPECT_EQ(page_layout.margin_bottom, 0);
-    EXPECT_EQ(page_layout.length_lines, 0);
-    EXPECT_EQ(page_layout.margin_top_lines, 0);
-    EXPECT_EQ(page_layout.margin_bottom_lines, 0);
-    for (const std::int16_t counter : {page_number, page_line, lines_per_page, body_lines, print_column}) {
-        EXPECT_EQ(counter, 0);
-    }
+    compute_page_geometry(driver_table[DRIVER_EPSON], report, wrapped, paper_sizes[0]);
+    EXPECT_EQ(report.lines_per_page, 66);
 }
 
 }  // namespace

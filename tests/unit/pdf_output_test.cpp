@@ -32,12 +32,12 @@ struct CountingSink final : StreamSink {
     int fail_after;
     bool* closed;
     CountingSink(std::string& out, int fail, bool* was_closed) : bytes(out), fail_after(fail), closed(was_closed) {}
-    bool write(const std::uint8_t* data, std::size_t n) override {
+    Check write(const std::uint8_t* data, std::size_t n) override {
         if (fail_after-- == 0) return false;
         bytes.append(reinterpret_cast<const char*>(data), n);
         return true;
     }
-    bool close() override {
+    Check close() override {
         *closed = true;
         return true;
     }
@@ -55,7 +55,7 @@ protected:
         if (!pdf_output_available()) GTEST_SKIP() << "PDF output unavailable (cairo or font)";
     }
     static bool feed(StreamSink& sink, const std::string& bytes) {
-        return sink.write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        return sink.write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()).value;
     }
 };
 

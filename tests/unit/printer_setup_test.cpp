@@ -66,7 +66,7 @@ protected:
         script.keys = all;
         script.next = 0;
         script.screens.clear();
-        return printer_setup(port);
+        return printer_setup(settings, port);
     }
     const ScreenModel& screen(std::size_t n) const { return screen_at(starts[n]); }
     std::vector<std::uint16_t> all;
@@ -134,7 +134,7 @@ TEST_F(PrinterSetup, OneSittingThroughBothSubMenus) {
     // Back on Parallel Printer 1, its own driver comes back.
     expect_status_lines(screen(last), "Parallel Printer 1", "Epson", "back on LPT1");
 
-    EXPECT_EQ(port_driver_map,
+    EXPECT_EQ(settings.port_driver_map,
               (std::array<std::int16_t, PORT_COUNT>{DRIVER_SCREEN, DRIVER_EPSON, DRIVER_HP_LASERJET, DRIVER_PLAIN}));
     EXPECT_EQ(current_driver, &driver_table[DRIVER_EPSON]);
 }
@@ -149,17 +149,17 @@ TEST_F(PrinterSetup, EscapeAtOnceGivesThePortBackUnchanged) {
         EXPECT_EQ(script.screens.size(), 1u);
         EXPECT_EQ(current_driver, &driver_table[DRIVER_EPSON]) << "port " << port;
     }
-    EXPECT_EQ(port_driver_map, (std::array<std::int16_t, PORT_COUNT>{0, 2, 2, 3}));
+    EXPECT_EQ(settings.port_driver_map, (std::array<std::int16_t, PORT_COUNT>{0, 2, 2, 3}));
 }
 
 TEST_F(PrinterSetup, NewPortBringsItsMappedDriver) {
-    port_driver_map[PORT_DISK_FILE] = DRIVER_EPSON;
+    settings.port_driver_map[PORT_DISK_FILE] = DRIVER_EPSON;
     step(choose(1));
     step(choose(4));
     step({kb::ESCAPE});
     EXPECT_EQ(run_setup(PORT_SCREEN), PORT_DISK_FILE);
     EXPECT_EQ(current_driver, &driver_table[DRIVER_EPSON]);
-    EXPECT_EQ(port_driver_map, (std::array<std::int16_t, PORT_COUNT>{0, 2, 2, DRIVER_EPSON}));
+    EXPECT_EQ(settings.port_driver_map, (std::array<std::int16_t, PORT_COUNT>{0, 2, 2, DRIVER_EPSON}));
 }
 
 TEST_F(PrinterSetup, DriverChoiceChangesOnlyThePortBeingEdited) {
@@ -169,7 +169,7 @@ TEST_F(PrinterSetup, DriverChoiceChangesOnlyThePortBeingEdited) {
     EXPECT_EQ(run_setup(PORT_LPT2), PORT_LPT2);
     expect_status_lines(screen(after), "Parallel Printer 2", "Plain", "after the driver choice");
     EXPECT_EQ(current_driver, &driver_table[DRIVER_PLAIN]);
-    EXPECT_EQ(port_driver_map, (std::array<std::int16_t, PORT_COUNT>{0, 2, DRIVER_PLAIN, 3}));
+    EXPECT_EQ(settings.port_driver_map, (std::array<std::int16_t, PORT_COUNT>{0, 2, DRIVER_PLAIN, 3}));
 }
 
 TEST_F(PrinterSetup, ArrowsPickInTheSubMenusToo) {
@@ -179,8 +179,8 @@ TEST_F(PrinterSetup, ArrowsPickInTheSubMenusToo) {
     step({kb::UP, kb::ENTER});              // from HP Laserjet up to Epson
     step({kb::ESCAPE});
     EXPECT_EQ(run_setup(PORT_SCREEN), PORT_LPT2);
-    EXPECT_EQ(port_driver_map[PORT_LPT2], DRIVER_EPSON);
-    EXPECT_EQ(port_driver_map[PORT_LPT1], DRIVER_HP_LASERJET);
+    EXPECT_EQ(settings.port_driver_map[PORT_LPT2], DRIVER_EPSON);
+    EXPECT_EQ(settings.port_driver_map[PORT_LPT1], DRIVER_HP_LASERJET);
 }
 
 TEST_F(PrinterSetup, NoMemoryForTheSetupMenuEndsAtOnce) {
@@ -217,7 +217,7 @@ TEST_F(PrinterSetup, MainMenuPrintsToTheChosenPort) {
     EXPECT_EQ(printer1.opens, 1u);
     EXPECT_EQ(printer2.opens, 0u);
     EXPECT_EQ(printer1.received.substr(0, 2), std::string("\x1b\x45"));
-    EXPECT_EQ(current_port, PORT_LPT1);
+    EXPECT_EQ(settings.current_port, PORT_LPT1);
 }
 
 }  // namespace

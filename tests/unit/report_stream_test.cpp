@@ -3,7 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "platform/screen_model.h"
 #include "platform/signals.h"
 #include "screen/screen.h"
+#include "support/cases.h"
 #include "support/harness.h"
 
 namespace casepad::test {
@@ -21,7 +24,7 @@ namespace {
 struct ScriptedSink final : StreamSink {
     ScriptedSink(std::string& out, int failing_writes, bool close_ok)
         : bytes(out), writes_to_fail(failing_writes), close_result(close_ok) {}
-    bool write(const std::uint8_t* data, std::size_t n) override {
+    Check write(const std::uint8_t* data, std::size_t n) override {
         if (writes_to_fail > 0) {
             --writes_to_fail;
             return false;
@@ -29,10 +32,33 @@ struct ScriptedSink final : StreamSink {
         bytes.append(reinterpret_cast<const char*>(data), n);
         return true;
     }
-    bool close() override { return close_result; }
+    Check close() override { return close_result; }
     std::string& bytes;
     int writes_to_fail;
     bool close_result;
+};
+
+// Fails its writes, or its close, for the reason it is given, and then
+// leaves errno at another number, as the later calls of a library would.
+struct ReasonedSink final : StreamSink {
+    struct Failure {
+        bool fails = false;
+        int error = 0;
+        const char* text = "";
+    };
+    struct Script {
+        Failure write;
+        Failure close;
+    };
+    explicit ReasonedSink(Script s) : script(s) {}
+    Check write(const std::uint8_t*, std::size_t) override { return outcome(script.write); }
+    Check close() override { return outcome(script.close); }
+    static Check outcome(const Failure& f) {
+        if (!f.fails) return true;
+        errno = ENOSPC;
+        return {false, Reason{.text = f.text, .error = f.error}};
+    }
+    Script script;
 };
 
 class ReportStreamTest : public ProgramTest {
@@ -216,6 +242,38 @@ TEST_F(ReportStreamTest, CloseReportsAFailedEnd) {
     stream_puts(s, "fine\n");
     EXPECT_EQ(stream_close(s), 0);
     EXPECT_EQ(got, "fine\r\n");
+}
+
+TEST_F(ReportStreamTest, AFailureIsTheSinksOwnReasonNotErrnoAfterIt) {
+    using Failure = ReasonedSink::Failure;
+    struct Want {
+        int error;
+        const char* text;
+    };
+    const Failure fine{};
+    const Failure eio{true, EIO, ""};
+    const Failure epipe{true, EPIPE, ""};
+    const Failure words{true, 0, "the job was refused"};
+    const Failure unknown{true, 0, ""};
+    // clang-format off
+    const std::array<Case<ReasonedSink::Script, Want>, 6> cases{{
+        {{eio, fine}, {EIO, ""}, "a write's errno"},
+        {{words, fine}, {0, "the job was refused"}, "a write's words"},
+        {{fine, epipe}, {EPIPE, ""}, "the close's errno"},
+        {{eio, epipe}, {EIO, ""}, "the first failure's"},
+        {{unknown, fine}, {0, ""}, "a write that knows no reason"},
+        {{fine, unknown}, {0, ""}, "a close that knows no reason"},
+    }};
+    // clang-format on
+    for (const auto& c : cases) {
+        ReportStream* const s = stream_open(std::make_unique<ReasonedSink>(c.in));
+        stream_puts(s, "page\n");
+        stream_flush(s);
+        OutputKept kept;
+        EXPECT_EQ(stream_close(s, &kept), STREAM_EOF) << c;
+        EXPECT_EQ(kept.why.error, c.want.error) << c << ": " << std::strerror(kept.why.error);
+        EXPECT_EQ(kept.why.text, c.want.text) << c;
+    }
 }
 
 TEST_F(ReportStreamTest, CloseAllDeliversWhatIsBuffered) {

@@ -63,8 +63,8 @@ TEST_F(SavedWindows, OpenFramesTheRectangleAndNarrowsTheViewport) {
     EXPECT_EQ(row_text(15, 0, 26), row_text(before, 15, 0, 26));
     EXPECT_EQ(row_text(15, 55, 25), row_text(before, 15, 55, 25));
 
-    EXPECT_EQ(window_stack_top, w);
-    EXPECT_EQ(window_stack_bottom, w);
+    EXPECT_EQ(window_stack_top(), w);
+    EXPECT_EQ(window_stack_bottom(), w);
     EXPECT_EQ(w->older, nullptr);
     EXPECT_EQ(w->newer, nullptr);
     EXPECT_EQ(w->top, 10);
@@ -95,8 +95,8 @@ TEST_F(SavedWindows, OpenFramesTheRectangleAndNarrowsTheViewport) {
     expect_screen(before);
     expect_cursor(3, 4);
     expect_viewport(0, 0, 24, 79);
-    EXPECT_EQ(window_stack_top, nullptr);
-    EXPECT_EQ(window_stack_bottom, nullptr);
+    EXPECT_EQ(window_stack_top(), nullptr);
+    EXPECT_EQ(window_stack_bottom(), nullptr);
 }
 
 // The frame's last corner on the screen's last cell is written in place:
@@ -184,8 +184,8 @@ TEST_F(SavedWindows, NestedWindowsCloseInReverseOrder) {
     ASSERT_NE(inner, nullptr);
     expect_viewport(9, 21, 14, 39);
     expect_cursor(9, 21);
-    EXPECT_EQ(window_stack_bottom, outer);
-    EXPECT_EQ(window_stack_top, inner);
+    EXPECT_EQ(window_stack_bottom(), outer);
+    EXPECT_EQ(window_stack_top(), inner);
     EXPECT_EQ(outer->newer, inner);
     EXPECT_EQ(inner->older, outer);
     EXPECT_EQ(inner->newer, nullptr);
@@ -198,16 +198,16 @@ TEST_F(SavedWindows, NestedWindowsCloseInReverseOrder) {
     expect_screen(with_outer);
     expect_viewport(6, 11, 19, 59);
     expect_cursor(7, 12);
-    EXPECT_EQ(window_stack_top, outer);
-    EXPECT_EQ(window_stack_bottom, outer);
+    EXPECT_EQ(window_stack_top(), outer);
+    EXPECT_EQ(window_stack_bottom(), outer);
     EXPECT_EQ(outer->newer, nullptr);
 
     close_window();
     expect_screen(original);
     expect_viewport(0, 0, 24, 79);
     expect_cursor(2, 3);
-    EXPECT_EQ(window_stack_top, nullptr);
-    EXPECT_EQ(window_stack_bottom, nullptr);
+    EXPECT_EQ(window_stack_top(), nullptr);
+    EXPECT_EQ(window_stack_bottom(), nullptr);
 
     move_cursor(4, 4);
     close_window();
@@ -230,8 +230,8 @@ TEST_F(SavedWindows, RefusedRectanglesChangeNothing) {
         expect_screen(before);
         expect_cursor(7, 9);
         expect_viewport(2, 2, 22, 77);
-        EXPECT_EQ(window_stack_top, outer);
-        EXPECT_EQ(window_stack_bottom, outer);
+        EXPECT_EQ(window_stack_top(), outer);
+        EXPECT_EQ(window_stack_bottom(), outer);
         EXPECT_EQ(outer->newer, nullptr);
     }
     close_window();
@@ -260,23 +260,23 @@ TEST_F(SavedWindows, OutOfMemoryForBufferOrRecordChangesNothing) {
         expect_screen(before);
         expect_cursor(7, 9);
         expect_viewport(2, 2, 22, 77);
-        EXPECT_EQ(window_stack_top, outer);
-        EXPECT_EQ(window_stack_bottom, outer);
+        EXPECT_EQ(window_stack_top(), outer);
+        EXPECT_EQ(window_stack_bottom(), outer);
         EXPECT_EQ(outer->newer, nullptr);
     }
     // Memory back: the same window opens.
     ASSERT_NE(open_window(10, 26, 20, 54, double_box), nullptr);
     close_window();
     close_window();
-    EXPECT_EQ(window_stack_bottom, nullptr);
+    EXPECT_EQ(window_stack_bottom(), nullptr);
 }
 
 TEST_F(SavedWindows, OutOfMemoryWithNoWindowOpen) {
     move_cursor(3, 3);
     heap_fail_after(1);
     EXPECT_EQ(open_window(10, 26, 20, 54, double_box), nullptr);
-    EXPECT_EQ(window_stack_top, nullptr);
-    EXPECT_EQ(window_stack_bottom, nullptr);
+    EXPECT_EQ(window_stack_top(), nullptr);
+    EXPECT_EQ(window_stack_bottom(), nullptr);
     expect_viewport(0, 0, 24, 79);
     expect_cursor(3, 3);
 }
@@ -330,12 +330,12 @@ TEST_F(SavedWindows, ViewportIsStoredAsGiven) {
 TEST_F(SavedWindows, ResetFreesOpenWindowsAndRestoresTheStartState) {
     ASSERT_NE(open_window(1, 1, 20, 70, double_box), nullptr);
     ASSERT_NE(open_window(3, 3, 10, 30, double_box), nullptr);
-    insert_mode = 1;
+    set_insert_mode(1);
     reset_screen_toolkit();
-    EXPECT_EQ(window_stack_top, nullptr);
-    EXPECT_EQ(window_stack_bottom, nullptr);
+    EXPECT_EQ(window_stack_top(), nullptr);
+    EXPECT_EQ(window_stack_bottom(), nullptr);
     expect_viewport(0, 0, 24, 79);
-    EXPECT_EQ(insert_mode, 0);
+    EXPECT_EQ(insert_mode(), 0);
 }
 
 }  // namespace

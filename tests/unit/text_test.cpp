@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "support/cases.h"
 
@@ -78,6 +79,92 @@ TEST(Text, EveryCodeReadsBackFromItsUtf8) {
         ASSERT_EQ(got.status, Utf8Status::CHARACTER) << std::hex << std::uint32_t{code};
         ASSERT_EQ(std::uint32_t{got.code}, std::uint32_t{code});
         ASSERT_EQ(got.length, bytes.size());
+    }
+}
+
+TEST(Text, AsciiClassesAreAsciiOnly) {
+    struct Want {
+        bool digit;
+        bool letter;
+        bool alphanumeric;
+    };
+    // clang-format off
+    const std::array<Case<char, Want>, 12> classes{{
+        {'0', {true, false, true}},
+        {'9', {true, false, true}},
+        {'A', {false, true, true}},
+        {'Z', {false, true, true}},
+        {'a', {false, true, true}},
+        {'z', {false, true, true}},
+        {'/', {false, false, false}, "before the digits"},
+        {':', {false, false, false}, "after the digits"},
+        {'@', {false, false, false}, "before the capitals"},
+        {'[', {false, false, false}, "after the capitals"},
+        {'`', {false, false, false}, "before the small letters"},
+        {'\xE9', {false, false, false}, "a Latin-1 letter's byte"},
+    }};
+    // clang-format on
+    for (const auto& c : classes) {
+        EXPECT_EQ(ascii_digit(c.in), c.want.digit) << c;
+        EXPECT_EQ(ascii_letter(c.in), c.want.letter) << c;
+        EXPECT_EQ(ascii_alphanumeric(c.in), c.want.alphanumeric) << c;
+    }
+}
+
+TEST(Text, TrimmingTakesOnlyTheGivenBlanksAtTheEnds) {
+    struct In {
+        std::string_view text;
+        std::string_view blanks;
+    };
+    const std::array<Case<In, std::string_view>, 7> cases{{
+        {{"  a4  ", " "}, "a4"},
+        {{" \t\r\nletter\r\n", ASCII_BLANKS}, "letter"},
+        {{"a b", ASCII_BLANKS}, "a b", "a space inside stays"},
+        {{"   ", " "}, "", "nothing but blanks"},
+        {{"", ASCII_BLANKS}, ""},
+        {{"\tx ", " "}, "\tx", "a tab that is not one of the blanks"},
+        {{"\xC2\xA0x\xC2\xA0", ASCII_BLANKS}, "\xC2\xA0x\xC2\xA0", "a no-break space is no ASCII blank"},
+    }};
+    for (const auto& c : cases) EXPECT_EQ(trimmed(c.in.text, c.in.blanks), c.want) << c;
+}
+
+TEST(Text, UnicodeTrimmingTakesEverySpaceAtTheEnds) {
+    // clang-format off
+    const std::array<Case<std::string_view, std::string_view>, 10> cases{{
+        {" \tAnn\t ", "Ann"},
+        {"\xC2\xA0" "Ann" "\xE3\x80\x80", "Ann", "no-break, ideographic"},
+        {"\xE2\x80\x80\xE2\x80\x8A" "Bo" "\xE2\x80\xAF\xE2\x81\x9F", "Bo", "U+2000, U+200A; U+202F, U+205F"},
+        {"\xE1\x9A\x80x\xE2\x80\xA8\xE2\x80\xA9", "x", "Ogham; line and paragraph separators"},
+        {" \xC2\xA0 \xE3\x80\x80 ", "", "nothing but spaces"},
+        {"Ann \xC2\xA0 Bo", "Ann \xC2\xA0 Bo", "spaces inside stay"},
+        {"\xE2\x80\x8B" "Ann", "\xE2\x80\x8B" "Ann", "a zero-width space is no space"},
+        {"Ann\xC3\xA9 ", "Ann\xC3\xA9", "a character before the space stays whole"},
+        {"Ann\xA0", "Ann\xA0", "a stray continuation byte is no space"},
+        {"\xE2\x80 Ann", "\xE2\x80 Ann", "a broken character is no space"},
+    }};
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(unicode_trimmed(c.in), c.want) << c;
+}
+
+TEST(Text, Utf8CharactersCountedAndTheLastFound) {
+    struct Want {
+        std::size_t length;
+        std::size_t last_start;
+    };
+    // clang-format off
+    const std::array<Case<std::string_view, Want>, 7> cases{{
+        {"", {0, 0}},
+        {"abc", {3, 2}},
+        {"a\xC3\xA9", {2, 1}},
+        {"\xE2\x82\xAC", {1, 0}},
+        {"x\xF0\x9F\x94\x8D", {2, 1}},
+        {"\x80\x80", {0, 0}, "stray continuations begin nothing"},
+        {"\xC3\xA9\xA9", {1, 0}, "one continuation too many"},
+    }};
+    // clang-format on
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8_length(c.in), c.want.length) << c;
+        EXPECT_EQ(utf8_last_start(c.in), c.want.last_start) << c;
     }
 }
 

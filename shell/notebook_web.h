@@ -1,0 +1,16 @@
+// What the notebook page for a browser shows of a game.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/web_notebook.h"
+#include "shell/notebook.h"
+
+namespace casepad {
+
+// The game's name and lists as UTF-8 text, with the spoken names of every
+// cell and initials place and the marks' glyphs and words
+// (shell/notebook_marks.h); players 0: one cell a name, no initials.
+WebNotebook web_notebook(const Game& game, std::int16_t players);
+
+}  // namespace casepad
