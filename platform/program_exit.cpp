@@ -1,7 +1,9 @@
 #include "platform/program_exit.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/machine_internal.h"
 
@@ -13,6 +15,7 @@ CleanupHook cleanup_hook = nullptr;
 // A fixed few: each module that keeps outputs open adds one.
 std::array<ExitCloser, 4> closers{};
 bool exiting = false;
+std::string notes;
 }  // namespace
 
 bool program_exiting() { return exiting; }
@@ -30,6 +33,8 @@ void add_exit_closer(ExitCloser closer) {
     }
 }
 
+void add_exit_note(std::string_view line) { notes += line; }
+
 void program_exit(int status) {
     if (exit_handler) {
         exit_handler(status);  // tests: does not return
@@ -39,6 +44,7 @@ void program_exit(int status) {
         if (*it != nullptr) (*it)();
     }
     if (cleanup_hook) cleanup_hook();
+    if (!notes.empty()) std::fputs(notes.c_str(), stderr);
     std::exit(status);
 }
 

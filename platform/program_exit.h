@@ -20,6 +20,8 @@
 // an output writes only within the exit's limits.
 #pragma once
 
+#include <string_view>
+
 namespace casepad {
 
 // Exit status of the DOS break (Ctrl+C).
@@ -39,5 +41,10 @@ bool program_exiting();
 
 // Adds a closer for program_exit to run (once each, however often added).
 void add_exit_closer(ExitCloser closer);
+
+// A line that program_exit writes on standard error once the cleanup hook
+// has given the terminal back: what the way out left undone (a print job
+// that could not be cancelled).  `line` ends with its newline.
+void add_exit_note(std::string_view line);
 
 }  // namespace casepad

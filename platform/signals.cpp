@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <initializer_list>
+#include <utility>
 
 #include "platform/program_exit.h"
 
@@ -13,11 +14,20 @@ namespace casepad {
 
 volatile std::sig_atomic_t pending_signal = 0;
 
+namespace {
+int settled_status = -1;
+}  // namespace
+
 void service_pending_signal() {
     const int sig = pending_signal;
     if (sig == 0 || program_exiting()) return;
     pending_signal = 0;
-    program_exit(sig == SIGINT ? EXIT_BREAK : 128 + sig);
+    const int settled = std::exchange(settled_status, -1);
+    program_exit(settled >= 0 ? settled : sig == SIGINT ? EXIT_BREAK : 128 + sig);
+}
+
+void settle_pending_signal(int status) {
+    if (pending_signal != 0) settled_status = status;
 }
 
 namespace {

@@ -18,6 +18,10 @@ extern volatile std::sig_atomic_t pending_signal;
 // with 128 + the signal number.  Never called from inside a write or a close.
 void service_pending_signal();
 
+// What the pending signal was to stop had already ended by itself (a print
+// job that had finished): the signal still ends the program, with `status`.
+void settle_pending_signal(int status);
+
 enum class SignalMode : std::uint8_t {
     command_line,  // printing without the screen
     screen,        // the full-screen program: resizes noted, the terminal given back on a crash

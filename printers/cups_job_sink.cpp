@@ -4,14 +4,18 @@
 #include <array>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display.h"
 #include "platform/report_stream.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
+#include "platform/text.h"
 #include "printers/cups_job_follow.h"
+#include "printers/cups_job_operations.h"
 #include "printers/cups_library.h"
 
 namespace casepad {
@@ -27,8 +31,7 @@ constexpr const char* CUPS_SERVER_CLOSED = "the CUPS server broke off the job";
 
 // CUPS ends some messages with a full stop; the user's line goes on after it.
 std::string without_full_stop(std::string_view said) {
-    while (!said.empty() && (said.back() == '.' || said.back() == ' ')) said.remove_suffix(1);
-    return std::string(said);
+    return std::string(trimmed_end(said, ". "));
 }
 
 // Only reached through code that has found the library.
@@ -41,39 +44,6 @@ struct UnfinishedJob {
     int id = 0;
 };
 std::vector<UnfinishedJob> unfinished_jobs;
-
-// Cancel-Job for `id`, written whole before any answer is awaited: libcups
-// would first wait for the server's "100 Continue", so a server frozen
-// meanwhile would never get the request; this way it lies in the socket and
-// the server acts on it when it goes on, even after the program has ended.
-ipp_status_t cancel_job(http_t* http, int id) {
-    const CupsLibrary& lib = cups();
-    char uri[HTTP_MAX_URI];
-    lib.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
-    const Ipp request(lib.ippNewRequest(IPP_OP_CANCEL_JOB));
-    lib.ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    lib.ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, lib.cupsUser());
-    lib.httpClearFields(http);
-    lib.httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
-    lib.httpSetLength(http, lib.ippLength(request.get()));
-    if (lib.httpPost(http, "/jobs") != 0) return IPP_STATUS_ERROR_INTERNAL;
-    ipp_state_t state;
-    while ((state = lib.ippWrite(http, request.get())) != IPP_STATE_DATA) {
-        if (state == IPP_STATE_ERROR) return IPP_STATUS_ERROR_INTERNAL;
-    }
-    http_status_t status;
-    while ((status = lib.httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
-    }
-    if (status != HTTP_STATUS_OK) {
-        lib.httpFlush(http);
-        return IPP_STATUS_ERROR_INTERNAL;
-    }
-    const Ipp response(lib.ippNew());
-    while ((state = lib.ippRead(http, response.get())) != IPP_STATE_DATA) {
-        if (state == IPP_STATE_ERROR) return IPP_STATUS_ERROR_INTERNAL;
-    }
-    return lib.ippGetStatusCode(response.get());
-}
 
 // Only a job that is still our empty one: after a restart from an empty
 // spool the number may belong to someone else's job.
@@ -92,10 +62,9 @@ bool still_our_waiting_job(CupsConnection& http, int id) {
            std::string_view(cups().ippGetString(user, 0, nullptr)) == cups().cupsUser();
 }
 
-// One job, created with the first bytes and handed over at close, then
-// followed until its fate is known.  Any failure before the hand-over, and a
-// run that the program's exit cuts short, cancels it, so that the printer
-// never gets half a report and nothing waits in the queue for good.
+// One job, created held with the first bytes and released at close, then
+// followed until its fate is known.  Any failure, a signal before the job
+// has completed, and a run that the program's exit cuts short cancel it.
 class CupsJobSink final : public StreamSink {
 public:
     CupsJobSink(CupsConnection http, CupsJobRequest request)
@@ -146,12 +115,18 @@ public:
             if (!said.empty() && pending_signal == 0 && !program_exiting()) failure_ = without_full_stop(said);
             return false;
         }
+        // Until its release a job prints nothing, whatever became of its document.
+        if (pending_signal != 0) return fail();
+        if (!release()) return fail_with_cups_reason();
         handed_over_ = true;
         std::string why;
-        if (!cups_job_followed(http_, job_id_, CUPS_FOLLOW_SECONDS, &why, request_.queue_stopped)) {
-            if (pending_signal == 0) failure_ = without_full_stop(why);
-            failed_ = true;
-            return false;
+        const bool followed = cups_job_followed(http_, job_id_, CUPS_FOLLOW_SECONDS, &why, request_.queue_stopped);
+        if (pending_signal != 0) return stop_for_signal();
+        if (!followed) {
+            // The user is told it failed: it must not print later (a queue
+            // that its printer's fault stopped keeps the job pending).
+            failure_ = without_full_stop(why);
+            return fail();
         }
         return true;
     }
@@ -173,14 +148,14 @@ private:
         // The request's options as libcups takes them: views of its strings.
         std::vector<cups_option_t> options;
         for (CupsOption& option : request_.options) options.push_back({option.name.data(), option.value.data()});
-        const int count = static_cast<int>(options.size());
         // Its number must come back even when a signal comes meanwhile, or
         // nobody could cancel it: no signal shuts the socket for this call.
         http_.watch(false);
-        job_id_ = http_.within(cups_wait_for(CUPS_QUERY_SECONDS, false), [&](http_t* h) {
-            return cups().cupsCreateJob(h, destination_.c_str(), CUPS_JOB_TITLE, count, options.data());
-        });
+        const CreatedJob job =
+            cups_create_job(http_, cups_wait_for(CUPS_QUERY_SECONDS, false), destination_, CUPS_JOB_TITLE, options);
         http_.watch(true);
+        job_id_ = job.id;
+        held_ = job.held;
         if (job_id_ == 0) {
             note_cups_reason();
             return false;
@@ -212,7 +187,7 @@ private:
     bool fail_with_cups_reason() {
         note_cups_reason();
         failed_ = true;
-        const bool reached = cancel();
+        const bool reached = cancel() != Cancelled::unreached;
         if (pending_signal != 0 || program_exiting()) return false;
         // CUPS said nothing, or the connection broke: a fresh one that
         // reached the server shows it closed this one rather than going.
@@ -228,28 +203,70 @@ private:
         return false;
     }
 
+    // The document is whole: the held job may print.  The answer must come
+    // back even when a signal comes meanwhile, so that the job is known to
+    // be released and is cancelled then.
+    bool release() {
+        if (!held_) return true;
+        http_.watch(false);
+        const ipp_status_t status = cups_release_job(http_, cups_wait_for(CUPS_QUERY_SECONDS, false), job_id_);
+        http_.watch(true);
+        // Without an answer it may have been released.
+        held_ = status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_INTERNAL;
+        return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    }
+
+    // A signal once the job may print: it is cancelled, unless it had
+    // finished, when the run is whole and its end no break.
+    bool stop_for_signal() {
+        failed_ = true;
+        const std::string job = job_name();
+        if (cancel() != Cancelled::finished) return false;
+        add_exit_note("casepad: job " + job + " had already finished\n");
+        settle_pending_signal(0);
+        failed_ = false;
+        return true;
+    }
+
+    // The job as lpstat and cancel name it.
+    std::string job_name() const { return destination_ + "-" + std::to_string(job_id_); }
+
+    enum class Cancelled { none, cancelled, finished, unreached };
+
     // The connection may be stuck in the middle of the document, so the
     // cancel goes over a fresh one, which a signal does not cut short (it
-    // has its own short time then); a server that has gone gets it later.
-    // True when the cancel reached the server.
-    bool cancel() {
+    // has its own short time then).  A server that has gone gets it later,
+    // or, when the program is on its way out, the user is told.
+    Cancelled cancel() {
         http_ = CupsConnection();
-        bool reached = false;
-        if (job_id_ != 0) {
-            const CupsWait wait = cups_wait_for(CUPS_QUERY_SECONDS, false);
-            CupsConnection http = CupsConnection::open(wait, false);
-            reached = http && (http.within(wait, [&](http_t* h) { return cancel_job(h, job_id_); }) == IPP_STATUS_OK ||
-                               http.error() == 0);
-            if (!reached) unfinished_jobs.push_back({destination_, job_id_});
+        if (job_id_ == 0) return Cancelled::none;
+        const std::string job = job_name();
+        const int id = std::exchange(job_id_, 0);
+        const CupsWait wait = cups_wait_for(CUPS_QUERY_SECONDS, false);
+        CupsConnection http = CupsConnection::open(wait, false);
+        const ipp_status_t status =
+            http ? http.within(wait, [&](http_t* h) { return cups_cancel_job(h, id); }) : IPP_STATUS_ERROR_INTERNAL;
+        if (status == IPP_STATUS_OK) return Cancelled::cancelled;
+        if (!http || http.error() != 0) {
+            unfinished_jobs.push_back({destination_, id});
+            if (pending_signal != 0 || program_exiting()) {
+                add_exit_note("casepad: could not cancel job " + job + ": the CUPS server did not answer; " +
+                              (held_ ? "it is held and will not print\n" : "it may still print\n"));
+            }
+            return Cancelled::unreached;
         }
-        job_id_ = 0;
-        return reached;
+        // The scheduler refuses to cancel a job that has ended.
+        if (status == IPP_STATUS_ERROR_NOT_POSSIBLE && cups_job_state(http, wait, id) == IPP_JSTATE_COMPLETED) {
+            return Cancelled::finished;
+        }
+        return Cancelled::cancelled;
     }
 
     CupsConnection http_;
     std::string destination_;
     CupsJobRequest request_;
     int job_id_ = 0;
+    bool held_ = false;  // created held, and not yet released
     bool failed_ = false;
     bool handed_over_ = false;
     std::string failure_;  // why the job failed, in CUPS's words where it gave them
@@ -261,7 +278,7 @@ void cups_cancel_unfinished_jobs(CupsConnection& http) {
     while (!unfinished_jobs.empty()) {
         const UnfinishedJob& job = unfinished_jobs.back();
         if (still_our_waiting_job(http, job.id)) {
-            http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cancel_job(h, job.id); });
+            http.within(CUPS_QUERY_SECONDS, [&](http_t* h) { return cups_cancel_job(h, job.id); });
         }
         if (http.error() != 0) return;  // the server went again: keep it for next time
         unfinished_jobs.pop_back();

@@ -1,7 +1,8 @@
-// One CUPS job for a print run: created with the run's first bytes, handed
-// over at close and followed until its fate is known; cancelled on any
-// failure before the hand-over, and when the program's exit cuts the run
-// short, so that the printer never gets half a report.
+// One CUPS job for a print run: created held with the run's first bytes,
+// released at close once its document is whole, and followed until its fate
+// is known; cancelled on any failure and on a signal before it has
+// completed, so that the printer never gets half a report and nothing waits
+// in the queue to print later.
 #pragma once
 
 #if CASEPAD_HAVE_CUPS

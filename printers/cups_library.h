@@ -12,11 +12,14 @@
 
 namespace casepad {
 
-// Every libcups function the CUPS ports call, one table entry each.
+// Every libcups function the CUPS ports call, one table entry each.  None
+// reads the lpoptions files: those that do (cupsCreateJob, cupsGetDests,
+// cupsGetNamedDest) read them with blocking reads that nothing bounds.
 #define CASEPAD_CUPS_FUNCTIONS(X) \
-    X(cupsCreateJob)              \
     X(cupsDoRequest)              \
+    X(cupsEncodeOptions2)         \
     X(cupsEncryption)             \
+    X(cupsEnumDests)              \
     X(cupsFinishDocument)         \
     X(cupsFreeOptions)            \
     X(cupsGetOption)              \

@@ -210,9 +210,14 @@ TEST_P(HostileCupsServer, EndsWithinTheDeadlineInBoundedMemory) {
         EXPECT_EQ(run.status, 1);
         // The queue is there; its job is what never gets made.
         EXPECT_EQ(run.err, mode == "redirect-job"
-                               ? "casepad: q: output error: the CUPS server stopped answering; 0 of 1 pages written\n"
+                               ? "casepad: q: output error: the CUPS server broke off the job; 0 of 1 pages written\n"
                                : "casepad: q: Unable to detect printer\n");
         // The query's 2 seconds, with room for a loaded machine.
+        EXPECT_LT(run.seconds, 6.0);
+    } else if (mode == "redirect-job" && (run.after_signal < 0 || run.status == 1)) {
+        // The job's creation gives up at the redirects' bound in a moment,
+        // before the signal or as it comes: the failure stands.
+        EXPECT_EQ(run.err, "casepad: q: output error: the CUPS server broke off the job; 0 of 1 pages written\n");
         EXPECT_LT(run.seconds, 6.0);
     } else {
         ASSERT_GE(run.after_signal, 0) << "the program ended before the signal: " << run.err;
@@ -220,11 +225,9 @@ TEST_P(HostileCupsServer, EndsWithinTheDeadlineInBoundedMemory) {
         // Half a second is the promise; a loaded 2-core machine gets room.
         EXPECT_LT(run.after_signal, 2.0);
     }
-    // Each question at most the redirects' bound of four times (the job's
-    // creation is libcups's own request, bounded by its deadline alone).
-    if (mode != "redirect-job") {
-        EXPECT_LE(server.requests(), mode == "redirect" ? 4 * 4 : 4);
-    }
+    // Each question at most the redirects' bound of four times; the job's
+    // creation is the program's own request too.
+    EXPECT_LE(server.requests(), mode == "redirect" || mode == "redirect-job" ? 4 * 4 : 4);
     // An answer may take its 4 MiB; nothing grows past that.
     EXPECT_LT(run.peak_kib, quiet_peak_kib() + 48 * 1024) << "the answer grew the program";
 }

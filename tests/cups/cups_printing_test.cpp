@@ -860,9 +860,8 @@ protected:
     }
 };
 
-// libcups's cupsCreateJob asks again on its own (its named-destination
-// look-up): what it adds is measured here, and a job whose creation is the
-// program's own request adds nothing.
+// The job is created by the program's own request, which asks nothing
+// again: one question a job, from the command line and from the menus.
 TEST_F(CupsOneLookUp, AJobAsksForTheDestinationsAttributesOnce) {
     add_queue("bravo", bravo_printer);
     cups({"lpadmin", "-d", "bravo"});
@@ -870,30 +869,14 @@ TEST_F(CupsOneLookUp, AJobAsksForTheDestinationsAttributesOnce) {
     std::size_t before = printer_questions().size();
     ASSERT_EQ(command({"-P", "bravo", "-n", "2"}, err), 0) << err;
     std::vector<std::string> asked = printer_questions();
-    const std::size_t on_the_command_line = asked.size() - before;
+    EXPECT_EQ(asked.size() - before, 1u) << "on the command line:\n" << since(asked, before);
 
     before = asked.size();
     const auto k = keys({{kb::ENTER}, setup_keys(ITEM_LPT1), choose(MENU_PRINT)});
     EXPECT_EQ(run(k), 0);
     asked = printer_questions();
-    const std::size_t in_the_menus = asked.size() - before;
+    EXPECT_EQ(asked.size() - before, 1u) << "in the menus:\n" << since(asked, before);
     ASSERT_TRUE(bravo_printer.wait_for_jobs(2));
-
-    before = asked.size();
-    http_t* http = httpConnect2(server.socket_path().c_str(), ippPort(), nullptr, AF_UNSPEC,
-                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
-    ASSERT_NE(http, nullptr);
-    const int probe = cupsCreateJob(http, "bravo", "probe", 0, nullptr);
-    EXPECT_GT(probe, 0);
-    cupsCancelJob2(http, "bravo", probe, 0);
-    httpClose(http);
-    const std::size_t of_libcups = printer_questions().size() - before;
-
-    for (const std::size_t count : {on_the_command_line, in_the_menus}) {
-        EXPECT_TRUE(count == 1 || count == 1 + of_libcups)
-            << count << " questions, libcups's job creation " << of_libcups << ":\n"
-            << since(asked, 0);
-    }
 }
 
 }  // namespace

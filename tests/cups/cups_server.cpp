@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -394,11 +396,63 @@ std::vector<std::string> DriverlessPrinter::documents(std::size_t count, int sec
     }
 }
 
+// ---- PrivateAvahi ------------------------------------------------------------
+
+PrivateAvahi::PrivateAvahi() {
+    if (::geteuid() != 0) {
+        why_ = "avahi-daemon needs root for a /run of its own";
+        return;
+    }
+    if (!installed("avahi-daemon") || !installed("unshare") || !installed("dbus-daemon")) {
+        why_ = "no avahi-daemon, unshare or dbus-daemon installed";
+        return;
+    }
+    const std::string& bus = private_bus().address();
+    if (bus.empty()) {
+        why_ = "the private dbus-daemon did not start";
+        return;
+    }
+    const std::string dir = cups_test_dir() + "/avahi";
+    std::filesystem::create_directories(dir);
+    const std::string conf = dir + "/avahi-daemon.conf";
+    const std::string log = dir + "/log";
+    std::filesystem::remove(log);
+    {
+        std::ofstream out(conf);
+        out << "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
+               "[publish]\npublish-hinfo=no\npublish-workstation=no\n[wide-area]\nenable-wide-area=no\n";
+    }
+    pid_ = start_child({"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                        "mount -t tmpfs tmpfs /run && exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f \"$0\"",
+                        conf},
+                       {bus}, log);
+    // Printers that register before it is up are never advertised.
+    for (int i = 0; i < 100 && pid_ > 0; ++i) {
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            break;
+        }
+        std::ifstream in(log);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (said.find("Server startup complete") != std::string::npos) {
+            started_ = 0;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::ifstream in(log);
+    why_ = "avahi-daemon did not start here: " +
+           std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+PrivateAvahi::~PrivateAvahi() { stop_child(pid_); }
+
+std::string PrivateAvahi::bus() const { return private_bus().address(); }
+
 // ---- The program itself ------------------------------------------------------
 
-ProgramRun run_casepad(const std::vector<std::string>& args, const std::vector<std::string>& env, int signal_after_ms) {
-    ProgramRun out;
-    const std::string err_path = cups_test_dir() + "/casepad.err";
+CasepadProcess::CasepadProcess(const std::vector<std::string>& args, const std::vector<std::string>& env)
+    : err_path_(cups_test_dir() + "/casepad.err") {
     std::vector<std::string> argv{CASEPAD_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> arg_pointers;
@@ -423,7 +477,7 @@ ProgramRun run_casepad(const std::vector<std::string>& args, const std::vector<s
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // Signals as a shell gives them to a command it starts.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -435,29 +489,70 @@ ProgramRun run_casepad(const std::vector<std::string>& args, const std::vector<s
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const auto began = std::chrono::steady_clock::now();
+    began_ = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, arg_pointers[0], &actions, &attr, arg_pointers.data(), env_pointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (spawned != 0) return out;
-    if (signal_after_ms >= 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(signal_after_ms));
-        ::kill(pid, SIGINT);
-    }
+    if (spawned == 0) pid_ = pid;
+}
+
+CasepadProcess::~CasepadProcess() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+void CasepadProcess::signal(int sig) {
+    if (pid_ <= 0) return;
+    if (sig != SIGSTOP && sig != SIGCONT) signalled_ = std::chrono::steady_clock::now();
+    ::kill(pid_, sig);
+}
+
+bool CasepadProcess::running() {
+    if (pid_ <= 0) return false;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return out;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    reaped(status);
+    return false;
+}
+
+ProgramRun CasepadProcess::wait(int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (running()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            reaped(status);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-    if (FILE* f = std::fopen(err_path.c_str(), "r")) {
+    return run_;
+}
+
+void CasepadProcess::reaped(int status) {
+    const auto now = std::chrono::steady_clock::now();
+    pid_ = -1;
+    run_.seconds = std::chrono::duration<double>(now - began_).count();
+    if (signalled_) run_.after_signal = std::chrono::duration<double>(now - *signalled_).count();
+    run_.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    if (FILE* f = std::fopen(err_path_.c_str(), "r")) {
         char buffer[4096];
         std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.err.append(buffer, n);
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) run_.err.append(buffer, n);
         std::fclose(f);
     }
-    return out;
+}
+
+ProgramRun run_casepad(const std::vector<std::string>& args, const std::vector<std::string>& env, int signal_after_ms) {
+    CasepadProcess process(args, env);
+    if (signal_after_ms >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(signal_after_ms));
+        process.signal(SIGINT);
+    }
+    return process.wait(600);
 }
 
 namespace {

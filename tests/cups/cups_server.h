@@ -1,9 +1,13 @@
 // A private CUPS scheduler and raw-socket printers for the printing tests.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +94,31 @@ private:
     int started_ = 1;
 };
 
+// An avahi-daemon of this test process on the private system bus, so that
+// a DriverlessPrinter with "-r _print" is advertised as a network printer
+// (lpstat -e) on the loopback interface only.  Its pid file and socket have
+// fixed places under /run, so it runs in a mount namespace of its own with
+// a /run of its own; that needs root.
+class PrivateAvahi {
+public:
+    PrivateAvahi();
+    ~PrivateAvahi();
+    PrivateAvahi(const PrivateAvahi&) = delete;
+    PrivateAvahi& operator=(const PrivateAvahi&) = delete;
+
+    // 0 running; 77 it cannot run here (not root, or no avahi-daemon,
+    // unshare or mount namespace), and `why()` says which.
+    int started() const { return started_; }
+    const std::string& why() const { return why_; }
+    // DBUS_SYSTEM_BUS_ADDRESS=... for its clients.
+    std::string bus() const;
+
+private:
+    int pid_ = -1;
+    int started_ = 77;
+    std::string why_;
+};
+
 // A run of the casepad program itself, with `env` ("NAME=value") added to
 // this process's environment; with `signal_after_ms` >= 0 it gets SIGINT that
 // long after its start.  status: its exit status, or 128 + the signal that
@@ -98,9 +127,35 @@ struct ProgramRun {
     int status = -1;
     std::string err;
     double seconds = 0;
+    double after_signal = -1;  // from the last ending signal to its end (CasepadProcess)
 };
 ProgramRun run_casepad(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                        int signal_after_ms = -1);
+
+// The program on the command line, as run_casepad starts it, for a test that
+// signals it (SIGSTOP and SIGCONT included) as it goes.  The destructor kills
+// a run that is still going.
+class CasepadProcess {
+public:
+    CasepadProcess(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+    ~CasepadProcess();
+    CasepadProcess(const CasepadProcess&) = delete;
+    CasepadProcess& operator=(const CasepadProcess&) = delete;
+
+    void signal(int sig);
+    bool running();
+    // Its end, killed after `seconds` when it has not ended by then.
+    ProgramRun wait(int seconds = 60);
+
+private:
+    void reaped(int status);
+
+    pid_t pid_ = -1;
+    std::string err_path_;
+    std::chrono::steady_clock::time_point began_;
+    std::optional<std::chrono::steady_clock::time_point> signalled_;
+    ProgramRun run_;
+};
 
 // The screen program on a pseudo-terminal of 80x25 (TERM=xterm): each of
 // `keys` is typed once the screen has been quiet for a moment, and SIGINT

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/signals.h"
+#include "support/fakes.h"
 
 namespace casepad {
 namespace {
@@ -56,6 +58,44 @@ TEST_F(Signals, AnEndingSignalIsNotedUnlessTheParentIgnoredIt) {
         EXPECT_EQ(disposition(c.sig) == SIG_IGN, c.ignored_before);
         std::signal(c.sig, SIG_DFL);
     }
+}
+
+// The exit that a pending signal makes: the break, 128 + the signal, or the
+// status it was settled with (what it was to stop had ended by itself).
+TEST_F(Signals, APendingSignalEndsTheProgramWithItsStatusUnlessSettled) {
+    struct Case {
+        int sig;
+        int settled;  // -1: not settled
+        int status;
+    };
+    Machine machine;
+    machine.exit_handler = test::throw_program_exit;
+    install_machine(machine);
+    for (const Case c : {Case{SIGINT, -1, 130}, Case{SIGTERM, -1, 143}, Case{SIGHUP, -1, 129}, Case{SIGINT, 0, 0},
+                         Case{SIGTERM, 0, 0}}) {
+        SCOPED_TRACE(c.sig);
+        pending_signal = c.sig;
+        if (c.settled >= 0) settle_pending_signal(c.settled);
+        int status = -1;
+        try {
+            service_pending_signal();
+        } catch (const test::ProgramExit& exit) {
+            status = exit.status;
+        }
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(pending_signal, 0);
+    }
+    // Nothing pending, nothing to settle: the next signal keeps its own status.
+    settle_pending_signal(0);
+    pending_signal = SIGTERM;
+    int status = -1;
+    try {
+        service_pending_signal();
+    } catch (const test::ProgramExit& exit) {
+        status = exit.status;
+    }
+    EXPECT_EQ(status, 143);
+    install_machine({});
 }
 
 TEST_F(Signals, ABrokenPipeAndAFileSizeLimitAreWriteErrors) {
