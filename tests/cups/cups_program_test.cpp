@@ -229,12 +229,22 @@ TEST_F(CupsProgram, CtrlCAtTheStartInTheMenusLeavesNoJobWaiting) {
             EXPECT_EQ(run.status, 130) << "after " << ms << " ms";
         }
     }
-    const std::vector<CupsJob> jobs = jobs_of("raw");
-    EXPECT_GE(jobs.size(), 1u);
+    // A run that a fast machine ends before the key (34 MB in well under
+    // 100 ms) hands its whole job over, and the key then leaves the menus;
+    // every other job is cancelled, and none is left waiting.
+    const std::vector<CupsJob> jobs = jobs_of("raw", 60);
+    std::size_t cancelled = 0;
+    std::size_t completed = 0;
     for (const CupsJob& job : jobs) {
-        EXPECT_EQ(job.state, IPP_JSTATE_CANCELED) << "job " << job.id << log();
+        cancelled += job.state == IPP_JSTATE_CANCELED ? 1 : 0;
+        completed += job.state == IPP_JSTATE_COMPLETED ? 1 : 0;
+        EXPECT_TRUE(job.state == IPP_JSTATE_CANCELED || job.state == IPP_JSTATE_COMPLETED)
+            << "job " << job.id << " left in state " << job.state << log();
     }
-    EXPECT_EQ(device.bytes_received(), 0u);
+    EXPECT_GE(cancelled, 1u) << "no run was cut short: the keys came too late to test anything";
+    if (completed == 0) {
+        EXPECT_EQ(device.bytes_received(), 0u) << "a cancelled job printed";
+    }
 }
 
 // A printer that has taken the document lets the program go at once, though
