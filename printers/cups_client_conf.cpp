@@ -74,13 +74,12 @@ CupsClientConf client_conf_chosen(std::string_view system_text, std::string_view
     CupsClientConf out;
     client_conf_read(system_text, out);
     client_conf_read(user_text, out);
-    const auto said = [&env](const char* name) -> std::string_view {
-        const char* value = env(name);
-        return value != nullptr ? value : "";
-    };
-    if (const std::string_view v = said("CUPS_SERVER"); !v.empty()) out.server_name = v;
-    if (const auto e = client_encryption(said("CUPS_ENCRYPTION"))) out.encryption = e;
-    if (const std::string_view v = said("CUPS_USER"); !v.empty()) out.user = v;
+    // A variable set empty still replaces the files' word, as in libcups.
+    if (const char* v = env("CUPS_SERVER")) out.server_name = v;
+    if (const char* v = env("CUPS_ENCRYPTION")) {
+        if (const auto e = client_encryption(v)) out.encryption = e;
+    }
+    if (const char* v = env("CUPS_USER")) out.user = v;
     return out;
 }
 

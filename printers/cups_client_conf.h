@@ -29,8 +29,8 @@ void client_conf_read(std::string_view text, CupsClientConf& into);
 using EnvLookup = std::function<const char*(const char*)>;
 
 // The settings as libcups chooses them: the system's file, then the user's,
-// then CUPS_SERVER, CUPS_ENCRYPTION and CUPS_USER (an empty variable says
-// nothing).
+// then CUPS_SERVER, CUPS_ENCRYPTION and CUPS_USER (set empty, the first and
+// the last leave libcups's default).
 CupsClientConf client_conf_chosen(std::string_view system_text, std::string_view user_text, const EnvLookup& env);
 
 // Both files read through the bounded reader (CUPS_SERVERROOT or /etc/cups,

@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ServerNameCase {
     const char* name;
-    const char* cups_server;  // CUPS_SERVER: SERVER for the private one's socket
+    const char* cups_server;  // CUPS_SERVER, SERVER for the private one's socket; nullptr: unset
     const char* users;        // ~/.cups/client.conf, SERVER as above; nullptr: none
     const char* systems;      // the system's client.conf, the same
     int status;               // 0: printed on the private server; 1: none reached
@@ -373,8 +373,8 @@ TEST_P(CupsClientConfServer, ServerIsTheOneLibcupsWouldChoose) {
     if (c.systems != nullptr) write_text(root.path + "/client.conf", with_server(c.systems));
     RawPrinter device;
     ASSERT_TRUE(server.add_queue("raw", device));
-    const std::vector<std::string> env{"HOME=" + home.path, "CUPS_SERVERROOT=" + root.path,
-                                       "CUPS_SERVER=" + with_server(c.cups_server)};
+    const std::string variable = c.cups_server != nullptr ? "CUPS_SERVER=" + with_server(c.cups_server) : "CUPS_SERVER";
+    const std::vector<std::string> env{"HOME=" + home.path, "CUPS_SERVERROOT=" + root.path, variable};
     CasepadProcess run({"-P", "raw", "-n", "1"}, env);
     const ProgramRun end = run.wait(20);
     EXPECT_EQ(end.status, c.status) << end.err;
@@ -386,10 +386,11 @@ TEST_P(CupsClientConfServer, ServerIsTheOneLibcupsWouldChoose) {
 INSTANTIATE_TEST_SUITE_P(
     Choices, CupsClientConfServer,
     ::testing::Values(
-        ServerNameCase{"users_file", "", "# mine\n  servername SERVER  \nEncryption Never\n", nullptr, 0},
-        ServerNameCase{"systems_file", "", nullptr, "ServerName SERVER\n", 0},
-        ServerNameCase{"users_over_systems", "", "ServerName /nonexistent/cups.sock\n", "ServerName SERVER\n", 1},
-        ServerNameCase{"users_last_line", "", "ServerName /nonexistent/cups.sock\nServerName SERVER\n", nullptr, 0},
+        ServerNameCase{"users_file", nullptr, "# mine\n  servername SERVER  \nEncryption Never\n", nullptr, 0},
+        ServerNameCase{"systems_file", nullptr, nullptr, "ServerName SERVER\n", 0},
+        ServerNameCase{"users_over_systems", nullptr, "ServerName /nonexistent/cups.sock\n", "ServerName SERVER\n", 1},
+        ServerNameCase{"users_last_line", nullptr, "ServerName /nonexistent/cups.sock\nServerName SERVER\n", nullptr, 0},
+        ServerNameCase{"empty_variable_over_files", "", "ServerName SERVER\n", nullptr, 1},
         ServerNameCase{"variable_over_files", "SERVER", "ServerName /nonexistent/cups.sock\n",
                        "ServerName /nonexistent/cups.sock\n", 0}),
     [](const ::testing::TestParamInfo<ServerNameCase>& param_info) { return std::string(param_info.param.name); });

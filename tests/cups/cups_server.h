@@ -95,7 +95,7 @@ private:
 };
 
 // A run of the casepad program itself, with `env` ("NAME=value") added to
-// this process's environment; with `signal_after_ms` >= 0 it gets SIGINT that
+// this process's environment (a "NAME" alone takes NAME out of it); with `signal_after_ms` >= 0 it gets SIGINT that
 // long after its start.  status: its exit status, or 128 + the signal that
 // ended it; seconds: from its start to its end.
 struct ProgramRun {
