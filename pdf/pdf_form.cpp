@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pdf/form_font.h"
+#include "platform/text.h"
 
 namespace casepad {
 
@@ -68,19 +69,6 @@ void append_string(std::string& out, std::string_view text) {
 void append_hex16(std::string& out, unsigned value) {
     constexpr std::string_view DIGITS = "0123456789ABCDEF";
     for (int shift = 12; shift >= 0; shift -= 4) out += DIGITS[(value >> shift) & 0xF];
-}
-
-// The next code point of UTF-8 `text` from `at`; a broken byte stands for U+FFFD.
-char32_t next_code_point(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    if (lead >= 0x80 && more == 0) return 0xFFFD;
-    char32_t cp = more == 0 ? lead : lead & (0x3F >> more);
-    for (int k = 0; k < more; ++k) {
-        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-    }
-    return cp;
 }
 
 // A font file as a stream of its own.
@@ -233,7 +221,10 @@ void append_text_string(std::string& out, std::string_view text) {
     }
     out += "<FEFF";
     for (std::size_t at = 0; at < text.size();) {
-        const char32_t cp = next_code_point(text, at);
+        // A broken byte stands for U+FFFD.
+        const Utf8Step step = utf8_step(text.substr(at));
+        const char32_t cp = step.status == Utf8Status::CHARACTER ? step.code : 0xFFFD;
+        at += step.status == Utf8Status::CHARACTER ? step.length : std::max<std::size_t>(step.length, 1);
         if (cp < 0x10000) {
             append_hex16(out, static_cast<unsigned>(cp));
             continue;

@@ -184,6 +184,8 @@ struct PdfSink final : StreamSink {
     }
 
     Check write(const std::uint8_t* data, std::size_t n) override {
+        // A hand form is drawn from its lists: of the bytes only the page ends count.
+        if (hand) return true;
         while (n > 0) {
             end_pages_due();
             const std::size_t room =
@@ -199,6 +201,12 @@ struct PdfSink final : StreamSink {
     }
 
     void end_page(std::uint64_t after) override {
+        if (hand) {
+            // The same end told twice (the Screen's prompt, then the run) is one page.
+            if (after > hand_end) ++hand_pages;
+            hand_end = std::max(hand_end, after);
+            return;
+        }
         page_ends.push_back(after);
         end_pages_due();
     }
@@ -464,7 +472,7 @@ private:
         const HandLayout layout = lay_out_hand(*hand);
         std::string document;
         if (!render_hand(layout, document)) return false;
-        const std::vector<std::uint32_t> shown(order.size() * static_cast<std::size_t>(hand->pages_per_page), 0);
+        const std::vector<std::uint32_t> shown(hand_pages * static_cast<std::size_t>(hand->pages_per_page), 0);
         const PageForm fields{&layout.fields, &form_marks, {layout.rects}, deflate_with(lib)};
         set_pdf_notice({});
         const int filled = repeat_pages(document, shown, [this](std::string_view bytes) { return deliver(bytes); },
@@ -476,8 +484,8 @@ private:
 
     bool write_document() {
         // No page, no document: readers refuse a PDF without pages.
+        if (hand) return hand_pages == 0 || write_hand_document();
         if (order.empty()) return true;
-        if (hand) return write_hand_document();
         std::vector<std::uint32_t> each(distinct.size());
         for (std::size_t i = 0; i < each.size(); ++i) each[i] = static_cast<std::uint32_t>(i);
         std::string document;
@@ -521,6 +529,8 @@ private:
     std::vector<PrintedPage> distinct;
     std::unordered_multimap<std::size_t, std::uint32_t> by_hash;
     std::vector<std::uint32_t> order;  // the distinct page of each page
+    std::size_t hand_pages = 0;        // a hand form's pages: the ends told
+    std::uint64_t hand_end = 0;        // where the last of them ended
     std::string notice;                // for the user, once
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/pdf_form.h"
+#include "platform/text.h"
 
 namespace casepad {
 
@@ -69,10 +70,7 @@ std::optional<std::string_view> object_body(std::string_view document, const std
     const std::size_t start = at + head.size();
     const std::size_t end = document.find("endobj", start);
     if (end == std::string_view::npos) return std::nullopt;
-    std::string_view body = document.substr(start, end - start);
-    while (!body.empty() && (body.front() == '\n' || body.front() == '\r' || body.front() == ' ')) body.remove_prefix(1);
-    while (!body.empty() && (body.back() == '\n' || body.back() == '\r' || body.back() == ' ')) body.remove_suffix(1);
-    return body;
+    return trimmed(document.substr(start, end - start), "\n\r ");
 }
 
 // The objects an array of references names: "[ 3 0 R 7 0 R ]".
@@ -103,7 +101,7 @@ std::string without_comments(std::string_view dictionary) {
         const std::size_t percent = dictionary.find('%', at);
         out.append(dictionary.substr(at, percent == std::string_view::npos ? percent : percent - at));
         if (percent == std::string_view::npos) break;
-        while (!out.empty() && out.back() == ' ') out.pop_back();
+        out.resize(trimmed_end(out, " ").size());
         at = dictionary.find('\n', percent);
         if (at == std::string_view::npos) break;
     }

@@ -80,7 +80,9 @@ struct PrintRequest {
     std::string paper;            // a paper name the user chose; empty: the destination's, else the system's
     std::vector<FormField> form;  // not empty: a PDF made of the bytes is a form with these fields on every page
     std::vector<std::string> form_marks;  // a MARKS field's choices in order (UTF-8), the first its empty one
-    std::optional<HandForm> hand;         // set: the PDF is this form, its pages counted by the bytes' pages
+    // Set: the PDF is this form, a page of it for each page end the run tells
+    // (stream_end_page), however many lines the bytes' page takes.
+    std::optional<HandForm> hand;
 };
 
 }  // namespace casepad

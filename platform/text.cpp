@@ -31,6 +31,11 @@ std::string_view trimmed(std::string_view text, std::string_view blanks) {
     return text.substr(start, text.find_last_not_of(blanks) - start + 1);
 }
 
+std::string_view trimmed_end(std::string_view text, std::string_view blanks) {
+    const std::size_t last = text.find_last_not_of(blanks);
+    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
 bool unicode_space(char32_t c) {
     return c == ' ' || c == '\t' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
            c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;

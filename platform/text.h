@@ -31,6 +31,8 @@ bool is_web_page_name(std::string_view name);
 inline constexpr std::string_view ASCII_BLANKS = " \t\r\n";
 // text without the bytes of `blanks` at either end.
 std::string_view trimmed(std::string_view text, std::string_view blanks = ASCII_BLANKS);
+// text without the bytes of `blanks` at its end.
+std::string_view trimmed_end(std::string_view text, std::string_view blanks = ASCII_BLANKS);
 // A Unicode space: the ASCII space and tab, no-break, Ogham, the typographic
 // spaces U+2000-U+200A, the line and paragraph separators, the narrow and
 // medium mathematical spaces and the ideographic space.

@@ -14,6 +14,8 @@
 #include "printers/cups_paper.h"
 #include "printers/host_address.h"
 #include "printers/lpoptions.h"
+#include "printers/network_printer.h"
+#include "platform/signals.h"
 #include "platform/small_file.h"
 #include "platform/text.h"
 
@@ -358,10 +360,29 @@ std::optional<CupsDestinationFacts> facts_of(CupsConnection& http, const std::st
     return facts;
 }
 
-// The refusal for a name that the server lacks, naming where it came from.
-// A printer that CUPS would only find on the network (lpstat -e) is not
-// looked for: libcups's discovery has no bound the program can set, so the
-// refusal says how to add one.
+// A name the server lacks may be a printer that CUPS finds on the network
+// (lpstat -e): as lp does, the server makes a temporary queue for it, the
+// printer looked for within a query's wait.  Not after the server failed
+// to answer, nor once a signal is pending.
+std::optional<CupsDestinationFacts> network_facts(CupsConnection& http, const std::string& name,
+                                                  const std::vector<LpoptionsLine>& lines) {
+    if (http.error() != 0 || pending_signal != 0) return std::nullopt;
+    const QueueName wanted = split_queue_name(name);
+    const std::optional<std::string> queue = cups_network_queue(http, wanted.queue, CUPS_QUERY_SECONDS);
+    if (!queue) return std::nullopt;
+    return facts_of(http, wanted.instance.empty() ? *queue : *queue + "/" + wanted.instance, lines);
+}
+
+// The destination named so: a queue of the server's, else a printer on the network.
+std::optional<CupsDestinationFacts> named_facts(CupsConnection& http, const std::string& name,
+                                                const std::vector<LpoptionsLine>& lines) {
+    std::optional<CupsDestinationFacts> facts = facts_of(http, name, lines);
+    if (!facts && !name.empty()) facts = network_facts(http, name, lines);
+    return facts;
+}
+
+// The refusal for a name that neither the server nor the network has,
+// naming where it came from and how to add a printer CUPS has not found.
 std::string not_found(const ChosenName& chosen) {
     if (chosen.name.empty()) return {};
     const std::string queue = split_queue_name(chosen.name).queue;
@@ -376,7 +397,7 @@ std::string not_found(const ChosenName& chosen) {
 CupsLookup default_destination(CupsConnection& http, const std::vector<LpoptionsLine>& lines) {
     ChosenName chosen = user_default(lines);
     if (chosen.name.empty()) chosen = {server_default(http), {}};
-    CupsLookup found{facts_of(http, chosen.name, lines), {}};
+    CupsLookup found{named_facts(http, chosen.name, lines), {}};
     if (!found.facts && http.error() == 0) found.why = not_found(chosen);
     return found;
 }
@@ -388,7 +409,7 @@ CupsLookup default_destination(CupsConnection& http, const std::vector<Lpoptions
 CupsLookup cups_look_up(CupsConnection& http, CupsFallback fallback, const std::string& name) {
     const std::vector<LpoptionsLine> lines = read_lpoptions();
     if (!name.empty()) {
-        CupsLookup found{facts_of(http, name, lines), {}};
+        CupsLookup found{named_facts(http, name, lines), {}};
         if (!found.facts && http.error() == 0) found.why = not_found({name, {}});
         return found;
     }
@@ -430,10 +451,7 @@ std::optional<Paper> cups_media_paper(std::string_view media, const std::optiona
 // "na-letter" (ISO before the others, as libpaper's b5 is ISO's), or the PPD
 // name ("A4", "Letter").  The name itself where CUPS knows none of them.
 std::string cups_media_name(const std::string& paper) {
-    std::string name = paper;
-    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    name = ascii_lowered(name);
+    const std::string name = ascii_lowered(trimmed(paper, " "));
     for (const char* prefix : {"iso-", "na-", ""}) {
         if (const pwg_media_t* media = cups().pwgMediaForLegacy((prefix + name).c_str()); media && media->pwg) {
             return media->pwg;

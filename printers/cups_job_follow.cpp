@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/text.h"
 #include "printers/cups_library.h"
 #include "printers/cups_wait.h"
 #include "platform/display.h"
@@ -60,9 +61,7 @@ template <typename Words>
 bool has_word(std::string_view list, const Words& words) {
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
-        std::string_view word = list.substr(0, comma);
-        while (!word.empty() && word.front() == ' ') word.remove_prefix(1);
-        while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
+        const std::string_view word = trimmed(list.substr(0, comma), " ");
         for (const std::string_view wanted : words) {
             if (word == wanted) return true;
         }

@@ -13,6 +13,7 @@
 #include "platform/report_stream.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
+#include "platform/text.h"
 #include "printers/cups_job_follow.h"
 #include "printers/cups_job_operations.h"
 #include "printers/cups_library.h"
@@ -30,8 +31,7 @@ constexpr const char* CUPS_SERVER_CLOSED = "the CUPS server broke off the job";
 
 // CUPS ends some messages with a full stop; the user's line goes on after it.
 std::string without_full_stop(std::string_view said) {
-    while (!said.empty() && (said.back() == '.' || said.back() == ' ')) said.remove_suffix(1);
-    return std::string(said);
+    return std::string(trimmed_end(said, ". "));
 }
 
 // Only reached through code that has found the library.

@@ -22,6 +22,7 @@ namespace casepad {
     X(cupsDoRequest)              \
     X(cupsEncodeOptions2)         \
     X(cupsEncryption)             \
+    X(cupsEnumDests)              \
     X(cupsFinishDocument)         \
     X(cupsFreeOptions)            \
     X(cupsGetOption)              \

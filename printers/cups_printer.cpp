@@ -9,6 +9,7 @@
 
 #include "platform/pdf_rendition.h"
 #include "platform/signals.h"
+#include "platform/text.h"
 #include "printers/cups_connection.h"
 #include "printers/cups_destination.h"
 #include "printers/cups_job_request.h"
@@ -52,9 +53,7 @@ JobSheet job_sheet(const CupsDestinationFacts& facts, const PrintRequest& reques
 // complaint, naming it and what the destination has.
 std::optional<std::string> paper_missing(const CupsDestinationFacts& facts, const std::string& paper) {
     if (cups_media_listed(cups_media_name(paper), facts.media)) return std::nullopt;
-    std::string_view named = paper;
-    while (!named.empty() && named.front() == ' ') named.remove_prefix(1);
-    while (!named.empty() && named.back() == ' ') named.remove_suffix(1);
+    const std::string_view named = trimmed(paper, " ");
     return "no " + std::string(named) + " paper on " + facts.dest.name + " (it has " +
            cups_media_list_shown(facts.media) + ")";
 }

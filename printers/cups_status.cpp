@@ -1,6 +1,7 @@
 #include "printers/cups_status.h"
 
 #include "platform/printer_port.h"
+#include "platform/text.h"
 
 namespace casepad {
 
@@ -14,12 +15,6 @@ std::string_view reason_base(std::string_view keyword) {
         }
     }
     return keyword;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
 }
 
 }  // namespace

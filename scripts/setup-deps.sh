@@ -4,8 +4,9 @@
 #                                 cairo and libpaper headers, a monospaced font
 #   scripts/setup-deps.sh test    the same, and GoogleTest, Google Benchmark,
 #                                 tmux, the CUPS scheduler with a driverless
-#                                 printer and its filters, poppler, qpdf,
-#                                 pypdf, MuPDF's tools and poppler for Python,
+#                                 printer and its filters, avahi-daemon to
+#                                 advertise it, poppler, qpdf, pypdf, MuPDF's
+#                                 tools and poppler for Python,
 #                                 Xvfb, xterm, a VTE terminal (sakura),
 #                                 ImageMagick, xdotool and Python 3, and the
 #                                 browsers the web page is tested in
@@ -18,9 +19,9 @@ set_name=${1:-build}
 [ $# -gt 0 ] && shift
 
 build="cmake g++ make pkg-config libncurses-dev libcups2-dev libcairo2-dev libpaper-dev fonts-dejavu-core"
-test="libgtest-dev libgmock-dev libbenchmark-dev tmux cups cups-ipp-utils cups-filters dbus-daemon poppler-utils qpdf
-    python3-pypdf mupdf-tools gir1.2-poppler-0.18 python3-gi xvfb xterm sakura imagemagick x11-utils xdotool python3
-    chromium firefox-esr"
+test="libgtest-dev libgmock-dev libbenchmark-dev tmux cups cups-ipp-utils cups-filters dbus-daemon avahi-daemon
+    poppler-utils qpdf python3-pypdf mupdf-tools gir1.2-poppler-0.18 python3-gi xvfb xterm sakura imagemagick x11-utils
+    xdotool python3 chromium firefox-esr"
 case "$set_name" in
     build) wanted="$build" ;;
     test) wanted="$build $test" ;;

@@ -325,6 +325,12 @@ std::string web_page_refusal(const CommandLine& line) {
     return option != nullptr ? not_with_web_page(option) : std::string();
 }
 
+// Only paper has a last line: a web page scrolls and a hand form's page
+// grows with its game.
+bool pages_have_a_last_line(const CommandLine& line) {
+    return !is_web_page_name(line.output) && line.fillable != FillableLayout::hand;
+}
+
 // The words read: a print where they say where the pages go.
 CommandLine print_or_refuse(CommandLine line, bool print_option) {
     if (line.output.empty() && line.printer.empty()) {
@@ -343,8 +349,7 @@ CommandLine print_or_refuse(CommandLine line, bool print_option) {
                       "go with --fillable=paper",
                       false);
     }
-    // A web page scrolls: only paper has a last line.
-    if (line.players > 0 && !is_web_page_name(line.output)) {
+    if (line.players > 0 && pages_have_a_last_line(line)) {
         const Game& game = games()[static_cast<std::size_t>(line.game - 1)];
         if (const int lines = page_lines(game, line.players); lines > PAGE_LINES) {
             // A file's game, not the words: no usage hint.

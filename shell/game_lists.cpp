@@ -6,12 +6,6 @@ namespace casepad {
 
 const std::array<std::int16_t, 6> column_stops{0, 16, 39, 56, 78, -1};
 
-std::int16_t player_cell_column(int side, int player) {
-    // The cells start where the one box stands without players.
-    const std::int16_t first = column_stops[side == 0 ? 1 : 3];
-    return static_cast<std::int16_t>(first + 1 + PLAYER_CELL_COLUMNS * player);
-}
-
 namespace {
 
 constexpr std::string_view CLUE_NOTEBOOK = R"(# Six suspects, nine rooms and six weapons.

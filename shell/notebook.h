@@ -135,11 +135,38 @@ inline constexpr std::int16_t HEADING_COLUMN = 31;
 inline constexpr int PLAYERS_ROWS = 2;
 inline constexpr std::int16_t PLAYER_CELL_INSIDE = 2;
 inline constexpr std::int16_t PLAYER_CELL_COLUMNS = PLAYER_CELL_INSIDE + 1;
-// The first column inside a player's cell (player from 0) of game side 0
-// (the left game) or 1.
-std::int16_t player_cell_column(int side, int player);
+// A game's lists in the page's order: the heading the page prints over
+// each and the part of a field's name that says it.
+struct GameList {
+    const char* title;
+    const char* part;
+    std::vector<std::string> Game::*names;
+};
+inline constexpr std::array<GameList, 3> GAME_LISTS{{
+    {"SUSPECTS", "suspects", &Game::suspects},
+    {"ROOMS", "rooms", &Game::rooms},
+    {"WEAPONS", "weapons", &Game::weapons},
+}};
 
-// The page of the settings' game and players.
+// Where the page writer put a place a fillable PDF lays a field over: a
+// player's initials place, a player's cell or a name's one box, on the
+// page's character grid (line 0 the page's first line).
+struct PagePlace {
+    int side = 0;     // 0: the left game, 1: the right one
+    int list = -1;    // of GAME_LISTS; -1: the players' row, for initials
+    int item = 0;     // the name's place in its list, from 0
+    int player = -1;  // from 0; -1: a name's one box without players
+    int line = 0;
+    int column = 0;  // the first column between the place's rules
+    int columns = 0;
+};
+
+// The page's body, the page end left out, of `game` with `players` (0 or
+// MIN_PLAYERS to MAX_PLAYERS); `places`, when given, gets every place as
+// it is written.
+void write_notebook_page(ReportStream* stream, ReportState& report, const Game& game, std::int16_t players,
+                         std::vector<PagePlace>* places = nullptr);
+// The page of the settings' game and players, and its page end.
 std::int16_t print_notebook_page(ReportStream* stream, ReportState& report, const Settings& settings);
 // Whether the game's page prints a byte outside ASCII.
 bool page_leaves_ascii(const Game& game);

@@ -1,18 +1,18 @@
-// The page's fields follow the lines that print_notebook_page writes.
+// The page's fields lie where print_notebook_page's own writer puts them.
 #include "shell/notebook_form.h"
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 
+#include "report/report.h"
 #include "shell/notebook_marks.h"
 
 namespace casepad {
 
 namespace {
 
-// The three empty lines, the rule: the heading's line.
-constexpr int HEADING_LINE = 4;
 // Three letters of initials in a player's cell of two columns.
 constexpr int INITIALS_LETTERS = 3;
 
@@ -24,45 +24,53 @@ struct Lists {
     const std::vector<std::string>* names;
 };
 
-// One game's fields: its initials, then line by line each player's cell,
-// the order a reader's Tab key takes them in.
-void add_side(std::vector<FormField>& fields, const Game& game, std::int16_t players, int side) {
-    const std::string game_name = utf8_from_cp437(game.name);
-    int line = HEADING_LINE + 1;
-    if (players > 0) {
-        const int players_line = line + 1;  // under its rule
-        for (int player = 0; player < players; ++player) {
-            fields.push_back({FormFieldKind::TEXT, side_part(side) + ".initials" + player_part(player), players_line,
-                              player_cell_column(side, player), PLAYER_CELL_INSIDE, 1,
-                              initials_name(game_name, player + 1), INITIALS_LETTERS});
-        }
-        line += PLAYERS_ROWS;
+struct DiscardSink final : StreamSink {
+    Check write(const std::uint8_t* /*data*/, std::size_t /*n*/) override { return true; }
+};
+
+// The page written with its bytes dropped, for the places alone, on a
+// report of its own: the run's stays as it is.
+std::vector<PagePlace> page_places(const Game& game, std::int16_t players) {
+    ReportStream dry;
+    dry.sink = std::make_unique<DiscardSink>();
+    ReportState report;
+    std::vector<PagePlace> places;
+    write_notebook_page(&dry, report, game, players, &places);
+    return places;
+}
+
+FormField field_of(const PagePlace& place, const Game& game, const std::string& game_name) {
+    FormField field;
+    field.line = place.line;
+    field.column = place.column;
+    field.columns = place.columns;
+    const std::string side = side_part(place.side);
+    if (place.list < 0) {
+        field.kind = FormFieldKind::TEXT;
+        field.name = side + ".initials" + player_part(place.player);
+        field.label = initials_name(game_name, place.player + 1);
+        field.max_length = INITIALS_LETTERS;
+        return field;
     }
-    const std::array<Lists, 3> lists{{{"suspects", &game.suspects}, {"rooms", &game.rooms}, {"weapons", &game.weapons}}};
-    for (const auto& [list, names] : lists) {
-        line += 3;  // rule, title, rule
-        for (std::size_t i = 0; i < names->size(); ++i, ++line) {
-            const std::string name = side_part(side) + "." + list + "." + std::to_string(i + 1);
-            const std::string spoken = utf8_from_cp437((*names)[i]);
-            if (players == 0) {
-                fields.push_back({FormFieldKind::MARKS, name, line, player_cell_column(side, 0), 1, 1,
-                                  cell_name(game_name, spoken, 0), 0});
-                continue;
-            }
-            for (int player = 0; player < players; ++player) {
-                fields.push_back({FormFieldKind::MARKS, name + player_part(player), line,
-                                  player_cell_column(side, player), PLAYER_CELL_INSIDE, 1,
-                                  cell_name(game_name, spoken, player + 1), 0});
-            }
-        }
-    }
+    const GameList& list = GAME_LISTS[static_cast<std::size_t>(place.list)];
+    const std::string spoken = utf8_from_cp437((game.*list.names)[static_cast<std::size_t>(place.item)]);
+    field.name = side + "." + list.part + "." + std::to_string(place.item + 1);
+    if (place.player >= 0) field.name += player_part(place.player);
+    field.label = cell_name(game_name, spoken, place.player + 1);
+    return field;
 }
 
 }  // namespace
 
 std::vector<FormField> notebook_form(const Game& game, std::int16_t players) {
+    std::vector<PagePlace> places = page_places(game, players);
+    // A game's fields before the other's, each in the order written: the
+    // order a reader's Tab key takes them in.
+    std::stable_partition(places.begin(), places.end(), [](const PagePlace& place) { return place.side == 0; });
+    const std::string game_name = utf8_from_cp437(game.name);
     std::vector<FormField> fields;
-    for (int side = 0; side < 2; ++side) add_side(fields, game, players, side);
+    fields.reserve(places.size());
+    for (const PagePlace& place : places) fields.push_back(field_of(place, game, game_name));
     return fields;
 }
 

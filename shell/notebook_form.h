@@ -10,8 +10,9 @@
 
 namespace casepad {
 
-// One page's fields on its character grid, a game side after the other,
-// each by line then player: for players 0 the one cell of each name,
+// One page's fields on its character grid, where the page's writer puts
+// each place as it writes the page (on the current driver, its bytes
+// dropped), a game side after the other, each by line then player: for players 0 the one cell of each name,
 // otherwise each player's initials place and each player's cell on each
 // name's line.  Names: "g1.suspects.3" (the game side, the list, the name's
 // number from 1), with players "g1.suspects.3.p2" and "g1.initials.p2";

@@ -1,9 +1,11 @@
 // One notebook page: the heading and the suspects, rooms and weapons of the
 // game, each name twice on its line with a check box per game, or with
-// players a cell per player under the players' row.
+// players a cell per player under the players' row; and where it put each
+// place a fillable PDF lays a field over.
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devices/devices.h"
 #include "platform/text.h"
@@ -17,34 +19,57 @@ namespace {
 constexpr const char* NOTEBOOK_HEADING = "DETECTIVE NOTEBOOK";
 constexpr std::string_view PLAYERS_TITLE = "PLAYERS";
 
+// One page being written: what it shows, and where the row being written
+// stands, for the places it records.
+struct PageWriter {
+    ReportStream* stream;
+    ReportState& report;
+    const Game& game;
+    std::int16_t players;
+    std::vector<PagePlace>* places;
+    std::int16_t first_line = report.page_line;
+    int list = -1;
+    int item = 0;
+};
+
 void pad(ReportStream* stream, ReportState& report, std::int16_t target) {
     pad_to_column(stream, report, target, column_stops.data(), *current_driver);
 }
 
 std::int16_t text_length(std::string_view text) { return static_cast<std::int16_t>(text.size()); }
 
-void write_check_box(ReportStream* stream, ReportState& report) {
-    stream_putc(stream, current_driver->rule_char);
-    stream_putc(stream, current_driver->box_char);
-    stream_putc(stream, current_driver->rule_char);
-    report.print_column = static_cast<std::int16_t>(report.print_column + 3);
+// A place that starts `from` columns past the print column.
+void record(const PageWriter& page, int side, int player, int from, int columns) {
+    if (page.places == nullptr) return;
+    page.places->push_back({side, page.list, page.item, player, page.report.page_line - page.first_line,
+                            page.report.print_column + from, columns});
+}
+
+void write_check_box(const PageWriter& page, int side) {
+    record(page, side, -1, 1, 1);
+    stream_putc(page.stream, current_driver->rule_char);
+    stream_putc(page.stream, current_driver->box_char);
+    stream_putc(page.stream, current_driver->rule_char);
+    page.report.print_column = static_cast<std::int16_t>(page.report.print_column + 3);
 }
 
 // A cell per player, each a rule and its inside, and the rule closing them.
-void write_player_cells(ReportStream* stream, ReportState& report, std::int16_t players, std::uint8_t inside) {
-    for (std::int16_t player = 0; player < players; ++player) {
-        stream_putc(stream, current_driver->rule_char);
-        for (std::int16_t i = 0; i < PLAYER_CELL_INSIDE; ++i) stream_putc(stream, inside);
+void write_player_cells(const PageWriter& page, int side, std::uint8_t inside) {
+    for (std::int16_t player = 0; player < page.players; ++player) {
+        record(page, side, player, PLAYER_CELL_COLUMNS * player + 1, PLAYER_CELL_INSIDE);
+        stream_putc(page.stream, current_driver->rule_char);
+        for (std::int16_t i = 0; i < PLAYER_CELL_INSIDE; ++i) stream_putc(page.stream, inside);
     }
-    stream_putc(stream, current_driver->rule_char);
-    report.print_column = static_cast<std::int16_t>(report.print_column + PLAYER_CELL_COLUMNS * players + 1);
+    stream_putc(page.stream, current_driver->rule_char);
+    page.report.print_column =
+        static_cast<std::int16_t>(page.report.print_column + PLAYER_CELL_COLUMNS * page.players + 1);
 }
 
-void write_boxes(ReportStream* stream, ReportState& report, std::int16_t players) {
-    if (players > 0) {
-        write_player_cells(stream, report, players, current_driver->box_char);
+void write_boxes(const PageWriter& page, int side) {
+    if (page.players > 0) {
+        write_player_cells(page, side, current_driver->box_char);
     } else {
-        write_check_box(stream, report);
+        write_check_box(page, side);
     }
 }
 
@@ -64,21 +89,72 @@ void put_rule_then(ReportStream* stream, ReportState& report, std::string_view t
 }
 
 // Under the heading: the players' initials go over their cells.
-void print_players_row(ReportStream* stream, ReportState& report, std::int16_t players) {
+void write_players_row(PageWriter& page) {
+    ReportStream* stream = page.stream;
+    ReportState& report = page.report;
     print_rule(stream, RULE_LENGTH);
     write_line_end(stream, report);
     stream_puts(stream, PLAYERS_TITLE);
     report.print_column = text_length(PLAYERS_TITLE);
+    page.list = -1;
     pad(stream, report, column_stops[1]);
-    write_player_cells(stream, report, players, ' ');
+    write_player_cells(page, 0, ' ');
     pad(stream, report, column_stops[2]);
     put_rule_then(stream, report, PLAYERS_TITLE);
     pad(stream, report, column_stops[3]);
-    write_player_cells(stream, report, players, ' ');
+    write_player_cells(page, 1, ' ');
     pad(stream, report, column_stops[4]);
     stream_putc(stream, current_driver->rule_char);
     write_line_end(stream, report);
     report.print_column = 0;
+}
+
+void write_page_heading(PageWriter& page) {
+    ReportStream* stream = page.stream;
+    ReportState& report = page.report;
+    for (int i = 0; i < 3; ++i) write_line_end(stream, report);
+    report.print_column = 0;
+    print_rule(stream, RULE_LENGTH);
+    write_line_end(stream, report);
+    report.print_column = 0;
+    if (page.players > 0) {
+        const std::string heading = game_heading(page.game);
+        pad(stream, report, static_cast<std::int16_t>((RULE_LENGTH - text_length(heading)) / 2));
+        stream_puts(stream, heading);
+        write_line_end(stream, report);
+        report.print_column = 0;
+        write_players_row(page);
+        return;
+    }
+    pad(stream, report, HEADING_COLUMN);
+    stream_puts(stream, NOTEBOOK_HEADING);
+    write_line_end(stream, report);
+    report.print_column = 0;
+}
+
+void write_name_row(const PageWriter& page, std::string_view name) {
+    ReportStream* stream = page.stream;
+    ReportState& report = page.report;
+    stream_puts(stream, name);
+    report.print_column = text_length(name);
+    pad(stream, report, column_stops[1]);
+    write_boxes(page, 0);
+    pad(stream, report, column_stops[2]);
+    stream_putc(stream, current_driver->rule_char);
+    report.print_column = static_cast<std::int16_t>(report.print_column + 1);
+    stream_puts(stream, name);
+    report.print_column = static_cast<std::int16_t>(report.print_column + text_length(name));
+    pad(stream, report, column_stops[3]);
+    write_boxes(page, 1);
+    pad(stream, report, column_stops[4]);
+    stream_putc(stream, current_driver->rule_char);
+    write_line_end(stream, report);
+    report.print_column = 0;
+}
+
+// What the settings' page shows, without places to record.
+PageWriter settings_page(ReportStream* stream, ReportState& report, const Settings& settings) {
+    return PageWriter{stream, report, current_game(settings), settings.player_count, nullptr};
 }
 
 }  // namespace
@@ -88,24 +164,8 @@ void print_rule(ReportStream* stream, std::int16_t count) {
 }
 
 void print_page_heading(ReportStream* stream, ReportState& report, const Settings& settings) {
-    for (int i = 0; i < 3; ++i) write_line_end(stream, report);
-    report.print_column = 0;
-    print_rule(stream, RULE_LENGTH);
-    write_line_end(stream, report);
-    report.print_column = 0;
-    if (settings.player_count > 0) {
-        const std::string heading = game_heading(current_game(settings));
-        pad(stream, report, static_cast<std::int16_t>((RULE_LENGTH - text_length(heading)) / 2));
-        stream_puts(stream, heading);
-        write_line_end(stream, report);
-        report.print_column = 0;
-        print_players_row(stream, report, settings.player_count);
-        return;
-    }
-    pad(stream, report, HEADING_COLUMN);
-    stream_puts(stream, NOTEBOOK_HEADING);
-    write_line_end(stream, report);
-    report.print_column = 0;
+    PageWriter page = settings_page(stream, report, settings);
+    write_page_heading(page);
 }
 
 void print_section_heading(ReportStream* stream, ReportState& report, const char* title_text) {
@@ -125,22 +185,7 @@ void print_section_heading(ReportStream* stream, ReportState& report, const char
 }
 
 void print_name_row(ReportStream* stream, ReportState& report, const Settings& settings, const char* name_text) {
-    const std::string_view name(name_text);
-    stream_puts(stream, name);
-    report.print_column = text_length(name);
-    pad(stream, report, column_stops[1]);
-    write_boxes(stream, report, settings.player_count);
-    pad(stream, report, column_stops[2]);
-    stream_putc(stream, current_driver->rule_char);
-    report.print_column = static_cast<std::int16_t>(report.print_column + 1);
-    stream_puts(stream, name);
-    report.print_column = static_cast<std::int16_t>(report.print_column + text_length(name));
-    pad(stream, report, column_stops[3]);
-    write_boxes(stream, report, settings.player_count);
-    pad(stream, report, column_stops[4]);
-    stream_putc(stream, current_driver->rule_char);
-    write_line_end(stream, report);
-    report.print_column = 0;
+    write_name_row(settings_page(stream, report, settings), name_text);
 }
 
 bool page_leaves_ascii(const Game& game) {
@@ -152,17 +197,25 @@ bool page_leaves_ascii(const Game& game) {
            std::any_of(game.weapons.begin(), game.weapons.end(), high);
 }
 
-std::int16_t print_notebook_page(ReportStream* stream, ReportState& report, const Settings& settings) {
-    const Game& game = current_game(settings);
-    print_page_heading(stream, report, settings);
-    print_section_heading(stream, report, "SUSPECTS");
-    for (const std::string& name : game.suspects) print_name_row(stream, report, settings, name.c_str());
-    print_section_heading(stream, report, "ROOMS");
-    for (const std::string& name : game.rooms) print_name_row(stream, report, settings, name.c_str());
-    print_section_heading(stream, report, "WEAPONS");
-    for (const std::string& name : game.weapons) print_name_row(stream, report, settings, name.c_str());
+void write_notebook_page(ReportStream* stream, ReportState& report, const Game& game, std::int16_t players,
+                         std::vector<PagePlace>* places) {
+    PageWriter page{stream, report, game, players, places};
+    write_page_heading(page);
+    for (std::size_t list = 0; list < GAME_LISTS.size(); ++list) {
+        print_section_heading(stream, report, GAME_LISTS[list].title);
+        page.list = static_cast<int>(list);
+        page.item = 0;
+        for (const std::string& name : game.*GAME_LISTS[list].names) {
+            write_name_row(page, name);
+            ++page.item;
+        }
+    }
     print_rule(stream, RULE_LENGTH);
     write_line_end(stream, report);
+}
+
+std::int16_t print_notebook_page(ReportStream* stream, ReportState& report, const Settings& settings) {
+    write_notebook_page(stream, report, current_game(settings), settings.player_count);
     // The page end goes to the stream the page went to.
     return end_of_page(stream, report, *current_driver);
 }

@@ -102,6 +102,8 @@ std::int16_t write_page(ReportStream* stream, ReportState& report, const Setting
     stream_write(stream, body.bytes.data(), body.bytes.size());
     report.page_line = body.line_after;
     report.print_column = body.column_after;
+    // A hand form's page is the run's, however long: no sheet's length ends it.
+    if (settings.report_hand) stream_end_page(stream);
     return end_of_page(stream, report, *current_driver);
 }
 

@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -393,6 +395,59 @@ std::vector<std::string> DriverlessPrinter::documents(std::size_t count, int sec
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
+
+// ---- PrivateAvahi ------------------------------------------------------------
+
+PrivateAvahi::PrivateAvahi() {
+    if (::geteuid() != 0) {
+        why_ = "avahi-daemon needs root for a /run of its own";
+        return;
+    }
+    if (!installed("avahi-daemon") || !installed("unshare") || !installed("dbus-daemon")) {
+        why_ = "no avahi-daemon, unshare or dbus-daemon installed";
+        return;
+    }
+    const std::string& bus = private_bus().address();
+    if (bus.empty()) {
+        why_ = "the private dbus-daemon did not start";
+        return;
+    }
+    const std::string dir = cups_test_dir() + "/avahi";
+    std::filesystem::create_directories(dir);
+    const std::string conf = dir + "/avahi-daemon.conf";
+    const std::string log = dir + "/log";
+    std::filesystem::remove(log);
+    {
+        std::ofstream out(conf);
+        out << "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
+               "[publish]\npublish-hinfo=no\npublish-workstation=no\n[wide-area]\nenable-wide-area=no\n";
+    }
+    pid_ = start_child({"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                        "mount -t tmpfs tmpfs /run && exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f \"$0\"",
+                        conf},
+                       {bus}, log);
+    // Printers that register before it is up are never advertised.
+    for (int i = 0; i < 100 && pid_ > 0; ++i) {
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            break;
+        }
+        std::ifstream in(log);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (said.find("Server startup complete") != std::string::npos) {
+            started_ = 0;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::ifstream in(log);
+    why_ = "avahi-daemon did not start here: " +
+           std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+PrivateAvahi::~PrivateAvahi() { stop_child(pid_); }
+
+std::string PrivateAvahi::bus() const { return private_bus().address(); }
 
 // ---- The program itself ------------------------------------------------------
 

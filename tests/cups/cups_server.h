@@ -94,6 +94,31 @@ private:
     int started_ = 1;
 };
 
+// An avahi-daemon of this test process on the private system bus, so that
+// a DriverlessPrinter with "-r _print" is advertised as a network printer
+// (lpstat -e) on the loopback interface only.  Its pid file and socket have
+// fixed places under /run, so it runs in a mount namespace of its own with
+// a /run of its own; that needs root.
+class PrivateAvahi {
+public:
+    PrivateAvahi();
+    ~PrivateAvahi();
+    PrivateAvahi(const PrivateAvahi&) = delete;
+    PrivateAvahi& operator=(const PrivateAvahi&) = delete;
+
+    // 0 running; 77 it cannot run here (not root, or no avahi-daemon,
+    // unshare or mount namespace), and `why()` says which.
+    int started() const { return started_; }
+    const std::string& why() const { return why_; }
+    // DBUS_SYSTEM_BUS_ADDRESS=... for its clients.
+    std::string bus() const;
+
+private:
+    int pid_ = -1;
+    int started_ = 77;
+    std::string why_;
+};
+
 // A run of the casepad program itself, with `env` ("NAME=value") added to
 // this process's environment (a "NAME" alone takes NAME out of it); with `signal_after_ms` >= 0 it gets SIGINT that
 // long after its start.  status: its exit status, or 128 + the signal that

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -367,10 +368,24 @@ TEST_P(FillablePdf, PdfJsSeesTheSameFields) {
 // named on top.
 struct HandCase {
     const char* name;
-    const char* game;
-    int players;  // 0: the one box a name
+    const char* game;  // nullptr: a notebook file of file_names names
+    int players;       // 0: the one box a name
+    int file_names = 0;
 };
 void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
+
+// A notebook file's game of `names` names, its lists about even.
+std::string notebook_of(int names) {
+    std::string text = "Long Game\n";
+    const std::array<const char*, 3> lists{"Suspects", "Rooms", "Weapons"};
+    for (std::size_t list = 0; list < lists.size(); ++list) {
+        text += std::string("[") + lists[list] + "]\n";
+        for (auto i = static_cast<int>(list); i < names; i += 3) {
+            text += std::string(lists[list]).substr(0, 4) + " " + std::to_string(i + 1) + "\n";
+        }
+    }
+    return text;
+}
 
 // The game's name above everything else; every word on the page, at least
 // 14 pixels when its width is fitted to 390 (a character 0.6 of the size).
@@ -405,8 +420,10 @@ TEST_P(HandForm, FitsAPhoneOneGameAPage) {
     const HandCase& c = GetParam();
     const std::string path = dir.path + "/hand.pdf";
     constexpr int NOTEBOOK_PAGES = 2;
-    std::vector<std::string> words{"casepad", "--fillable", "-g", c.game, "-n", std::to_string(NOTEBOOK_PAGES), "-o",
-                                   path};
+    const std::string game_word = c.game != nullptr ? c.game : dir.path + "/long.notebook";
+    if (c.game == nullptr) std::ofstream(game_word, std::ios::binary) << notebook_of(c.file_names);
+    std::vector<std::string> words{"casepad", "--fillable", "-g", game_word, "-n", std::to_string(NOTEBOOK_PAGES),
+                                   "-o", path};
     if (c.players > 0) words.insert(words.end(), {"--players", std::to_string(c.players)});
     const CommandRun run = run_command_kept(machine, words);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -415,11 +432,14 @@ TEST_P(HandForm, FitsAPhoneOneGameAPage) {
     ASSERT_TRUE(clean) << check;
 
     NotebookProblem problem;
-    const Game& game = games()[static_cast<std::size_t>(game_number(c.game, problem) - 1)];
+    const Game& game = games()[static_cast<std::size_t>(game_number(game_word, problem) - 1)];
     const std::vector<PdfPage> pages = pdf_words(path);
     ASSERT_EQ(pages.size(), static_cast<std::size_t>(2 * NOTEBOOK_PAGES));
     const std::vector<Widget> widgets = widgets_of(python, path);
     const std::size_t names = game.suspects.size() + game.rooms.size() + game.weapons.size();
+    if (c.game == nullptr) {
+        ASSERT_EQ(names, static_cast<std::size_t>(c.file_names));
+    }
     const std::size_t per_page = names * static_cast<std::size_t>(std::max(c.players, 1)) +
                                  static_cast<std::size_t>(c.players);
     ASSERT_EQ(widgets.size(), per_page * pages.size());
@@ -461,7 +481,9 @@ INSTANTIATE_TEST_SUITE_P(Games, HandForm, ::testing::Values(
     HandCase{"clue_6_players", "clue", 6},
     HandCase{"master_clue_one_box", "master-clue", 0},
     HandCase{"master_clue_2_players", "master-clue", 2},
-    HandCase{"master_clue_6_players", "master-clue", 6}
+    HandCase{"master_clue_6_players", "master-clue", 6},
+    // More names than a players' sheet holds: the hand form's pages grow.
+    HandCase{"file_of_51_names_6_players", nullptr, 6, 51}
 ), [](const auto& run) { return std::string(run.param.name); });
 // clang-format on
 

@@ -44,7 +44,11 @@ protected:
         reset_program_state();
         std::vector<std::string> words{"casepad"};
         for (const std::string& a : args) {
-            words.push_back(a == "@" ? output : a == "%long" ? long_game : a == "%fits" ? fitting_game : a);
+            words.push_back(a == "@"       ? output
+                            : a == "@pdf"  ? output_pdf
+                            : a == "%long" ? long_game
+                            : a == "%fits" ? fitting_game
+                                           : a);
         }
         return run_command_kept(machine, words, STDOUT_FILENO);
     }
@@ -59,6 +63,7 @@ protected:
     }
     TempDir dir;
     std::string output = dir.path + "/pages.out";
+    std::string output_pdf = dir.path + "/pages.pdf";
     std::string long_game = dir.path + "/long.notebook";
     std::string fitting_game = dir.path + "/fitting.notebook";
 };
@@ -87,6 +92,9 @@ const Case<std::vector<std::string>, std::vector<std::string>> REFUSALS[] = {
     {{"--players", "6", "-P", "lpt1", "--game", "%long"},
      {"casepad: 'Long Game' is too long for --players: its page takes 67 lines of 66 (at most 49 names)"},
      "game_too_long_named_after"},
+    {{"-g", "%long", "--players", "2", "--fillable=paper", "-o", "@pdf"},
+     {"casepad: 'Long Game' is too long for --players: its page takes 67 lines of 66 (at most 49 names)"},
+     "paper_form_too_long"},
 };
 // clang-format on
 
@@ -102,6 +110,7 @@ TEST_F(Players, RefusedWithOneLineAndNothingOpened) {
         EXPECT_EQ(err, c.want);
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_FALSE(std::filesystem::exists(output_pdf));
         EXPECT_EQ(printer1.status_queries + printer1.opens, 0u);
     }
 }
@@ -113,6 +122,19 @@ TEST_F(Players, TheLongestGameThatFitsFillsThePlainSheet) {
     EXPECT_EQ(std::count(page.begin(), page.end(), '\n'), PAGE_LINES);
     // The last line is the closing rule: the lists came out whole.
     EXPECT_TRUE(page.ends_with(std::string(RULE_LENGTH, '-') + "\r\n")) << page.substr(page.size() - 200);
+}
+
+// A hand form has no last line: its pages grow with the game.
+TEST_F(Players, AHandFormTakesAGameTooLongForASheet) {
+    if (!pdf_output_available()) GTEST_SKIP() << "PDF output unavailable (cairo or font)";
+    for (const char* hand : {"--fillable", "--fillable=hand"}) {
+        SCOPED_TRACE(hand);
+        std::filesystem::remove(output_pdf);
+        const CommandRun r = command({"-g", "%long", "--players", "6", hand, "-o", "@pdf"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(std::filesystem::exists(output_pdf));
+    }
 }
 
 TEST_F(Players, EveryDriverPrintsThePlayersPages) {

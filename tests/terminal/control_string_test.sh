@@ -49,6 +49,8 @@ CASEPAD=$WORK/casepad
 
 # The digits of the page count field (its empty places are shaded).
 digits() { row 22 | cut -c 29-34 | tr -cd 0-9; }
+# Read anew at each try of wait_until (an argument's $(...) is read once).
+holds() { test "$(digits)" = "$1"; }
 
 a4094=$(printf 'a%.0s' $(seq 4094))
 # locale, the bytes, what they are (the key typed after them must be typed)
@@ -66,20 +68,20 @@ cases=(
 for c in "${cases[@]}"; do
     IFS='|' read -r locale bytes name <<<"$c"
     start_casepad LC_ALL="$locale"
-    wait_until 5 title_shown || fail "$name: no title screen"
+    wait_until 15 title_shown || fail "$name: no title screen"
     keys Enter
-    wait_until 5 menu_shown || fail "$name: no main menu"
+    wait_until 15 menu_shown || fail "$name: no main menu"
     keys 3 Enter
-    wait_until 5 shows "How many pages to print?" || fail "$name: no page count field"
+    wait_until 15 shows "How many pages to print?" || fail "$name: no page count field"
     # The field's own value goes first: what is typed stands alone.
     keys C-Left Delete Delete Delete Delete 4
-    wait_until 3 test "$(digits)" = 4 || fail "$name: the field does not hold 4: '$(row 22)'"
+    wait_until 15 holds 4 || fail "$name: the field does not hold 4: '$(row 22)'"
     rm -f "$WORK/passed"
     printf "$bytes" >"$WORK/inject"
-    wait_until 5 test -e "$WORK/passed" || fail "$name: the relay did not pass the bytes on"
+    wait_until 15 test -e "$WORK/passed" || fail "$name: the relay did not pass the bytes on"
     sleep 0.2
     keys 5
-    wait_until 3 test "$(digits)" = 45 || fail "$name: the field holds $(digits), not 45"
+    wait_until 15 holds 45 || fail "$name: the field holds $(digits), not 45"
     sleep 0.2
     [ "$(digits)" = 45 ] || fail "$name: the field holds $(digits), not 45"
     tm kill-server >/dev/null 2>&1

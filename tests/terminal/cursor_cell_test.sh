@@ -93,7 +93,7 @@ for term in tmux-256color linux; do
         keys IC
         apart "insert on the digit"
         keys DC
-        wait_until 2 test "$(row 17 | cut -c46)" != 1 || fail "$TAG: the digit was not deleted"
+        wait_until 2 eval 'test "$(row 17 | cut -c46)" != 1' || fail "$TAG: the digit was not deleted"
         apart "insert at an empty place"
         keys IC
         apart "overtype at an empty place"

@@ -22,12 +22,12 @@ cell_is() { local line; line=$(row "$1"); [ "${line:$2:1}" = "$3" ]; }
 start_casepad TERM=tmux-256color
 capture_bytes
 wait_until 5 title_shown || fail "no title screen"
-wait_until 2 test "$(cursor_flag)" = 0 || fail "the cursor shows on the title screen"
+wait_until 2 eval 'test "$(cursor_flag)" = 0' || fail "the cursor shows on the title screen"
 [ "$(cursor_at)" = "23,0" ] || fail "the hidden cursor moved: $(cursor_at)"
 
 tm send-keys -t "$PANE" Enter
 wait_until 5 shows "PRINT CASEPAD" || fail "no main menu"
-wait_until 2 test "$(cursor_flag)" = 1 || fail "no cursor in the main menu's field"
+wait_until 2 eval 'test "$(cursor_flag)" = 1' || fail "no cursor in the main menu's field"
 wait_until 2 sent "$UNDERLINE" || fail "no underline cursor in overtype"
 sent "$BAR" && fail "a bar cursor before Insert was pressed"
 
@@ -37,7 +37,7 @@ wait_until 5 shows "How many pages to print?" || fail "no page count field"
 # The cursor's cell is drawn by the program: on an empty place of the field
 # a blank in the field's colours swapped, where the shade stands elsewhere.
 tm send-keys -t "$PANE" Right
-wait_until 2 test "$(cursor_at)" = "22,29" || fail "the cursor did not move right: $(cursor_at)"
+wait_until 2 eval 'test "$(cursor_at)" = "22,29"' || fail "the cursor did not move right: $(cursor_at)"
 wait_until 2 cell_is 22 29 " " || fail "the cursor's cell is not drawn: '$(row 22)'"
 expect_at 22 30 "▒"
 tm send-keys -t "$PANE" IC
@@ -48,7 +48,7 @@ wait_until 5 shows "PRINT CASEPAD" || fail "back to the main menu"
 # A page on the screen: no field at its page-end prompt, so no cursor.
 tm send-keys -t "$PANE" 1 Enter
 wait_until 5 shows "Press ESC to stop" || fail "no page-end prompt"
-wait_until 2 test "$(cursor_flag)" = 0 || fail "the cursor shows at the page-end prompt"
+wait_until 2 eval 'test "$(cursor_flag)" = 0' || fail "the cursor shows at the page-end prompt"
 tm send-keys -t "$PANE" Escape
 wait_until 5 shows "PRINT CASEPAD" || fail "back to the main menu after the page"
 sleep 0.3
@@ -75,7 +75,7 @@ capture_bytes
 wait_until 5 title_shown || fail "no title screen (screen)"
 tm send-keys -t "$PANE" Enter
 wait_until 5 shows "PRINT CASEPAD" || fail "no main menu (screen)"
-wait_until 2 test "$(cursor_flag)" = 1 || fail "no cursor in the main menu's field (screen)"
+wait_until 2 eval 'test "$(cursor_flag)" = 1' || fail "no cursor in the main menu's field (screen)"
 tm send-keys -t "$PANE" Escape
 expect_exit 0
 grep -qaE $'\e\\[[0-9] q' "$WORK/bytes" && fail "a cursor shape sent to a terminal without Ss"

@@ -22,7 +22,7 @@ print_to() {
     keys -l "$name"
     keys Enter
     wait_until 10 menu_shown || fail "the run to $name did not return to the main menu"
-    wait_until 3 test "$(pane)" = "$before" ||
+    wait_until 3 eval 'test "$(pane)" = "$before"' ||
         fail "after the run to $name the screen differs from the menu before it:
 $(diff <(echo "$before") <(pane))"
     keys Escape

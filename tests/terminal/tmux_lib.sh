@@ -65,7 +65,9 @@ start_casepad() {
     tm new-session -d -x 80 -y 25 -s "$PANE" "sh '$WORK/run.sh'" || fail "tmux did not start"
 }
 
-# wait_until SECONDS COMMAND...: polls every 50 ms.
+# wait_until SECONDS COMMAND...: polls every 50 ms.  A condition on the
+# screen goes in a function or after eval, so that it is read anew at each
+# try: an argument's $(...) is read once, before the first.
 wait_until() {
     local tries=$(($1 * 20))
     shift

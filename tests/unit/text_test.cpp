@@ -128,6 +128,21 @@ TEST(Text, TrimmingTakesOnlyTheGivenBlanksAtTheEnds) {
     for (const auto& c : cases) EXPECT_EQ(trimmed(c.in.text, c.in.blanks), c.want) << c;
 }
 
+TEST(Text, TrimmingTheEndLeavesTheStart) {
+    struct In {
+        std::string_view text;
+        std::string_view blanks;
+    };
+    const std::array<Case<In, std::string_view>, 5> cases{{
+        {{"  Request Entity Too Large. ", ". "}, "  Request Entity Too Large", "the start stays"},
+        {{"done...", ". "}, "done"},
+        {{". . ", ". "}, "", "nothing but blanks"},
+        {{"", " "}, ""},
+        {{"a.b", ". "}, "a.b", "a full stop inside stays"},
+    }};
+    for (const auto& c : cases) EXPECT_EQ(trimmed_end(c.in.text, c.in.blanks), c.want) << c;
+}
+
 TEST(Text, UnicodeTrimmingTakesEverySpaceAtTheEnds) {
     // clang-format off
     const std::array<Case<std::string_view, std::string_view>, 10> cases{{
