@@ -71,15 +71,41 @@ Settings print_run(FileRun& run, std::int16_t driver, std::int16_t pages, std::i
     return settings;
 }
 
+// False, with the benchmark skipped, where no PDF can be made.
+bool pdf_or_skip(benchmark::State& state) {
+    if (pdf_output_available()) return true;
+    state.SkipWithError("PDF output unavailable");
+    return false;
+}
+
+// The time a page, from the pages of one iteration.
+benchmark::Counter time_per_page(std::int16_t pages) {
+    return benchmark::Counter(static_cast<double>(pages),
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The args of a fillable run: players (0: the one box a name), pages, game.
+struct FormArgs {
+    std::int16_t players;
+    std::int16_t pages;
+    std::int16_t game;
+};
+
+FormArgs form_args(const benchmark::State& state) {
+    return {static_cast<std::int16_t>(state.range(0)), static_cast<std::int16_t>(state.range(1)),
+            static_cast<std::int16_t>(state.range(2))};
+}
+
+std::string players_label(std::int16_t players) {
+    return players > 0 ? std::to_string(players) + " players" : "one box a name";
+}
+
 // args: driver, pages, 1 for a PDF
 void BM_Run(benchmark::State& state) {
     const auto driver = static_cast<std::int16_t>(state.range(0));
     const auto pages = static_cast<std::int16_t>(state.range(1));
     const bool pdf = state.range(2) != 0;
-    if (pdf && !pdf_output_available()) {
-        state.SkipWithError("PDF output unavailable");
-        return;
-    }
+    if (pdf && !pdf_or_skip(state)) return;
     FileRun run(scratch_file("pdf") + (pdf ? ".pdf" : ".prn"));
     std::int64_t bytes = 0;
     for (auto _ : state) {
@@ -94,8 +120,7 @@ void BM_Run(benchmark::State& state) {
     state.SetLabel(std::string(driver_names[static_cast<std::size_t>(driver) + 1]) + (pdf ? ", PDF" : ", raw"));
     state.counters["file_bytes"] = static_cast<double>(bytes);
     state.counters["bytes_per_page"] = static_cast<double>(bytes) / pages;
-    state.counters["time_per_page"] = benchmark::Counter(
-        static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_page"] = time_per_page(pages);
 }
 BENCHMARK(BM_Run)
     ->ArgsProduct({{DRIVER_EPSON, DRIVER_HP_LASERJET, DRIVER_PLAIN}, {1, 9999}, {0, 1}})
@@ -104,13 +129,8 @@ BENCHMARK(BM_Run)
 // Fillable PDFs (--fillable), HP Laserjet: args players (0: the one box a
 // name), pages, game (NOTEBOOK_CLUE, NOTEBOOK_MASTER_CLUE).
 void BM_Fillable(benchmark::State& state) {
-    const auto players = static_cast<std::int16_t>(state.range(0));
-    const auto pages = static_cast<std::int16_t>(state.range(1));
-    const auto game = static_cast<std::int16_t>(state.range(2));
-    if (!pdf_output_available()) {
-        state.SkipWithError("PDF output unavailable");
-        return;
-    }
+    const auto [players, pages, game] = form_args(state);
+    if (!pdf_or_skip(state)) return;
     FileRun run(scratch_file("form") + ".pdf");
     std::int64_t bytes = 0;
     std::size_t fields = 0;
@@ -125,13 +145,11 @@ void BM_Fillable(benchmark::State& state) {
         fields = settings.report_form.size();
         state.ResumeTiming();
     }
-    state.SetLabel(current_game_name(settings) + ", HP Laserjet, fillable, " +
-                   (players > 0 ? std::to_string(players) + " players" : "one box a name"));
+    state.SetLabel(current_game_name(settings) + ", HP Laserjet, fillable, " + players_label(players));
     state.counters["fields_per_page"] = static_cast<double>(fields);
     state.counters["file_bytes"] = static_cast<double>(bytes);
     state.counters["bytes_per_page"] = static_cast<double>(bytes) / pages;
-    state.counters["time_per_page"] = benchmark::Counter(
-        static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_page"] = time_per_page(pages);
 }
 BENCHMARK(BM_Fillable)
     ->ArgsProduct({{0, 6}, {1, 100}, {NOTEBOOK_MASTER_CLUE}})
@@ -141,13 +159,8 @@ BENCHMARK(BM_Fillable)
 // The hand form (--fillable): args players (0: the one box a name), pages
 // (notebook pages: two form pages each), game.
 void BM_FillableHand(benchmark::State& state) {
-    const auto players = static_cast<std::int16_t>(state.range(0));
-    const auto pages = static_cast<std::int16_t>(state.range(1));
-    const auto game = static_cast<std::int16_t>(state.range(2));
-    if (!pdf_output_available()) {
-        state.SkipWithError("PDF output unavailable");
-        return;
-    }
+    const auto [players, pages, game] = form_args(state);
+    if (!pdf_or_skip(state)) return;
     FileRun run(scratch_file("hand") + ".pdf");
     std::int64_t bytes = 0;
     Settings settings;
@@ -170,12 +183,10 @@ void BM_FillableHand(benchmark::State& state) {
         bytes = static_cast<std::int64_t>(std::filesystem::file_size(run.name));
         state.ResumeTiming();
     }
-    state.SetLabel(current_game_name(settings) + ", hand form, " +
-                   (players > 0 ? std::to_string(players) + " players" : "one box a name"));
+    state.SetLabel(current_game_name(settings) + ", hand form, " + players_label(players));
     state.counters["file_bytes"] = static_cast<double>(bytes);
     state.counters["bytes_per_form_page"] = static_cast<double>(bytes) / (2.0 * pages);
-    state.counters["time_per_page"] = benchmark::Counter(
-        static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_page"] = time_per_page(pages);
 }
 BENCHMARK(BM_FillableHand)
     ->ArgsProduct({{0, 6}, {1, 100}, {NOTEBOOK_MASTER_CLUE}})
@@ -187,10 +198,7 @@ BENCHMARK(BM_FillableHand)
 constexpr const char* CHILD_PAGES = "CASEPAD_BENCH_CHILD_PAGES";
 
 void BM_PeakMemory(benchmark::State& state) {
-    if (!pdf_output_available()) {
-        state.SkipWithError("PDF output unavailable");
-        return;
-    }
+    if (!pdf_or_skip(state)) return;
     long peak_kb = 0;
     for (auto _ : state) {
         const pid_t child = ::fork();

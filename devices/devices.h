@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -149,7 +150,7 @@ struct OutputSettings {
     // notebook's title and the paper the user chose (empty: none).
     std::string report_title;
     std::string report_paper;
-    WebNotebook report_notebook;  // what a page for a browser shows
+    std::function<WebNotebook()> report_notebook;  // makes what a page for a browser shows
     // The fields of a fillable PDF's page (empty: a PDF that is only printed).
     std::vector<FormField> report_form;
     std::vector<std::string> report_form_marks;  // what its MARKS fields offer

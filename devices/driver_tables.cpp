@@ -109,12 +109,12 @@ PrintRequest port_request(const OutputSettings& settings, std::int16_t port) {
                          .paper = settings.report_paper,
                          .form = settings.report_form,
                          .form_marks = settings.report_form_marks,
-                         .hand = settings.report_hand};
+                         .hand = settings.report_hand,
+                         .notebook = settings.report_notebook};
     if (port_record(port) != nullptr) {
         request.language =
             driver_table[static_cast<std::size_t>(settings.port_driver_map[static_cast<std::size_t>(port)])].language;
     }
-    request.notebook = settings.report_notebook;
     return request;
 }
 

@@ -355,13 +355,29 @@ private:
         return {roomy, roomy_place, paper};
     }
 
+    // cairo's PDF surface writing into `document`, with the run's metadata.
+    cairo_surface_t* document_surface(std::string& document, double width, double height) const {
+        cairo_surface_t* surface = lib.cairo_pdf_surface_create_for_stream(append_output, &document, width, height);
+        if (!title.empty()) lib.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+        lib.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "casepad " CASEPAD_VERSION);
+        return surface;
+    }
+
+    // Ends the document and lets go of cairo's objects; whether all was
+    // drawn and written.
+    bool finish_document(cairo_t* cr, cairo_surface_t* surface) const {
+        const bool drawn = lib.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        lib.cairo_destroy(cr);
+        lib.cairo_surface_finish(surface);
+        const bool finished = lib.cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+        lib.cairo_surface_destroy(surface);
+        return drawn && finished;
+    }
+
     // cairo's document of the given pages, in memory.
     bool render(const std::vector<std::uint32_t>& pages, std::string& document) {
         const Paper first = sheet_of(pages.empty() ? PrintedPage{} : distinct[pages.front()]).paper;
-        cairo_surface_t* surface =
-            lib.cairo_pdf_surface_create_for_stream(append_output, &document, first.width, first.height);
-        if (!title.empty()) lib.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
-        lib.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "casepad " CASEPAD_VERSION);
+        cairo_surface_t* surface = document_surface(document, first.width, first.height);
         cairo_t* cr = lib.cairo_create(surface);
         std::vector<cairo_glyph_t> glyphs;
         for (const std::uint32_t index : pages) {
@@ -392,12 +408,7 @@ private:
             lib.cairo_restore(cr);
             lib.cairo_show_page(cr);
         }
-        const bool drawn = lib.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-        lib.cairo_destroy(cr);
-        lib.cairo_surface_finish(surface);
-        const bool finished = lib.cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-        lib.cairo_surface_destroy(surface);
-        return drawn && finished;
+        return finish_document(cr, surface);
     }
 
     bool deliver(std::string_view bytes) {
@@ -432,10 +443,7 @@ private:
     // cairo's document of the hand form's one page, every cell's box and
     // every text drawn as the layout placed them.
     bool render_hand(const HandLayout& layout, std::string& document) {
-        cairo_surface_t* surface =
-            lib.cairo_pdf_surface_create_for_stream(append_output, &document, layout.width, layout.height);
-        if (!title.empty()) lib.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
-        lib.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "casepad " CASEPAD_VERSION);
+        cairo_surface_t* surface = document_surface(document, layout.width, layout.height);
         cairo_t* cr = lib.cairo_create(surface);
         lib.cairo_set_source_rgb(cr, 0, 0, 0);
         lib.cairo_set_line_width(cr, 1);
@@ -458,12 +466,7 @@ private:
             lib.cairo_restore(cr);
         }
         lib.cairo_show_page(cr);
-        const bool drawn = lib.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-        lib.cairo_destroy(cr);
-        lib.cairo_surface_finish(surface);
-        const bool finished = lib.cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-        lib.cairo_surface_destroy(surface);
-        return drawn && finished;
+        return finish_document(cr, surface);
     }
 
     // The hand form: its page drawn once, shown for each game of each page

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,13 +77,15 @@ struct HandForm {
 struct PrintRequest {
     PrinterLanguage language = PrinterLanguage::PLAIN_TEXT;
     std::string title;            // what names the notebook (a PDF's Title); empty: none
-    WebNotebook notebook{};       // what a page for a browser shows (a Disk File named *.html)
     std::string paper;            // a paper name the user chose; empty: the destination's, else the system's
     std::vector<FormField> form;  // not empty: a PDF made of the bytes is a form with these fields on every page
     std::vector<std::string> form_marks;  // a MARKS field's choices in order (UTF-8), the first its empty one
     // Set: the PDF is this form, a page of it for each page end the run tells
     // (stream_end_page), however many lines the bytes' page takes.
     std::optional<HandForm> hand;
+    // What a page for a browser shows (a Disk File named *.html), made only
+    // for such a page: a run to a printer does not pay for its text.
+    std::function<WebNotebook()> notebook;
 };
 
 }  // namespace casepad

@@ -39,4 +39,12 @@ WebNotebook web_notebook(const Game& game, std::int16_t players) {
     return notebook;
 }
 
+std::function<WebNotebook()> web_notebook_of(const Settings& settings) {
+    return [number = settings.notebook_type, players = settings.player_count] {
+        Settings chosen;
+        chosen.notebook_type = number;
+        return web_notebook(current_game(chosen), players);
+    };
+}
+
 }  // namespace casepad

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/web_notebook.h"
 #include "shell/notebook.h"
@@ -12,5 +13,8 @@ namespace casepad {
 // cell and initials place and the marks' glyphs and words
 // (shell/notebook_marks.h); players 0: one cell a name, no initials.
 WebNotebook web_notebook(const Game& game, std::int16_t players);
+// The page of the settings' game and players, made when it is called: the
+// game is looked up then, by its number.
+std::function<WebNotebook()> web_notebook_of(const Settings& settings);
 
 }  // namespace casepad

@@ -128,7 +128,7 @@ Settings settings_of(const CommandLine& command) {
     settings.player_count = command.players;
     settings.report_title = notebook_title(settings);
     settings.report_paper = command.paper;
-    settings.report_notebook = web_notebook(current_game(settings), settings.player_count);
+    settings.report_notebook = web_notebook_of(settings);
     const Game& game = current_game(settings);
     if (command.fillable == FillableLayout::paper) settings.report_form = notebook_form(game, settings.player_count);
     if (command.fillable == FillableLayout::hand)

@@ -23,7 +23,7 @@ std::string notebook_title(const Settings& settings) { return current_game_name(
 
 std::string print_notebooks(Settings& settings) {
     settings.report_title = notebook_title(settings);
-    settings.report_notebook = web_notebook(current_game(settings), settings.player_count);
+    settings.report_notebook = web_notebook_of(settings);
     const OpenResult opened = open_report_device(settings, settings.current_port);
     report_stream = opened.value;
     if (report_stream == nullptr) {

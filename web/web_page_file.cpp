@@ -44,7 +44,7 @@ OpenResult open_web_page_file(const char* path, const PrintRequest& request) {
     ReplacedFile file;
     if (!file.open(path, InPlace::written_over)) return {nullptr, open_refusal(file)};
     auto sink = std::make_unique<WebPageSink>(make_fd_sink(file.take_descriptor(), FdPolicy::rendition),
-                                              web_page(request.notebook));
+                                              web_page(request.notebook ? request.notebook() : WebNotebook{}));
     return stream_open(make_disk_file_sink(std::move(sink), std::move(file), FileContent::document));
 }
 

@@ -3,8 +3,6 @@
 // or IPP attributes that drip, endless "100 Continue", an endless chunked
 // answer.  Each ends within the query's deadline, in bounded memory, and
 // SIGTERM, SIGINT and SIGHUP end it at once, as a silent server's wait does.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,35 +42,9 @@ std::string file_text(const std::string& path) {
 // Spawns argv with `env` added to this process's environment, standard
 // error to `err_path`; the child's pid, or -1.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& err_path) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     std::vector<std::string> environment(env);
     for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);  // the first of a name wins
-    std::vector<char*> envp;
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // Signals as a shell gives them to a command it starts.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    return failed == 0 ? pid : -1;
+    return spawn_command(argv, environment, err_path);
 }
 
 // The server in one of its ways, stopped (by its pid) when the object goes.

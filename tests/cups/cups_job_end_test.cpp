@@ -115,17 +115,8 @@ private:
     std::thread thread_;
 };
 
-class CupsJobEnd : public ::testing::Test {
+class CupsJobEnd : public PrivateCupsTest {
 protected:
-    void SetUp() override {
-        cups_test_dir();
-        if (!cups_port_of(0)) GTEST_SKIP() << "built without libcups";
-        const int started = server.start();
-        if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
-        ASSERT_EQ(started, 0) << "the private cupsd did not start";
-    }
-    void TearDown() override { server.stop(); }
-
     void add_holding_queue(const HoldingPrinter& printer) {
         ASSERT_EQ(server.command({"lpadmin", "-p", "hold", "-E", "-v", printer.uri(), "-o", "printer-is-shared=false"}),
                   0);
@@ -144,8 +135,6 @@ protected:
     std::string log() const {
         return "\n--- scheduler:\n" + command_output("tail -n 20 '" + server.dir() + "/log/error_log'");
     }
-
-    PrivateCups server;
 };
 
 // Stops the printer before the run that its callback signals goes.

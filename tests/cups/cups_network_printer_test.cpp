@@ -20,19 +20,7 @@
 namespace casepad::test {
 namespace {
 
-class CupsNetworkPrinter : public ::testing::Test {
-protected:
-    void SetUp() override {
-        cups_test_dir();
-        if (!cups_port_of(0)) GTEST_SKIP() << "built without libcups";
-        const int started = server.start();
-        if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
-        ASSERT_EQ(started, 0) << "the private cupsd did not start";
-    }
-    void TearDown() override { server.stop(); }
-
-    PrivateCups server;
-};
+class CupsNetworkPrinter : public PrivateCupsTest {};
 
 // A system bus that takes connections and never answers: libcups's own
 // network discovery waits on it for good (lpstat -e does).

@@ -35,17 +35,8 @@ namespace {
         if (!pdf_output_available()) GTEST_SKIP() << "no PDF output in this build or on this machine"; \
     } while (0)
 
-class CupsProgram : public ::testing::Test {
+class CupsProgram : public PrivateCupsTest {
 protected:
-    void SetUp() override {
-        cups_test_dir();
-        if (!cups_port_of(0)) GTEST_SKIP() << "built without libcups";
-        const int started = server.start();
-        if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
-        ASSERT_EQ(started, 0) << "the private cupsd did not start";
-    }
-    void TearDown() override { server.stop(); }
-
     // A driverless queue to the printer.
     void add_driverless(const DriverlessPrinter& printer, const std::string& name = "eve") {
         if (printer.started() == 77) GTEST_SKIP() << "no ippeveprinter or dbus-daemon installed";
@@ -71,8 +62,17 @@ protected:
     std::string log() const {
         return "\n--- scheduler:\n" + command_output("tail -n 20 '" + server.dir() + "/log/error_log'");
     }
-
-    PrivateCups server;
+    // Stops the scheduler (SIGSTOP) once a job exists and its document flows,
+    // waiting 10 s at most for the job; when it stopped it.
+    std::chrono::steady_clock::time_point freeze_once_a_job_flows(pid_t cupsd) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline && server.jobs().empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(cupsd, SIGSTOP);
+        return std::chrono::steady_clock::now();
+    }
 };
 
 // Where no PDF can be made, a queue that needs one gets no job, and the user
@@ -163,15 +163,7 @@ TEST_F(CupsProgram, CtrlCWhileTheSchedulerIsFrozenLeavesNoJobWaiting) {
     std::ifstream pid_file(server.dir() + "/cupsd.pid");
     pid_t cupsd = 0;
     ASSERT_TRUE(pid_file >> cupsd) << "no cupsd.pid";
-    std::thread freezer([&] {
-        // Once the job exists and its document flows.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline && server.jobs().empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ::kill(cupsd, SIGSTOP);
-    });
+    std::thread freezer([&] { freeze_once_a_job_flows(cupsd); });
     const ProgramRun run = run_casepad({"-P", "raw", "-n", "9999"}, {}, 1500);
     freezer.join();
     ::kill(cupsd, SIGCONT);
@@ -196,15 +188,7 @@ TEST_F(CupsProgram, FrozenSchedulerMidDocumentIsGivenUpWithinSeconds) {
     ASSERT_TRUE(pid_file >> cupsd) << "no cupsd.pid";
     using Clock = std::chrono::steady_clock;
     Clock::time_point frozen{};
-    std::thread freezer([&] {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < deadline && server.jobs().empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ::kill(cupsd, SIGSTOP);
-        frozen = Clock::now();
-    });
+    std::thread freezer([&] { frozen = freeze_once_a_job_flows(cupsd); });
     const auto began = Clock::now();
     const ProgramRun run = run_casepad({"-P", "raw", "-n", "9999"});
     freezer.join();

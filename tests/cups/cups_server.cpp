@@ -451,13 +451,41 @@ std::string PrivateAvahi::bus() const { return private_bus().address(); }
 
 // ---- The program itself ------------------------------------------------------
 
+pid_t spawn_command(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                    const std::string& err_path) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Signals as a shell gives them to a command it starts.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return failed == 0 ? pid : -1;
+}
+
 CasepadProcess::CasepadProcess(const std::vector<std::string>& args, const std::vector<std::string>& env)
     : err_path_(cups_test_dir() + "/casepad.err") {
     std::vector<std::string> argv{CASEPAD_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> arg_pointers;
-    for (const std::string& a : argv) arg_pointers.push_back(const_cast<char*>(a.c_str()));
-    arg_pointers.push_back(nullptr);
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
     // A sanitizer build's leak checker lists the suppressions it used on
@@ -470,32 +498,8 @@ CasepadProcess::CasepadProcess(const std::vector<std::string>& args, const std::
         std::erase_if(environment, [&](const std::string& have) { return have.rfind(name, 0) == 0; });
         if (equals != std::string::npos) environment.push_back(e);
     }
-    std::vector<char*> env_pointers;
-    for (const std::string& e : environment) env_pointers.push_back(const_cast<char*>(e.c_str()));
-    env_pointers.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // Signals as a shell gives them to a command it starts.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     began_ = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, arg_pointers[0], &actions, &attr, arg_pointers.data(), env_pointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (spawned == 0) pid_ = pid;
+    pid_ = spawn_command(argv, environment, err_path_);
 }
 
 CasepadProcess::~CasepadProcess() {
@@ -779,6 +783,14 @@ std::vector<int> printer_numbers() {
         if (port.opening == PortOpening::printer) numbers.push_back(port.printer);
     }
     return numbers;
+}
+
+void PrivateCupsTest::SetUp() {
+    cups_test_dir();
+    if (!cups_port_of(0)) GTEST_SKIP() << "built without libcups";
+    const int started = server.start();
+    if (started == 77) GTEST_SKIP() << "no CUPS scheduler installed (cupsd, lpstat, socket backend)";
+    ASSERT_EQ(started, 0) << "the private cupsd did not start";
 }
 
 }  // namespace casepad::test

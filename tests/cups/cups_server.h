@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "devices/devices.h"
 #include "platform/printer_port.h"
 
@@ -119,6 +121,12 @@ private:
     std::string why_;
 };
 
+// Starts argv (looked up on PATH) with just `environment`, standard input
+// and output on /dev/null, standard error to `err_path`, and the signals a
+// shell gives a command it starts; its pid, or -1.
+pid_t spawn_command(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                    const std::string& err_path);
+
 // A run of the casepad program itself, with `env` ("NAME=value") added to
 // this process's environment (a "NAME" alone takes NAME out of it); with `signal_after_ms` >= 0 it gets SIGINT that
 // long after its start.  status: its exit status, or 128 + the signal that
@@ -218,5 +226,14 @@ private:
 PrinterPort* cups_port_of(int printer);
 // The machine's printer number of every printer port, in the table's order.
 std::vector<int> printer_numbers();
+
+// A test with the private scheduler running, skipped where it cannot run.
+class PrivateCupsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override { server.stop(); }
+
+    PrivateCups server;
+};
 
 }  // namespace casepad::test

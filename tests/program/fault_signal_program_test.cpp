@@ -8,32 +8,12 @@
 #include <vector>
 
 #include "platform/program_exit.h"
-#include "platform/signals.h"
 #include "platform/stream_sinks.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
 
 namespace casepad::test {
 namespace {
-
-// Keys as scripted; at key request `at` the signal arrives.  With
-// `at_key_wait` the program acts on it there, as the terminal's key wait
-// does; otherwise the key is still handed out and the signal waits for the
-// next write to a device.
-struct SignalAt final : KeySource {
-    std::vector<std::uint16_t> keys;
-    std::size_t at = 0;
-    int signal = 0;
-    bool at_key_wait = true;
-    std::size_t next = 0;
-    std::uint16_t next_key() override {
-        if (next == at) {
-            pending_signal = signal;
-            if (at_key_wait) service_pending_signal();
-        }
-        return next < keys.size() ? keys[next++] : kb::ESCAPE;
-    }
-};
 
 // The names in a folder: a run the signal ended leaves its file and no other.
 std::set<std::string> names_in(const std::string& folder) {
@@ -52,18 +32,6 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class SignalFixture : public ProgramTest {
 protected:
-    // Runs the program to its end by the signal, in a child process.
-    void run_until_signal(SignalAt& source, int status) {
-        EXPECT_EXIT(
-            {
-                pending_signal = 0;
-                // The real exit, in the child.
-                machine.exit_handler = nullptr;
-                use_keys(source);
-                casepad_main(settings);
-            },
-            ::testing::ExitedWithCode(status), "");
-    }
     TempDir dir;
 };
 
@@ -82,6 +50,7 @@ TEST_P(SignalDuringRun, AtAPageEndPromptTheFileHoldsEveryPageWritten) {
                         {kb::ENTER}});
     source.at = source.keys.size();  // the second page's prompt
     source.signal = GetParam().signal;
+    source.at_key_wait = true;
     run_until_signal(source, GetParam().status);
     EXPECT_EQ(read_file(path), repeated(golden_page("screen", "master_clue"), 2));
     EXPECT_EQ(names_in(dir.path), std::set<std::string>{"notebook.txt"});  // renamed into place
@@ -123,7 +92,6 @@ TEST_P(SignalAtTheFirstWrite, RunEndsThereWithTheWholePagesOfTheFirstBlock) {
                         {kb::ENTER}});
     source.at = source.keys.size() - 1;  // the Enter on the file name
     source.signal = c.signal;
-    source.at_key_wait = false;
     run_until_signal(source, 128 + c.signal);
     const std::string page = golden_page(c.page, "master_clue");
     const std::size_t whole = (DISK_FILE_BUFFER_SIZE - c.start.size()) / page.size();

@@ -1,6 +1,5 @@
 // Whole-program runs to a Disk File named *.pdf, checked with poppler's
 // pdfinfo and pdftotext and with qpdf: page count, paper, text, validity.
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -16,11 +15,11 @@
 
 #include "devices/devices.h"
 #include "platform/program_exit.h"
-#include "platform/signals.h"
 #include "pdf/pdf_output.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
 #include "support/command_output.h"
+#include "support/file_size_limit.h"
 #include "support/pdf_text.h"
 
 #if CASEPAD_HAVE_PDF
@@ -336,34 +335,14 @@ TEST_F(PdfRun, FolderOrMissingFolderIsNotReady) {
 TEST_F(PdfRun, AFullDiskGivesTheOutputErrorAndNoFile) {
     SKIP_WITHOUT_PDF();
     const std::string path = dir.path + "/full.pdf";
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     auto script_keys = run_keys(ITEM_HP, false, 3, path);
     const std::size_t after_run = script_keys.size();
-    const int status = run(script_keys);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
+    int status = -1;
+    ASSERT_NO_FATAL_FAILURE(with_file_size_limit(4096, [&] { status = run(script_keys); }));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(bar_message(screen_at(after_run)), OUTPUT_ERROR);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
-
-// Keys as scripted; with the key at `at` a signal arrives, which the program
-// acts on at its next write.
-struct SignalAt final : KeySource {
-    std::vector<std::uint16_t> keys;
-    std::size_t at = 0;
-    int signal = 0;
-    std::size_t next = 0;
-    std::uint16_t next_key() override {
-        if (next == at) pending_signal = signal;
-        return next < keys.size() ? keys[next++] : kb::ESCAPE;
-    }
-};
 
 // The signal comes as the run starts; the program ends at the first block
 // written (the 20th page) and the PDF holds the pages so far.
@@ -377,14 +356,7 @@ TEST_F(PdfRun, ASignalDuringTheRunGivesAValidPdfOfThePagesSoFar) {
         source.keys = run_keys(ITEM_PLAIN, false, 9999, path);
         source.at = source.keys.size() - 1;  // the Enter on the file name
         source.signal = sig;
-        EXPECT_EXIT(
-            {
-                pending_signal = 0;
-                use_process_exit();
-                use_keys(source);
-                casepad_main(settings);
-            },
-            ::testing::ExitedWithCode(sig == SIGINT ? EXIT_BREAK : 128 + sig), "");
+        run_until_signal(source, sig == SIGINT ? EXIT_BREAK : 128 + sig);
         ASSERT_TRUE(qpdf_check(path));
         const auto pages = pdf_pages_text(path);
         const int count = std::stoi(pdfinfo_field(path, "Pages"));

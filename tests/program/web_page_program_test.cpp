@@ -1,6 +1,5 @@
 // Whole-program runs to a Disk File named *.html: the notebook page for a
 // browser, from the menus and the command line, replaced whole or not at all.
-#include <sys/resource.h>
 
 #include <csignal>
 #include <filesystem>
@@ -9,10 +8,10 @@
 
 #include "devices/devices.h"
 #include "platform/program_exit.h"
-#include "platform/signals.h"
 #include "program/print_run_support.h"
 #include "shell/notebook.h"
 #include "shell/notebook_web.h"
+#include "support/file_size_limit.h"
 #include "web/page_text.h"
 
 namespace casepad::test {
@@ -105,33 +104,15 @@ TEST_F(WebPageRun, AGameTooLongForThePlayersPaperPageMakesAPage) {
 TEST_F(WebPageRun, AFullDiskLeavesTheOldFile) {
     const std::string path = dir.path + "/full.html";
     write_old(path);
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const CommandRun r = run_command_kept(machine, {"casepad", "--players", "6", "-o", path});
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
+    CommandRun r;
+    ASSERT_NO_FATAL_FAILURE(with_file_size_limit(4096, [&] {
+        r = run_command_kept(machine, {"casepad", "--players", "6", "-o", path});
+    }));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("output error: File too large"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(path), "the old page");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "a temporary was left";
 }
-
-// Keys as scripted; with the key at `at` a signal arrives, which the program
-// acts on at its next write.
-struct SignalAt final : KeySource {
-    std::vector<std::uint16_t> keys;
-    std::size_t at = 0;
-    int signal = 0;
-    std::size_t next = 0;
-    std::uint16_t next_key() override {
-        if (next == at) pending_signal = signal;
-        return next < keys.size() ? keys[next++] : kb::ESCAPE;
-    }
-};
 
 TEST_F(WebPageRun, ASignalDuringTheRunLeavesTheOldFile) {
     const std::string path = dir.path + "/stopped.html";
@@ -142,14 +123,7 @@ TEST_F(WebPageRun, ASignalDuringTheRunLeavesTheOldFile) {
         source.keys = menu_keys(0, 9999, path);
         source.at = source.keys.size() - 1;  // the Enter on the file name
         source.signal = sig;
-        EXPECT_EXIT(
-            {
-                pending_signal = 0;
-                use_process_exit();
-                use_keys(source);
-                casepad_main(settings);
-            },
-            ::testing::ExitedWithCode(sig == SIGINT ? EXIT_BREAK : 128 + sig), "");
+        run_until_signal(source, sig == SIGINT ? EXIT_BREAK : 128 + sig);
         EXPECT_EQ(read_file(path), "the old page");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "a temporary was left";
     }

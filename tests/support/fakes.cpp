@@ -6,6 +6,7 @@
 #include "devices/devices.h"
 #include "platform/keys.h"
 #include "platform/report_stream.h"
+#include "platform/signals.h"
 #include "pdf/pdf_disk_file.h"
 #include "pdf/pdf_output.h"
 #include "report/report.h"
@@ -61,6 +62,14 @@ std::uint16_t ScriptedKeys::next_key() {
         throw ScriptOverrun{};
     }
     return on_key ? on_key(key) : key;
+}
+
+std::uint16_t SignalAt::next_key() {
+    if (next == at) {
+        pending_signal = signal;
+        if (at_key_wait) service_pending_signal();
+    }
+    return next < keys.size() ? keys[next++] : kb::ESCAPE;
 }
 
 std::vector<std::uint16_t> typed(std::string_view text) {

@@ -43,6 +43,19 @@ struct ScriptedKeys final : KeySource {
     std::uint16_t next_key() override;
 };
 
+// Keys as scripted (Escape after the last); at key request `at` the signal
+// arrives.  With `at_key_wait` the program acts on it there, as the
+// terminal's key wait does; otherwise the key is still handed out and the
+// signal waits for the next write to a device.
+struct SignalAt final : KeySource {
+    std::vector<std::uint16_t> keys;
+    std::size_t at = 0;
+    int signal = 0;
+    bool at_key_wait = false;
+    std::size_t next = 0;
+    std::uint16_t next_key() override;
+};
+
 // Key words that type the characters of text.
 std::vector<std::uint16_t> typed(std::string_view text);
 // Concatenates key lists: keys({kb::DOWN}, typed("12"), {kb::ENTER}).

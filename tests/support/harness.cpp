@@ -10,6 +10,7 @@
 
 #include "platform/heap.h"
 #include "platform/machine.h"
+#include "platform/signals.h"
 #include "printers/cups_printer.h"
 #include "shell/notebook.h"
 
@@ -34,6 +35,17 @@ void ProgramTest::use_printer(int printer, PrinterPort& port) {
 void ProgramTest::use_process_exit() {
     machine.exit_handler = nullptr;
     install_machine(machine);
+}
+
+void ProgramTest::run_until_signal(KeySource& keys, int status) {
+    EXPECT_EXIT(
+        {
+            pending_signal = 0;
+            use_process_exit();
+            use_keys(keys);
+            casepad_main(settings);
+        },
+        ::testing::ExitedWithCode(status), "");
 }
 
 void ProgramTest::TearDown() {

@@ -30,6 +30,9 @@ protected:
     void use_printer(int printer, PrinterPort& port);
     // The program's own exit, which ends the process (death tests).
     void use_process_exit();
+    // Runs the program on `keys` in a child process, which must end with
+    // `status`: the signal the keys bring ends it.
+    void run_until_signal(KeySource& keys, int status);
     ScriptedKeys script;
     // What the entry routine runs on: a start's settings, which the menus change.
     Settings settings;

@@ -291,25 +291,6 @@ TEST(KeyDecoder, HugeNumbersGiveAnUnknownKey) {
     }
 }
 
-// The keys of bytes that arrive in reads of `piece` bytes, through the
-// terminal's own input buffer.
-std::vector<std::uint16_t> keys_through_reads(const std::string& bytes, std::size_t piece, bool utf8 = true) {
-    KeyInput in;
-    std::vector<std::uint16_t> out;
-    std::size_t at = 0;
-    std::uint16_t key = 0;
-    while (at < bytes.size()) {
-        const std::span<std::uint8_t> room = key_input_room(in);
-        const std::size_t n = std::min({piece, room.size(), bytes.size() - at});
-        std::memcpy(room.data(), bytes.data() + at, n);
-        key_input_added(in, n);
-        at += n;
-        while (key_input_next(in, false, utf8, {}, key) == 1) out.push_back(key);
-    }
-    while (key_input_next(in, true, utf8, {}, key) == 1) out.push_back(key);
-    return out;
-}
-
 // The keys of bursts of bytes with a pause after each: every burst comes in
 // reads of `piece` bytes, then the wait for more runs out.
 std::vector<std::uint16_t> keys_of_bursts(const std::vector<std::string>& bursts, std::size_t piece, bool utf8) {
@@ -328,6 +309,12 @@ std::vector<std::uint16_t> keys_of_bursts(const std::vector<std::string>& bursts
         while (key_input_next(in, true, utf8, {}, key) == 1) out.push_back(key);
     }
     return out;
+}
+
+// The keys of bytes that arrive in reads of `piece` bytes, through the
+// terminal's own input buffer: one burst.
+std::vector<std::uint16_t> keys_through_reads(const std::string& bytes, std::size_t piece, bool utf8 = true) {
+    return keys_of_bursts({bytes}, piece, utf8);
 }
 
 // The answer to the cursor-shape query: taken whole as no key, its shape

@@ -63,6 +63,42 @@ struct stat status_of(const std::string& path) {
     return st;
 }
 
+// A child as user nobody that swaps two names with each other over and over
+// until it is stopped; running once it has become nobody.
+struct Swapper {
+    pid_t pid = -1;
+    bool running = false;
+};
+
+void start_swapper(const std::string& one, const std::string& other, Swapper& swapper) {
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
+    swapper.pid = ::fork();
+    ASSERT_GE(swapper.pid, 0);
+    if (swapper.pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) ::_exit(1);
+        if (::write(started[1], "!", 1) != 1) ::_exit(1);
+        for (;;) ::renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+    }
+    ::close(started[1]);
+    char byte = 0;
+    swapper.running = ::read(started[0], &byte, 1) == 1;
+    ::close(started[0]);
+}
+
+void stop_swapper(const Swapper& swapper) {
+    ::kill(swapper.pid, SIGKILL);
+    ::waitpid(swapper.pid, nullptr, 0);
+}
+
+// Writes "notebook" through the opened file and ends it whole.
+FileEnd write_notebook(ReplacedFile& file) {
+    const int fd = file.take_descriptor();
+    EXPECT_EQ(::write(fd, "notebook", 8), 8);
+    ::close(fd);
+    return file.finish(true, false);
+}
+
 class ReplacedFileTest : public ::testing::Test {
 protected:
     std::string at(const std::string& name) const { return dir.path + "/" + name; }
@@ -542,30 +578,14 @@ TEST_F(ReplacedFileTest, AFolderSwappedMidWalkHandsNothingOver) {
         ASSERT_EQ(::chown((folder + "/secret").c_str(), NOBODY, NOBODY), 0);
         std::filesystem::create_symlink(at("private"), link);
         ASSERT_EQ(::lchown(link.c_str(), NOBODY, NOBODY), 0);
-        int started[2];
-        ASSERT_EQ(::pipe(started), 0);
-        const pid_t swapper = ::fork();
-        ASSERT_GE(swapper, 0);
-        if (swapper == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) ::_exit(1);
-            if (::write(started[1], "!", 1) != 1) ::_exit(1);
-            for (;;) ::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
-        }
-        ::close(started[1]);
-        char byte = 0;
-        const bool running = ::read(started[0], &byte, 1) == 1;
-        ::close(started[0]);
-        for (int run = 0; running && run < 20; ++run) {
+        Swapper swapper;
+        ASSERT_NO_FATAL_FAILURE(start_swapper(folder, link, swapper));
+        for (int run = 0; swapper.running && run < 20; ++run) {
             ReplacedFile file;
-            if (!file.open((folder + "/secret").c_str())) continue;
-            const int fd = file.take_descriptor();
-            EXPECT_EQ(::write(fd, "notebook", 8), 8);
-            ::close(fd);
-            if (file.finish(true, false) == FileEnd::named) ++written;
+            if (file.open((folder + "/secret").c_str()) && write_notebook(file) == FileEnd::named) ++written;
         }
-        ::kill(swapper, SIGKILL);
-        ::waitpid(swapper, nullptr, 0);
-        ASSERT_TRUE(running) << "the swapper could not become nobody";
+        stop_swapper(swapper);
+        ASSERT_TRUE(swapper.running) << "the swapper could not become nobody";
         ASSERT_EQ(read_file(secret), OLD) << "round " << round;
         const struct stat st = status_of(secret);
         ASSERT_EQ(st.st_uid, 0u) << "round " << round;
@@ -597,29 +617,12 @@ TEST_F(ReplacedFileTest, ANameSwappedMeanwhileHandsNothingOver) {
         ASSERT_EQ(::chmod(decoy.c_str(), 0666), 0);
         std::filesystem::create_symlink(secret, name);
         ASSERT_EQ(::lchown(name.c_str(), NOBODY, NOBODY), 0);
-        int started[2];
-        ASSERT_EQ(::pipe(started), 0);
-        const pid_t swapper = ::fork();
-        ASSERT_GE(swapper, 0);
-        if (swapper == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) ::_exit(1);
-            if (::write(started[1], "!", 1) != 1) ::_exit(1);
-            for (;;) ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE);
-        }
-        ::close(started[1]);
-        char byte = 0;
-        const bool running = ::read(started[0], &byte, 1) == 1;
-        ::close(started[0]);
+        Swapper swapper;
+        ASSERT_NO_FATAL_FAILURE(start_swapper(name, decoy, swapper));
         ReplacedFile file;
-        if (running && file.open(name.c_str())) {
-            const int fd = file.take_descriptor();
-            EXPECT_EQ(::write(fd, "notebook", 8), 8);
-            ::close(fd);
-            if (file.finish(true, false) == FileEnd::named) ++replaced;
-        }
-        ::kill(swapper, SIGKILL);
-        ::waitpid(swapper, nullptr, 0);
-        ASSERT_TRUE(running) << "the swapper could not become nobody";
+        if (swapper.running && file.open(name.c_str()) && write_notebook(file) == FileEnd::named) ++replaced;
+        stop_swapper(swapper);
+        ASSERT_TRUE(swapper.running) << "the swapper could not become nobody";
         ASSERT_EQ(read_file(secret), OLD) << "round " << round;
         const struct stat st = status_of(secret);
         ASSERT_EQ(st.st_uid, 0u) << "round " << round;
