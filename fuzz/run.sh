@@ -21,7 +21,9 @@
 # crash-* (or leak-*, timeout-*, oom-*).  As many run at once as there are
 # cores (JOBS).
 #   fuzz/run.sh [seconds]        default 120, for each fuzzer
-# Environment: BUILD_DIR (default build-fuzz), JOBS (default nproc).
+# Environment: BUILD_DIR (default build-fuzz), JOBS (default nproc),
+# WITHIN (seconds: each fuzzer's time cut so that all end within about
+# that many, if it leaves each at least 60).
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-120}
@@ -63,11 +65,18 @@ fuzz() {
 failed=0
 running=""
 count=0
-for target in "keys_fuzzer corpus 60 8202" "key_bytes_fuzzer key_bytes_corpus 30 16384" \
+set -- "keys_fuzzer corpus 60 8202" "key_bytes_fuzzer key_bytes_corpus 30 16384" \
     "notebook_fuzzer notebook_corpus 10 70000" "placement_fuzzer placement_corpus 10 81" \
     "cups_answer_fuzzer cups_answer_corpus 10 4096" "lpoptions_fuzzer lpoptions_corpus 10 70000" \
     "client_conf_fuzzer client_conf_corpus 10 20000" \
-    "web_page_fuzzer web_page_corpus 10 70000" "network_uri_fuzzer network_uri_corpus 10 2048"; do
+    "web_page_fuzzer web_page_corpus 10 70000" "network_uri_fuzzer network_uri_corpus 10 2048"
+# They run in rounds of JOBS: WITHIN shared among the rounds.
+if [ -n "${WITHIN:-}" ]; then
+    share=$((WITHIN / ((($# + jobs - 1) / jobs))))
+    [ "$share" -ge 60 ] || share=60
+    [ "$share" -ge "$seconds" ] || seconds=$share
+fi
+for target; do
     # shellcheck disable=SC2086
     fuzz $target &
     running="$running $!"

@@ -47,7 +47,9 @@ def run(reply, delay, with_enter, after_title, end):
     if QUERY not in out:
         return None, out, "no query"
     if after_title:
-        # The first screen, whole, before the terminal has answered at all.
+        # The first screen, whole, before the terminal has answered at all:
+        # its title however long a loaded machine takes, then the rest.
+        read_until(lambda: b"CASEPAD" in out, 5)
         read_until(lambda: False, 0.3)
         if b"CASEPAD" not in out:
             return None, out, "no title screen before the reply"
