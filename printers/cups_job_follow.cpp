@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/text.h"
+
 #if CASEPAD_HAVE_CUPS
 #include <chrono>
 #include <iterator>
@@ -9,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/text.h"
 #include "printers/cups_library.h"
 #include "printers/cups_wait.h"
 #include "platform/display.h"

@@ -231,7 +231,7 @@ bool read_game(OptionId id, std::string_view value, CommandLine& line) {
 
 // --paper: a name the PDF rendition knows; true when refused.
 bool read_paper(std::string_view value, PdfPaperCheck paper_known, CommandLine& line) {
-    if (value.find_first_not_of(" \t") == std::string_view::npos) {
+    if (trimmed(value, " \t").empty()) {
         line = refuse("--paper needs a paper name");
         return true;
     }

@@ -5,12 +5,14 @@
 // again at exit.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/screen_model.h"
+#include "platform/text.h"
 #include "terminal/terminal_internal.h"
 #include "terminal/terminfo.h"
 
@@ -58,7 +60,7 @@ int style_number(std::uint8_t shape) { return shape == CURSOR_BLOCK ? 5 : 3; }
 bool sets_fixed_shape(std::string_view reset) {
     if (!reset.starts_with("\033[") || !reset.ends_with(" q") || reset.size() < 5) return false;
     const std::string_view number = reset.substr(2, reset.size() - 4);
-    const bool digits = number.find_first_not_of("0123456789") == std::string_view::npos;
+    const bool digits = std::all_of(number.begin(), number.end(), ascii_digit);
     return digits && number.find_first_not_of('0') != std::string_view::npos;
 }
 
