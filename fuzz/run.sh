@@ -10,6 +10,8 @@
 # the scheduler's word on a job and a destination's media, from
 # fuzz/cups_answer_corpus/, then the lpoptions fuzzer over lpoptions files'
 # bytes into their reader and the job's options, from fuzz/lpoptions_corpus/,
+# then the client.conf fuzzer over client.conf files' bytes into the
+# settings handed to libcups, from fuzz/client_conf_corpus/,
 # then the web page fuzzer over any bytes into the page's JSON strings and a
 # notebook file's game into the page's data, from fuzz/web_page_corpus/,
 # then the network URI fuzzer over a discovery child's answer, from
@@ -32,7 +34,7 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCASEPAD_FUZZ=ON -DCASEPAD_BUILD_TESTS=OFF -DCASEPAD_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target keys_fuzzer key_bytes_fuzzer notebook_fuzzer placement_fuzzer cups_answer_fuzzer \
-    lpoptions_fuzzer web_page_fuzzer network_uri_fuzzer
+    lpoptions_fuzzer client_conf_fuzzer web_page_fuzzer network_uri_fuzzer
 
 # The corpus in the repository stays as it is: new inputs go to a scratch copy.
 # Paths are absolute: the fuzzer works in a private folder of its own.
@@ -66,6 +68,7 @@ count=0
 set -- "keys_fuzzer corpus 60 8202" "key_bytes_fuzzer key_bytes_corpus 30 16384" \
     "notebook_fuzzer notebook_corpus 10 70000" "placement_fuzzer placement_corpus 10 81" \
     "cups_answer_fuzzer cups_answer_corpus 10 4096" "lpoptions_fuzzer lpoptions_corpus 10 70000" \
+    "client_conf_fuzzer client_conf_corpus 10 20000" \
     "web_page_fuzzer web_page_corpus 10 70000" "network_uri_fuzzer network_uri_corpus 10 2048"
 # They run in rounds of JOBS: WITHIN shared among the rounds.
 if [ -n "${WITHIN:-}" ]; then

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/shared_library.h"
+#include "printers/cups_client_settings.h"
 
 namespace casepad {
 
@@ -19,6 +20,7 @@ std::optional<CupsLibrary> load_cups() {
         return complete;
     });
     if (fault != LibraryFault::none) return std::nullopt;
+    cups_hand_client_settings(cups);
     return cups;
 }
 

@@ -15,6 +15,9 @@ namespace casepad {
 // Every libcups function the CUPS ports call, one table entry each.  None
 // reads the lpoptions files: those that do (cupsCreateJob, cupsGetDests,
 // cupsGetNamedDest) read them with blocking reads that nothing bounds.
+// Nor does any read client.conf: the program hands libcups its settings as
+// it loads it (cups_client_settings.h), and libcups's defaults, which
+// would read the files the same way, are then never looked for.
 #define CASEPAD_CUPS_FUNCTIONS(X) \
     X(cupsDoRequest)              \
     X(cupsEncodeOptions2)         \
@@ -27,7 +30,10 @@ namespace casepad {
     X(cupsLastErrorString)        \
     X(cupsParseOptions)           \
     X(cupsServer)                 \
+    X(cupsSetEncryption)          \
     X(cupsSetPasswordCB2)         \
+    X(cupsSetServer)              \
+    X(cupsSetUser)                \
     X(cupsStartDocument)          \
     X(cupsUser)                   \
     X(cupsWriteRequestData)       \
@@ -73,6 +79,7 @@ namespace casepad {
     X(ippPort)                    \
     X(ippRead)                    \
     X(ippReadIO)                  \
+    X(ippSetPort)                 \
     X(ippSetState)                \
     X(ippWrite)                   \
     X(pwgMediaForLegacy)          \

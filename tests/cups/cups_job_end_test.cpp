@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -269,6 +270,119 @@ INSTANTIATE_TEST_SUITE_P(
                           "link_to_dev_zero",
                           [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }}),
     [](const ::testing::TestParamInfo<LpoptionsCase>& param_info) { return std::string(param_info.param.name); });
+
+// ---- client.conf files that cannot be read ------------------------------------
+
+struct ClientConfCase {
+    const char* name;
+    bool users;  // ~/.cups/client.conf, else the system's (CUPS_SERVERROOT)
+    std::function<void(const std::string& path)> make;
+};
+void PrintTo(const ClientConfCase& c, std::ostream* os) { *os << c.name; }
+
+class CupsUnreadableClientConf : public CupsJobEnd, public ::testing::WithParamInterface<ClientConfCase> {};
+
+// libcups would read client.conf with blocking reads before its first
+// request: the job goes, a look-up is answered, SIGTERM ends a run at once.
+TEST_P(CupsUnreadableClientConf, JobGoesLookUpAnswersASignalEndsTheRun) {
+    const ClientConfCase& c = GetParam();
+    TempDir home;
+    TempDir root;
+    std::filesystem::create_directories(home.path + "/.cups");
+    c.make((c.users ? home.path + "/.cups" : root.path) + "/client.conf");
+    const std::vector<std::string> env{"HOME=" + home.path, "CUPS_SERVERROOT=" + root.path};
+
+    RawPrinter device;
+    ASSERT_TRUE(server.add_queue("raw", device));
+    CasepadProcess plain({"-P", "raw", "-n", "1"}, env);
+    const ProgramRun printed = plain.wait(10);
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_TRUE(device.wait_for_jobs(1, 20)) << log();
+    std::cout << c.name << ": printed in " << printed.seconds << " s\n";
+
+    CasepadProcess look_up({"-P", "nosuch", "-n", "0"}, env);
+    const ProgramRun refused = look_up.wait(10);
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_EQ(refused.err.rfind("casepad: nosuch: no CUPS destination is named nosuch", 0), 0u) << refused.err;
+    std::cout << c.name << ": look-up refused in " << refused.seconds << " s\n";
+
+    HoldingPrinter printer;
+    add_holding_queue(printer);
+    if (HasFatalFailure()) return;
+    CasepadProcess signalled({"-P", "hold", "-n", "1"}, env);
+    const PrinterStop stop_first{printer};
+    printer.on_job([&] { signalled.signal(SIGTERM); });
+    ASSERT_TRUE(printer.job_came(20)) << "the job never went to the printer" << log();
+    const ProgramRun ended = signalled.wait(20);
+    std::cout << c.name << ": ended " << ended.after_signal << " s after SIGTERM\n";
+    EXPECT_EQ(ended.status, 143) << ended.err;
+    EXPECT_LT(ended.after_signal, SIGNAL_BOUND_SECONDS);
+}
+
+void make_fifo(const std::string& path) { ::mkfifo(path.c_str(), 0600); }
+void link_to_dev_zero(const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CupsUnreadableClientConf,
+    ::testing::Values(ClientConfCase{"users_fifo", true, make_fifo},
+                      ClientConfCase{"users_link_to_dev_zero", true, link_to_dev_zero},
+                      ClientConfCase{"systems_fifo", false, make_fifo},
+                      ClientConfCase{"systems_link_to_dev_zero", false, link_to_dev_zero}),
+    [](const ::testing::TestParamInfo<ClientConfCase>& param_info) { return std::string(param_info.param.name); });
+
+// ---- The server a client.conf names ------------------------------------------
+
+struct ServerNameCase {
+    const char* name;
+    const char* cups_server;  // CUPS_SERVER, SERVER for the private one's socket; nullptr: unset
+    const char* users;        // ~/.cups/client.conf, SERVER as above; nullptr: none
+    const char* systems;      // the system's client.conf, the same
+    int status;               // 0: printed on the private server; 1: none reached
+};
+void PrintTo(const ServerNameCase& c, std::ostream* os) { *os << c.name; }
+
+void write_text(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+class CupsClientConfServer : public CupsJobEnd, public ::testing::WithParamInterface<ServerNameCase> {};
+
+// The server is chosen as libcups chooses it: CUPS_SERVER over the user's
+// file, the user's over the system's.
+TEST_P(CupsClientConfServer, ServerIsTheOneLibcupsWouldChoose) {
+    const ServerNameCase& c = GetParam();
+    TempDir home;
+    TempDir root;
+    std::filesystem::create_directories(home.path + "/.cups");
+    const auto with_server = [&](std::string text) {
+        if (const std::size_t at = text.find("SERVER"); at != std::string::npos) {
+            text.replace(at, 6, server.socket_path());
+        }
+        return text;
+    };
+    if (c.users != nullptr) write_text(home.path + "/.cups/client.conf", with_server(c.users));
+    if (c.systems != nullptr) write_text(root.path + "/client.conf", with_server(c.systems));
+    RawPrinter device;
+    ASSERT_TRUE(server.add_queue("raw", device));
+    const std::string variable = c.cups_server != nullptr ? "CUPS_SERVER=" + with_server(c.cups_server) : "CUPS_SERVER";
+    const std::vector<std::string> env{"HOME=" + home.path, "CUPS_SERVERROOT=" + root.path, variable};
+    CasepadProcess run({"-P", "raw", "-n", "1"}, env);
+    const ProgramRun end = run.wait(20);
+    EXPECT_EQ(end.status, c.status) << end.err;
+    if (c.status == 0) {
+        EXPECT_TRUE(device.wait_for_jobs(1, 20)) << log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, CupsClientConfServer,
+    ::testing::Values(
+        ServerNameCase{"users_file", nullptr, "# mine\n  servername SERVER  \nEncryption Never\n", nullptr, 0},
+        ServerNameCase{"systems_file", nullptr, nullptr, "ServerName SERVER\n", 0},
+        ServerNameCase{"users_over_systems", nullptr, "ServerName /nonexistent/cups.sock\n", "ServerName SERVER\n", 1},
+        ServerNameCase{"users_last_line", nullptr, "ServerName /nonexistent/cups.sock\nServerName SERVER\n", nullptr, 0},
+        ServerNameCase{"empty_variable_over_files", "", "ServerName SERVER\n", nullptr, 1},
+        ServerNameCase{"variable_over_files", "SERVER", "ServerName /nonexistent/cups.sock\n",
+                       "ServerName /nonexistent/cups.sock\n", 0}),
+    [](const ::testing::TestParamInfo<ServerNameCase>& param_info) { return std::string(param_info.param.name); });
 
 // ---- A failed job ------------------------------------------------------------
 

@@ -493,9 +493,10 @@ CasepadProcess::CasepadProcess(const std::vector<std::string>& args, const std::
     std::vector<std::string> added{"LSAN_OPTIONS=print_suppressions=0"};
     added.insert(added.end(), env.begin(), env.end());
     for (const std::string& e : added) {
-        const std::string name = e.substr(0, e.find('=') + 1);
+        const std::size_t equals = e.find('=');
+        const std::string name = equals == std::string::npos ? e + "=" : e.substr(0, equals + 1);
         std::erase_if(environment, [&](const std::string& have) { return have.rfind(name, 0) == 0; });
-        environment.push_back(e);
+        if (equals != std::string::npos) environment.push_back(e);
     }
     began_ = std::chrono::steady_clock::now();
     pid_ = spawn_command(argv, environment, err_path_);

@@ -128,8 +128,8 @@ pid_t spawn_command(const std::vector<std::string>& argv, const std::vector<std:
                     const std::string& err_path);
 
 // A run of the casepad program itself, with `env` ("NAME=value") added to
-// this process's environment; with `signal_after_ms` >= 0 it gets SIGINT that
-// long after its start.  status: its exit status, or 128 + the signal that
+// this process's environment (a "NAME" alone takes NAME out of it); with
+// `signal_after_ms` >= 0 it gets SIGINT that long after its start.  status: its exit status, or 128 + the signal that
 // ended it; seconds: from its start to its end.
 struct ProgramRun {
     int status = -1;
