@@ -115,6 +115,15 @@ private:
     std::thread thread_;
 };
 
+// Stops the printer before the run that its callback signals goes.
+struct PrinterStop {
+    explicit PrinterStop(HoldingPrinter& held) : printer(held) {}
+    HoldingPrinter& printer;
+    PrinterStop(const PrinterStop&) = delete;
+    PrinterStop& operator=(const PrinterStop&) = delete;
+    ~PrinterStop() { printer.stop(); }
+};
+
 class CupsJobEnd : public PrivateCupsTest {
 protected:
     void add_holding_queue(const HoldingPrinter& printer) {
@@ -135,16 +144,32 @@ protected:
     std::string log() const {
         return "\n--- scheduler:\n" + command_output("tail -n 20 '" + server.dir() + "/log/error_log'");
     }
+    // A page to a raw queue in the environment `env` prints.
+    void expect_a_page_printed(const std::vector<std::string>& env, const char* name, int seconds) {
+        RawPrinter device;
+        ASSERT_TRUE(server.add_queue("raw", device));
+        CasepadProcess plain({"-P", "raw", "-n", "1"}, env);
+        const ProgramRun printed = plain.wait(seconds);
+        EXPECT_EQ(printed.status, 0) << printed.err;
+        EXPECT_TRUE(device.wait_for_jobs(1, 20)) << log();
+        std::cout << name << ": printed in " << printed.seconds << " s\n";
+    }
+    // SIGTERM while the printer takes a page ends the run within the bound.
+    void expect_sigterm_ends_a_printing_run(const std::vector<std::string>& env, const char* name) {
+        HoldingPrinter printer;
+        add_holding_queue(printer);
+        if (HasFatalFailure()) return;
+        CasepadProcess signalled({"-P", "hold", "-n", "1"}, env);
+        const PrinterStop stop_first{printer};
+        printer.on_job([&] { signalled.signal(SIGTERM); });
+        ASSERT_TRUE(printer.job_came(20)) << "the job never went to the printer" << log();
+        const ProgramRun ended = signalled.wait(20);
+        std::cout << name << ": ended " << ended.after_signal << " s after SIGTERM\n";
+        EXPECT_EQ(ended.status, 143) << ended.err;
+        EXPECT_LT(ended.after_signal, SIGNAL_BOUND_SECONDS);
+    }
 };
 
-// Stops the printer before the run that its callback signals goes.
-struct PrinterStop {
-    explicit PrinterStop(HoldingPrinter& held) : printer(held) {}
-    HoldingPrinter& printer;
-    PrinterStop(const PrinterStop&) = delete;
-    PrinterStop& operator=(const PrinterStop&) = delete;
-    ~PrinterStop() { printer.stop(); }
-};
 
 bool completed(const CupsJob& job) { return job.state == IPP_JSTATE_COMPLETED; }
 
@@ -242,25 +267,9 @@ TEST_P(CupsUnreadableLpoptions, JobGoesAndASignalEndsTheRun) {
     c.make(home.path + "/.cups/lpoptions");
     const std::vector<std::string> env{"HOME=" + home.path};
 
-    RawPrinter device;
-    ASSERT_TRUE(server.add_queue("raw", device));
-    CasepadProcess plain({"-P", "raw", "-n", "1"}, env);
-    const ProgramRun printed = plain.wait(20);
-    EXPECT_EQ(printed.status, 0) << printed.err;
-    EXPECT_TRUE(device.wait_for_jobs(1, 20)) << log();
-    std::cout << c.name << ": printed in " << printed.seconds << " s\n";
+    expect_a_page_printed(env, c.name, 20);
 
-    HoldingPrinter printer;
-    add_holding_queue(printer);
-    if (HasFatalFailure()) return;
-    CasepadProcess signalled({"-P", "hold", "-n", "1"}, env);
-    const PrinterStop stop_first{printer};
-    printer.on_job([&] { signalled.signal(SIGTERM); });
-    ASSERT_TRUE(printer.job_came(20)) << "the job never went to the printer" << log();
-    const ProgramRun ended = signalled.wait(20);
-    std::cout << c.name << ": ended " << ended.after_signal << " s after SIGTERM\n";
-    EXPECT_EQ(ended.status, 143) << ended.err;
-    EXPECT_LT(ended.after_signal, SIGNAL_BOUND_SECONDS);
+    expect_sigterm_ends_a_printing_run(env, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -292,13 +301,7 @@ TEST_P(CupsUnreadableClientConf, JobGoesLookUpAnswersASignalEndsTheRun) {
     c.make((c.users ? home.path + "/.cups" : root.path) + "/client.conf");
     const std::vector<std::string> env{"HOME=" + home.path, "CUPS_SERVERROOT=" + root.path};
 
-    RawPrinter device;
-    ASSERT_TRUE(server.add_queue("raw", device));
-    CasepadProcess plain({"-P", "raw", "-n", "1"}, env);
-    const ProgramRun printed = plain.wait(10);
-    EXPECT_EQ(printed.status, 0) << printed.err;
-    EXPECT_TRUE(device.wait_for_jobs(1, 20)) << log();
-    std::cout << c.name << ": printed in " << printed.seconds << " s\n";
+    expect_a_page_printed(env, c.name, 10);
 
     CasepadProcess look_up({"-P", "nosuch", "-n", "0"}, env);
     const ProgramRun refused = look_up.wait(10);
@@ -306,17 +309,7 @@ TEST_P(CupsUnreadableClientConf, JobGoesLookUpAnswersASignalEndsTheRun) {
     EXPECT_EQ(refused.err.rfind("casepad: nosuch: no CUPS destination is named nosuch", 0), 0u) << refused.err;
     std::cout << c.name << ": look-up refused in " << refused.seconds << " s\n";
 
-    HoldingPrinter printer;
-    add_holding_queue(printer);
-    if (HasFatalFailure()) return;
-    CasepadProcess signalled({"-P", "hold", "-n", "1"}, env);
-    const PrinterStop stop_first{printer};
-    printer.on_job([&] { signalled.signal(SIGTERM); });
-    ASSERT_TRUE(printer.job_came(20)) << "the job never went to the printer" << log();
-    const ProgramRun ended = signalled.wait(20);
-    std::cout << c.name << ": ended " << ended.after_signal << " s after SIGTERM\n";
-    EXPECT_EQ(ended.status, 143) << ended.err;
-    EXPECT_LT(ended.after_signal, SIGNAL_BOUND_SECONDS);
+    expect_sigterm_ends_a_printing_run(env, c.name);
 }
 
 void make_fifo(const std::string& path) { ::mkfifo(path.c_str(), 0600); }
