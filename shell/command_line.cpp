@@ -62,7 +62,7 @@ std::string port_words() {
 // A count within its option's range.
 bool read_count(OptionId id, std::string_view word, std::int16_t& value) {
     int n = 0;
-    if (!read_option_number(option_spec(id), word, n)) return false;
+    if (!read_option_number(option_record(id), word, n)) return false;
     value = static_cast<std::int16_t>(n);
     return true;
 }
@@ -99,15 +99,14 @@ std::string game_words() {
 // getopt_long's value of an option: its letter, else past every char.
 constexpr int LONG_ONLY = 256;
 
-constexpr int option_value(const OptionSpec& spec) {
-    return spec.short_name != 0 ? spec.short_name
-                                : LONG_ONLY + static_cast<int>(&spec - option_table.data());
+constexpr int option_value(const OptionRecord& record) {
+    return record.short_name != 0 ? record.short_name : LONG_ONLY + static_cast<int>(&record - option_table.data());
 }
 
 // The option of getopt_long's value; nullptr for ':' and '?'.
-const OptionSpec* option_of_value(int c) {
-    for (const OptionSpec& spec : option_table) {
-        if (option_value(spec) == c) return &spec;
+const OptionRecord* option_of_value(int c) {
+    for (const OptionRecord& record : option_table) {
+        if (option_value(record) == c) return &record;
     }
     return nullptr;
 }
@@ -127,8 +126,8 @@ const GetoptTable& getopt_table() {
     static const GetoptTable table = [] {
         GetoptTable made{};
         for (std::size_t i = 0; i < option_table.size(); ++i) {
-            const OptionSpec& spec = option_table[i];
-            made[i] = option{spec.long_name.data(), getopt_argument(spec.value), nullptr, option_value(spec)};
+            const OptionRecord& record = option_table[i];
+            made[i] = option{record.long_name.data(), getopt_argument(record.value), nullptr, option_value(record)};
         }
         return made;
     }();
@@ -139,11 +138,11 @@ const GetoptTable& getopt_table() {
 const std::string& short_options() {
     static const std::string letters = [] {
         std::string made = ":";
-        for (const OptionSpec& spec : option_table) {
-            if (spec.short_name == 0) continue;
-            made += spec.short_name;
-            if (spec.value == OptionValue::required) made += ':';
-            if (spec.value == OptionValue::optional) made += "::";
+        for (const OptionRecord& record : option_table) {
+            if (record.short_name == 0) continue;
+            made += record.short_name;
+            if (record.value == OptionValue::required) made += ':';
+            if (record.value == OptionValue::optional) made += "::";
         }
         return made;
     }();
@@ -161,12 +160,12 @@ std::string refused_option(std::string_view word, int short_option) {
     const std::string_view name = word.substr(2, word.find('=') - 2);
     std::string fits;
     int count = 0;
-    for (const OptionSpec& spec : option_table) {
-        const std::string long_name = "--" + std::string(spec.long_name);
-        if (short_option != 0 && option_value(spec) == short_option) {
+    for (const OptionRecord& record : option_table) {
+        const std::string long_name = "--" + std::string(record.long_name);
+        if (short_option != 0 && option_value(record) == short_option) {
             return "option " + quoted_name(long_name) + " takes no value";
         }
-        if (spec.long_name.starts_with(name)) {
+        if (record.long_name.starts_with(name)) {
             fits += " " + quoted_name(long_name);
             ++count;
         }
@@ -282,18 +281,18 @@ bool read_destination(OptionId id, std::string_view value, CommandLine& line) {
 
 // One option getopt_long returned, with its value, into line; true when the
 // parse ends there (an action that needs no more words, or a refusal).
-bool read_option(const OptionSpec& spec, std::string_view value, std::string_view word, PdfPaperCheck paper_known,
+bool read_option(const OptionRecord& record, std::string_view value, std::string_view word, PdfPaperCheck paper_known,
                  CommandLine& line) {
-    switch (spec.id) {
+    switch (record.id) {
         case OptionId::help: line.action = CommandAction::help; return true;
         case OptionId::version: line.action = CommandAction::version; return true;
         case OptionId::game:
-        case OptionId::show_game: return read_game(spec.id, value, line);
+        case OptionId::show_game: return read_game(record.id, value, line);
         case OptionId::list_games: line.action = CommandAction::list_games; return true;
         case OptionId::pages:
-            if (read_count(spec.id, value, line.pages)) return false;
+            if (read_count(record.id, value, line.pages)) return false;
             line = refuse("invalid page count " + quoted_name(value) + " (a whole number from " +
-                          std::to_string(spec.min) + " to " + std::to_string(spec.max) + ")");
+                          std::to_string(record.min) + " to " + std::to_string(record.max) + ")");
             return true;
         case OptionId::driver:
             line.driver = driver_of_word(value);
@@ -301,12 +300,12 @@ bool read_option(const OptionSpec& spec, std::string_view value, std::string_vie
             line = refuse("unknown driver " + quoted_name(value) + " (" + driver_words() + ")");
             return true;
         case OptionId::output:
-        case OptionId::printer: return read_destination(spec.id, value, line);
+        case OptionId::printer: return read_destination(record.id, value, line);
         case OptionId::paper: return read_paper(value, paper_known, line);
         case OptionId::players:
-            if (read_count(spec.id, value, line.players)) return false;
-            line = refuse("option " + quoted_name(word) + " takes a player count from " + std::to_string(spec.min) +
-                          " to " + std::to_string(spec.max) + ", not " + quoted_name(value));
+            if (read_count(record.id, value, line.players)) return false;
+            line = refuse("option " + quoted_name(word) + " takes a player count from " + std::to_string(record.min) +
+                          " to " + std::to_string(record.max) + ", not " + quoted_name(value));
             return true;
         case OptionId::fillable: return read_fillable(value, word, line);
     }
@@ -380,22 +379,24 @@ CommandLine parse_command_line(int argc, char* const argv[], PdfPaperCheck paper
         const int previous = optind;
         const int c = getopt_long(argc, argv, short_options().c_str(), getopt_table().data(), nullptr);
         if (c == -1) break;
-        const OptionSpec* spec = option_of_value(c);
+        const OptionRecord* record = option_of_value(c);
         // An optional value left out is the option's default; "--fillable=" is a value, and empty.
         const std::string_view value = optarg != nullptr ? optarg
-                                       : spec != nullptr && spec->value == OptionValue::optional ? spec->default_value
-                                                                                                 : "";
+                                       : record != nullptr && record->value == OptionValue::optional
+                                           ? record->default_value
+                                           : "";
         // The word getopt stopped at, for its complaints; a player count's
         // and a layout's complaint name their option.
-        const bool names_option = spec != nullptr && (spec->id == OptionId::players || spec->id == OptionId::fillable);
+        const bool names_option =
+            record != nullptr && (record->id == OptionId::players || record->id == OptionId::fillable);
         const std::string_view word =
             names_option ? typed_option(argv, optind) : argv[optind > previous ? optind - 1 : previous];
-        if (spec == nullptr) {
+        if (record == nullptr) {
             line = refuse(c == ':' ? "option " + quoted_name(word) + " needs a value" : refused_option(word, optopt));
             return line;
         }
-        if (read_option(*spec, value, word, paper_known, line)) return line;
-        print_option = print_option || spec->shapes_print;
+        if (read_option(*record, value, word, paper_known, line)) return line;
+        print_option = print_option || record->shapes_print;
     }
     if (optind < argc) return refuse("unexpected argument " + quoted_name(argv[optind]));
     return print_or_refuse(std::move(line), print_option);
@@ -403,9 +404,9 @@ CommandLine parse_command_line(int argc, char* const argv[], PdfPaperCheck paper
 
 std::vector<std::string> command_line_words() {
     std::vector<std::string> words;
-    for (const OptionSpec& spec : option_table) {
-        words.push_back("--" + std::string(spec.long_name));
-        if (spec.short_name != 0) words.push_back({'-', spec.short_name});
+    for (const OptionRecord& record : option_table) {
+        words.push_back("--" + std::string(record.long_name));
+        if (record.short_name != 0) words.push_back({'-', record.short_name});
     }
     for (const Game& game : built_in_games()) words.push_back(game.word);
     for (const PrinterDriver& driver : default_drivers()) words.emplace_back(driver.word);

@@ -37,7 +37,7 @@ enum class OptionValue : std::uint8_t { none, required, optional };
 // of the record's choices.
 enum class OptionWords : std::uint8_t { none, game, number, driver, file, printer, paper, choice };
 
-struct OptionSpec {
+struct OptionRecord {
     OptionId id;
     std::string_view long_name;  // without "--"
     char short_name;             // 0: a long option only
@@ -57,7 +57,7 @@ struct OptionSpec {
 inline constexpr std::array<std::string_view, 2> FILLABLE_CHOICES{"hand", "paper"};
 
 // clang-format off
-inline constexpr std::array<OptionSpec, 12> option_table{{
+inline constexpr std::array<OptionRecord, 12> option_table{{
     {OptionId::game, "game", 'g', OptionValue::required, "GAME", OptionWords::game, 0, 0, {}, "master-clue", true,
      "clue, master-clue (default), a notebook's name\n"
      "(see --list-games) or a notebook file's path"},
@@ -93,7 +93,7 @@ inline constexpr std::array<OptionSpec, 12> option_table{{
 }};
 // clang-format on
 
-const OptionSpec& option_spec(OptionId id);
+const OptionRecord& option_record(OptionId id);
 
 // "  -g, --game=GAME        clue, ..." : every option's lines of the help,
 // the tables' words put in.
@@ -101,6 +101,6 @@ std::string option_help(std::string_view drivers, std::string_view ports);
 
 // A whole number in digits within the option's range; leading zeros do not
 // count. False for anything else.
-bool read_option_number(const OptionSpec& spec, std::string_view word, int& value);
+bool read_option_number(const OptionRecord& record, std::string_view word, int& value);
 
 }  // namespace casepad

@@ -91,14 +91,14 @@ TEST(CommandLineDocs, AWordThatIsOnlyPartOfALongerOneIsNotNamed) {
 
 // The option's words as the manual's tag line gives them:
 // "-g --game=game", "--fillable[=layout]".
-std::set<std::string> table_tag(const OptionSpec& spec) {
+std::set<std::string> table_tag(const OptionRecord& record) {
     std::string value;
-    std::string name(spec.value_name);
+    std::string name(record.value_name);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (spec.value == OptionValue::required) value = "=" + name;
-    if (spec.value == OptionValue::optional) value = "[=" + name + "]";
-    std::set<std::string> words{"--" + std::string(spec.long_name) + value};
-    if (spec.short_name != 0) words.insert({'-', spec.short_name});
+    if (record.value == OptionValue::required) value = "=" + name;
+    if (record.value == OptionValue::optional) value = "[=" + name + "]";
+    std::set<std::string> words{"--" + std::string(record.long_name) + value};
+    if (record.short_name != 0) words.insert({'-', record.short_name});
     return words;
 }
 
@@ -132,7 +132,7 @@ std::vector<std::set<std::string>> manual_options(const std::string& manual) {
 TEST(CommandLineDocs, TheManualListsTheTablesOptionsWithTheirValues) {
     const std::vector<std::set<std::string>> manual = manual_options(source_file("man/casepad.1"));
     std::vector<std::set<std::string>> table;
-    for (const OptionSpec& spec : option_table) table.push_back(table_tag(spec));
+    for (const OptionRecord& record : option_table) table.push_back(table_tag(record));
     EXPECT_EQ(std::set(manual.begin(), manual.end()), std::set(table.begin(), table.end()));
     EXPECT_EQ(manual.size(), table.size()) << "an option listed twice";
 }
@@ -162,13 +162,13 @@ std::map<std::string, std::string> completion_arms(const std::string& completion
 }
 
 // What an arm must offer for a value of these words.
-std::vector<std::string> offered_words(const OptionSpec& spec) {
+std::vector<std::string> offered_words(const OptionRecord& record) {
     std::vector<std::string> words;
-    switch (spec.words) {
+    switch (record.words) {
         case OptionWords::none: break;
         case OptionWords::game: words = {"--list-games"}; break;
         case OptionWords::number:
-            for (int n = spec.min; spec.max - spec.min <= 10 && n <= spec.max; ++n) words.push_back(std::to_string(n));
+            for (int n = record.min; record.max - record.min <= 10 && n <= record.max; ++n) words.push_back(std::to_string(n));
             break;
         case OptionWords::driver:
             for (const PrinterDriver& driver : default_drivers()) words.emplace_back(driver.word);
@@ -181,7 +181,7 @@ std::vector<std::string> offered_words(const OptionSpec& spec) {
             words.emplace_back("lpstat -e");
             break;
         case OptionWords::paper: words = {"paperconf -a"}; break;
-        case OptionWords::choice: words.assign(spec.choices.begin(), spec.choices.end()); break;
+        case OptionWords::choice: words.assign(record.choices.begin(), record.choices.end()); break;
     }
     return words;
 }
@@ -201,19 +201,18 @@ TEST(CommandLineDocs, TheCompletionOffersTheTablesOptionsAndTheirValues) {
     EXPECT_EQ(offered, options);
 
     const std::map<std::string, std::string> arms = completion_arms(completion);
-    for (const OptionSpec& spec : option_table) {
-        std::vector<std::string> spellings{"--" + std::string(spec.long_name)};
-        if (spec.short_name != 0) spellings.push_back({'-', spec.short_name});
+    for (const OptionRecord& record : option_table) {
+        std::vector<std::string> spellings{"--" + std::string(record.long_name)};
+        if (record.short_name != 0) spellings.push_back({'-', record.short_name});
         for (const std::string& name : spellings) {
             const auto arm = arms.find(name);
-            if (spec.value == OptionValue::none) {
+            if (record.value == OptionValue::none) {
                 EXPECT_EQ(arm, arms.end()) << name << " takes no value but has a case of its own";
                 continue;
             }
             ASSERT_NE(arm, arms.end()) << name << " has no case for its value";
-            for (const std::string& word : offered_words(spec)) {
-                EXPECT_NE(arm->second.find(word), std::string::npos)
-                    << name << "'s case does not offer " << word;
+            for (const std::string& word : offered_words(record)) {
+                EXPECT_NE(arm->second.find(word), std::string::npos) << name << "'s case does not offer " << word;
             }
         }
     }
@@ -222,22 +221,22 @@ TEST(CommandLineDocs, TheCompletionOffersTheTablesOptionsAndTheirValues) {
 // The help states each number's range and each default; the parse keeps
 // the defaults the table names.
 TEST(CommandLineDocs, TheHelpAndTheParseKeepTheTablesRangesAndDefaults) {
-    for (const OptionSpec& spec : option_table) {
-        if (spec.words == OptionWords::number) {
-            EXPECT_TRUE(spec.help.find(std::to_string(spec.min) + " to " + std::to_string(spec.max)) !=
+    for (const OptionRecord& record : option_table) {
+        if (record.words == OptionWords::number) {
+            EXPECT_TRUE(record.help.find(std::to_string(record.min) + " to " + std::to_string(record.max)) !=
                         std::string_view::npos)
-                << spec.long_name;
+                << record.long_name;
         }
-        if (!spec.default_value.empty()) {
-            EXPECT_NE(spec.help.find(spec.default_value), std::string_view::npos) << spec.long_name;
-            EXPECT_NE(spec.help.find("default"), std::string_view::npos) << spec.long_name;
+        if (!record.default_value.empty()) {
+            EXPECT_NE(record.help.find(record.default_value), std::string_view::npos) << record.long_name;
+            EXPECT_NE(record.help.find("default"), std::string_view::npos) << record.long_name;
         }
     }
     std::array<char*, 4> argv{const_cast<char*>("casepad"), const_cast<char*>("-o"), const_cast<char*>("x"), nullptr};
     const CommandLine line = parse_command_line(3, argv.data(), nullptr);
     ASSERT_EQ(line.action, CommandAction::print);
-    EXPECT_EQ(std::to_string(line.pages), option_spec(OptionId::pages).default_value);
-    EXPECT_EQ(games()[static_cast<std::size_t>(line.game - 1)].word, option_spec(OptionId::game).default_value);
+    EXPECT_EQ(std::to_string(line.pages), option_record(OptionId::pages).default_value);
+    EXPECT_EQ(games()[static_cast<std::size_t>(line.game - 1)].word, option_record(OptionId::game).default_value);
 }
 
 TEST(CommandLineDocs, ARangeRefusesWhatLiesOutsideIt) {
@@ -259,7 +258,7 @@ TEST(CommandLineDocs, ARangeRefusesWhatLiesOutsideIt) {
                                                      {OptionId::players, "06", 6},
                                                      {OptionId::players, "7", -1}}) {
         int value = -1;
-        const bool read = read_option_number(option_spec(c.id), c.word, value);
+        const bool read = read_option_number(option_record(c.id), c.word, value);
         EXPECT_EQ(read ? value : -1, c.value) << c.word;
     }
 }
